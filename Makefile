@@ -1,0 +1,35 @@
+# Convenience front end for people; CMake and Ninja do the building.
+BUILD      ?= build
+SAN_BUILD  ?= build-sanitize
+CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build test test-fast deps play play-remote call play-fresh clean
+
+all: build
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS)
+
+build: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+$(SAN_BUILD)/build.ninja:
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWMBLS_SANITIZE=ON
+
+deps:
+	@tools/install-deps.sh
+
+# Every test, in the normal build and again under ASan and UBSan.
+test: deps build $(SAN_BUILD)/build.ninja
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The normal build's tests only, for quick rounds while developing.
+test-fast: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD)

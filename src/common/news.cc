@@ -1,0 +1,22 @@
+#include "common/news.h"
+
+#include "common/text.h"
+#include "platform/disk.h"
+
+namespace wmbls {
+
+const std::string kNewsSeparator = std::string(29, ' ') + "`8" + std::string(15, '\xC4');
+
+void AppendNews(Disk& disk, const std::string& newsFilePath, const std::string& line,
+                int withSeparator) {
+  std::string data;
+  if (!line.empty()) data += line + std::string(kCrLf);
+  if (withSeparator > 0) data += kNewsSeparator + std::string(kCrLf);
+  if (data.empty()) {
+    disk.Touch(newsFilePath);
+  } else {
+    disk.Append(newsFilePath, data);
+  }
+}
+
+}  // namespace wmbls

@@ -1,0 +1,18 @@
+// The host game's daily news file, appended to by both programs.
+#pragma once
+
+#include <string>
+
+namespace wmbls {
+
+class Disk;
+
+// 29 blanks, then dark grey and 15 horizontal lines (code page 437, 196).
+extern const std::string kNewsSeparator;
+
+// Appends `line` (when not empty) and then, when withSeparator is above 0,
+// the separator line, each ended by CR LF, in one write.
+void AppendNews(Disk& disk, const std::string& newsFilePath, const std::string& line,
+                int withSeparator);
+
+}  // namespace wmbls

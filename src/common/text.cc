@@ -1,0 +1,120 @@
+#include "common/text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "common/error.h"
+
+namespace wmbls {
+
+double ValueOf(std::string_view text) {
+  size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < text.size() && text[i] == ' ') ++i;
+  };
+  skipBlanks();
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  double value = 0;
+  bool fraction = false;
+  double scale = 1;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == ' ') continue;
+    if (c == '.' && !fraction) {
+      fraction = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    if (fraction) {
+      scale /= 10;
+      value += (c - '0') * scale;
+    } else {
+      value = value * 10 + (c - '0');
+    }
+  }
+  return negative ? -value : value;
+}
+
+double RoundHalfEven(double value) { return std::nearbyint(value); }
+
+namespace {
+template <typename T>
+T ToWhole(double value, const char* what) {
+  double rounded = RoundHalfEven(value);
+  if (!(rounded >= std::numeric_limits<T>::min() && rounded <= std::numeric_limits<T>::max()))
+    RaiseError(std::string("Overflow converting to ") + what);
+  return static_cast<T>(rounded);
+}
+}  // namespace
+
+int16_t ToInt16(double value) { return ToWhole<int16_t>(value, "a 16-bit integer"); }
+int32_t ToInt32(double value) { return ToWhole<int32_t>(value, "a 32-bit integer"); }
+
+std::string PlainNumber(double value) {
+  char text[64];
+  if (value == std::floor(value) && std::fabs(value) < 1e15) {
+    std::snprintf(text, sizeof text, "%.0f", value);
+  } else {
+    std::snprintf(text, sizeof text, "%.15g", value);
+  }
+  std::string result = text;
+  if (result == "-0") result = "0";
+  return result;
+}
+
+std::string NumberText(double value) {
+  std::string plain = PlainNumber(value);
+  return plain[0] == '-' ? plain : " " + plain;
+}
+
+char FoldUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string FoldUpper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = FoldUpper(c);
+  return result;
+}
+
+std::string TrimTrailingBlanks(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return std::string(text.substr(0, end));
+}
+
+std::string TrimLeadingBlanks(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  return std::string(text.substr(start));
+}
+
+std::string TrimBlanks(std::string_view text) { return TrimTrailingBlanks(TrimLeadingBlanks(text)); }
+
+std::string PadField(std::string_view text, int width) {
+  if (width <= 0) return {};
+  std::string result(text.substr(0, static_cast<size_t>(width)));
+  result.resize(static_cast<size_t>(width), ' ');
+  return result;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+}  // namespace wmbls

@@ -1,0 +1,55 @@
+// File services with DOS names mapped onto the Linux file system.
+//
+// Every call opens the file, does one job and closes it again, so that the
+// other nodes sharing the host's files always see whole operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace wmbls {
+
+// Raised by every file service that cannot do its job.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+  // The whole file. Raises FileError when it cannot be read.
+  virtual std::string ReadFile(const std::string& path) = 0;
+  // Up to `count` bytes from `offset`; fewer at the end of the file.
+  virtual std::string ReadAt(const std::string& path, int64_t offset, size_t count) = 0;
+  // One positioned write of `data` at `offset`; creates a missing file.
+  virtual void WriteAt(const std::string& path, int64_t offset, const std::string& data) = 0;
+  // One write at the end of the file; creates a missing file.
+  virtual void Append(const std::string& path, const std::string& data) = 0;
+  // Creates the file or replaces it atomically with `data`.
+  virtual void Replace(const std::string& path, const std::string& data) = 0;
+  virtual void Remove(const std::string& path) = 0;
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+  virtual bool Exists(const std::string& path) = 0;
+  // Creates the file empty when it is missing.
+  virtual void Touch(const std::string& path) = 0;
+
+  // Operations under an exclusive lock on the file, for files that several
+  // nodes append to while one reads and then removes what it has read.
+  virtual void AppendLocked(const std::string& path, const std::string& data) = 0;
+  virtual std::string ReadLocked(const std::string& path) = 0;
+  // Removes the first `count` bytes; the file goes when nothing is left.
+  virtual void DropPrefixLocked(const std::string& path, size_t count) = 0;
+};
+
+// The real disk. Relative paths are taken from `currentDirectory` (the host
+// game's directory). "\" and "/" both separate directories, and each name is
+// found without regard to the case of the letters a to z.
+std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory);
+
+// The Linux path that a DOS-style name resolves to under `currentDirectory`.
+std::string ResolvePath(const std::string& currentDirectory, const std::string& dosPath);
+
+}  // namespace wmbls

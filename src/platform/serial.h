@@ -1,0 +1,33 @@
+// The serial kit: the eight operations on the caller's line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace wmbls {
+
+// The answer a FOSSIL driver gives when it accepts a port.
+constexpr int kFossilSignature = 0x1954;
+
+class SerialKit {
+ public:
+  virtual ~SerialKit() = default;
+  // Port 0 opens nothing. `irq` receives the driver's answer in FOSSIL mode.
+  virtual void OpenPort(int port, int& irq, int dataBits, int parity, int stopBits, int32_t speed,
+                        int flowControl, int useFossil) = 0;
+  virtual void ClosePort() = 0;
+  virtual void SendString(std::string_view bytes) = 0;
+  virtual bool CharWaiting() = 0;
+  virtual uint8_t ReadChar() = 0;
+  virtual bool CarrierLost() = 0;
+  virtual void FlushInput() = 0;
+  virtual void SetCarrierWatch(int mode) = 0;
+  // A descriptor that becomes readable when a byte arrives, or -1.
+  virtual int InputFd() const { return -1; }
+};
+
+// The kit over POSIX terminal devices.
+std::unique_ptr<SerialKit> MakeSystemSerialKit();
+
+}  // namespace wmbls

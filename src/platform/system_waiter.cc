@@ -1,0 +1,47 @@
+#include <poll.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/serial.h"
+#include "platform/waiter.h"
+
+namespace wmbls {
+namespace {
+
+class SystemWaiter : public Waiter {
+ public:
+  SystemWaiter(Clock& clock, Console& console, SerialKit& serial)
+      : clock_(clock), console_(console), serial_(serial) {}
+
+  void WaitUntil(double deadline, bool wakeOnInput) override {
+    console_.Refresh();
+    double remaining = deadline - clock_.Monotonic();
+    if (remaining <= 0) return;
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (wakeOnInput) {
+      for (int fd : {console_.InputFd(), serial_.InputFd()}) {
+        if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+      }
+    }
+    int timeout = static_cast<int>(std::ceil(remaining * 1000.0));
+    // A signal ends the sleep early (EINTR); the caller's loop looks again.
+    poll(fds, count, timeout);
+  }
+
+ private:
+  Clock& clock_;
+  Console& console_;
+  SerialKit& serial_;
+};
+
+}  // namespace
+
+std::unique_ptr<Waiter> MakeSystemWaiter(Clock& clock, Console& console, SerialKit& serial) {
+  return std::make_unique<SystemWaiter>(clock, console, serial);
+}
+
+}  // namespace wmbls

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Installs, on a Debian machine, the packages the build and the tests need,
+# and only those that are missing.
+set -e
+need=""
+have_cmd() { command -v "$1" >/dev/null 2>&1; }
+have_pkg() { dpkg -s "$1" >/dev/null 2>&1; }
+have_cmd cmake || need="$need cmake"
+have_cmd ninja || need="$need ninja-build"
+have_cmd g++ || need="$need g++"
+have_cmd tmux || need="$need tmux"
+have_cmd socat || need="$need socat"
+have_pkg libgtest-dev || need="$need libgtest-dev"
+have_pkg libgmock-dev || need="$need libgmock-dev"
+if [ -n "$need" ]; then
+  echo "installing:$need"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $need
+fi
