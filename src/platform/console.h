@@ -30,3 +30,11 @@ class Console {
 std::unique_ptr<Console> MakeHeadlessConsole();
 
 }  // namespace wmbls
+
+namespace wmbls {
+
+// The sysop's console on the terminal of standard input and output, or
+// nullptr when either is not a terminal.
+std::unique_ptr<Console> MakeTerminalConsole();
+
+}  // namespace wmbls

@@ -1,0 +1,33 @@
+// The host's player file: fixed records of 240 bytes, searched by name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "gamedata/player_record.h"
+
+namespace wmbls {
+
+struct Visit;
+
+// The record as read from its 240 bytes.
+PlayerRecord ParsePlayerRecord(std::string_view bytes);
+// The 240 bytes written for a record.
+std::string PlayerRecordBytes(const PlayerRecord& record);
+// A first byte below 32 or above 128 ends every search of the file.
+bool IsEndMarker(std::string_view bytes);
+// The wanted name, unchanged, against the record's name without trailing
+// blanks, both with a to z folded.
+bool NameMatches(std::string_view wanted, std::string_view recordName);
+
+// Fills foundPlayer and foundRecordNumber, or empties foundPlayer.name.
+void FindPlayer(Visit& visit, const std::string& name);
+// Rewrites the first record whose name matches searchName.
+void WritePlayer(Visit& visit, const std::string& searchName, const PlayerRecord& values);
+void TakeCallerCopy(Visit& visit);
+void MarkCallerInside(Visit& visit);
+void MarkCallerOutside(Visit& visit);
+// Writes the caller's copy back once it has been loaded.
+void SaveCaller(Visit& visit);
+
+}  // namespace wmbls
