@@ -1,1 +1,39 @@
-int main() { return 0; }
+// The in-game module: one caller's visit to the shop, started by the host
+// game as  wmbls N<node> #<module directory>  in the host game's directory.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "common/random.h"
+#include "core/visit.h"
+#include "platform/platform.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+  using namespace wmbls;
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+
+  std::unique_ptr<Clock> clock = MakeSystemClock();
+  std::unique_ptr<Disk> disk = MakeSystemDisk(CurrentDirectory());
+  std::unique_ptr<Console> console = MakeTerminalConsole();
+  if (!console) console = MakeHeadlessConsole();
+  std::unique_ptr<SerialKit> serial = MakeSystemSerialKit();
+  std::unique_ptr<Waiter> waiter = MakeSystemWaiter(*clock, *console, *serial);
+  std::unique_ptr<RandomSource> random = MakeRandomSource();
+  Platform platform{*clock, *disk, *console, *serial, *waiter};
+  InstallStopSignals();
+
+  Visit visit(platform, *random);
+  visit.commandTail = tail;
+  int status = RunVisit(visit);
+
+  console->Refresh();
+  console->Restore();
+  // The lines shown on the local screen only, for a sysop without a screen.
+  for (const std::string& line : visit.localReport) std::fprintf(stderr, "%s\n", line.c_str());
+  return status;
+}

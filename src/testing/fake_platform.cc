@@ -13,7 +13,7 @@ double FakeClock::SecondsSinceMidnight() { return secondOfDay_; }
 std::string FakeClock::Today() {
   using namespace std::chrono;
   year_month_day date{sys_days{days{days_}}};
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
                 static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
   return text;

@@ -1,0 +1,50 @@
+#include "terminal/prompts.h"
+
+#include <cmath>
+
+#include "common/error.h"
+#include "common/item_reader.h"
+#include "common/text.h"
+#include "core/visit.h"
+#include "terminal/colour_text.h"
+#include "terminal/input.h"
+
+namespace wmbls {
+
+void PressAnyKey(Visit& visit) {
+  ShowText(visit, std::string(24, ' ') + "`%\xAE`7\xAE`8\xAEPresS AnY KeY To ContinuE\xAF`7\xAF`%\xAF");
+  WaitKey(visit);
+  ShowText(visit, "`7" + std::string(35, '\b') + std::string(kCrLf));
+}
+
+std::string AskYesNo(Visit& visit) {
+  std::string answer;
+  do {
+    answer = FoldUpper(WaitKey(visit));
+  } while (answer != "Y" && answer != "N" && answer != "\r");
+  if (answer == "\r") answer = "Y";
+  ShowText(visit, kCrLf);
+  return answer;
+}
+
+void DrawInputField(Visit& visit, int width) {
+  SetColour(visit, 15, 4);
+  ShowText(visit, std::string(static_cast<size_t>(width), ' ') +
+                      std::string(static_cast<size_t>(width), '\b'));
+}
+
+std::string PickRandomLine(Visit& visit, const std::string& fileName) {
+  std::string directory =
+      visit.nextFileFromModuleDirectory > 0 ? visit.moduleDirectory : visit.hostDataDirectory;
+  visit.errorContext = "Couldn't read from " + directory + fileName;
+  std::vector<std::string> lines = SplitLines(visit.io.disk.ReadFile(directory + fileName));
+  if (lines.empty()) RaiseError("Input past end of file");
+  std::string countText = ItemReader(lines[0]).AtEnd() ? "" : ItemReader(lines[0]).NextText();
+  double count = ValueOf(countText);
+  double k = std::floor(count * visit.random.Fraction()) + 1;
+  if (k < 1) return countText;
+  if (k >= static_cast<double>(lines.size())) RaiseError("Input past end of file");
+  return lines[static_cast<size_t>(k)];
+}
+
+}  // namespace wmbls

@@ -1,0 +1,89 @@
+// A host game laid out in a temporary directory, and a visit run against it
+// on the fake platform, for in-process tests of whole visits.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/random.h"
+#include "core/visit.h"
+#include "gamedata/player_record.h"
+#include "platform/disk.h"
+#include "testing/fake_platform.h"
+
+namespace wmbls {
+
+// A fresh directory, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }  // ends in "/"
+
+ private:
+  std::string path_;
+};
+
+// One player for a fixture: the fields tests usually care about, the rest
+// filled with recognisable host data.
+PlayerRecord MakePlayer(const std::string& name, const std::string& sex, int level,
+                        const std::string& money = "1000", const std::string& experience = "500");
+
+// The host's directory (host/), its data directory (data/) and the module's
+// directory (module/), with every file a visit needs: a remote caller on
+// COM1 called "Bob Jones" whose game name is "Bobby", 25 minutes left.
+class HostFixture {
+ public:
+  HostFixture();
+
+  std::string hostDir;    // absolute, ending in "/"
+  std::string dataDir;
+  std::string moduleDir;
+
+  void Write(const std::string& path, const std::string& contents);  // absolute
+  std::string Read(const std::string& path) const;
+  bool Exists(const std::string& path) const;
+
+  void WritePlayers(const std::vector<PlayerRecord>& players);
+  void WriteNameList(const std::vector<std::string>& lines);
+  // Modem file of node 0 for a caller on a port (0 = local) with FOSSIL.
+  void WriteModem(const std::string& userName, int port = 1, int useFossil = 1);
+  void WriteTimeLeft(const std::string& contents);
+  // The player file's record r (1-based) as bytes.
+  std::string PlayerBytes(int r) const;
+
+  // A STUFF.DAT with level 1 price 100 and experience 50, rising by level.
+  static std::string StuffDat();
+
+ private:
+  TempDir root_;
+};
+
+// One visit of a fixture's caller, on the fake platform.
+class VisitRun {
+ public:
+  explicit VisitRun(HostFixture& host, std::vector<double> fractions = {0.0});
+  // Runs the visit with the given tail ("N0 #<module directory>" by default).
+  int Run(const std::string& tail = "");
+  std::string DefaultTail() const;
+  // For tests of single routines: the caller's line open, as after start-up.
+  void OpenLine();
+
+  HostFixture& host;
+  FakeWorld world;
+  std::unique_ptr<Disk> disk;
+  FixedRandom random;
+  Platform platform;
+  Visit visit;
+
+  // Bytes the caller received, and the local screen's rows.
+  const std::string& Sent() const { return world.serial.sent; }
+  std::string Row(int row) { return world.console.Screen().RowText(row); }
+  // The local screen rows 1..25 joined with line breaks.
+  std::string ScreenText();
+};
+
+}  // namespace wmbls
