@@ -1,0 +1,18 @@
+// The patient listing and the caller's own statistics.
+#pragma once
+
+#include <string>
+
+namespace wmbls {
+
+struct Visit;
+
+// Every player, sorted by experience, a page at a time.
+void ShowPatientListing(Visit& visit);
+// The caller's own values as the module holds them.
+void ShowOwnStats(Visit& visit);
+// A weapon or defence code as a table index 1..12; the code is upper-cased
+// in place.
+int LetterIndex(std::string& code);
+
+}  // namespace wmbls

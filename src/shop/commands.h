@@ -1,0 +1,34 @@
+// The shop's commands at the counter and the purchase screen, as the
+// location loop calls them. Each returns the loop's CommandResult.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace wmbls {
+
+struct Visit;
+
+// "B": the recipient of a gift; kBuying when one was chosen.
+int16_t ChooseRecipient(Visit& visit);
+// The body of the purchase screen (location 3).
+void ShowPurchaseScreen(Visit& visit);
+// "1" to "4" at the purchase screen.
+int16_t BuyGift(Visit& visit, int gift);
+
+// "T": the deliveries, then Glitch's survey.
+int16_t TalkToGlitch(Visit& visit);
+// The deliveries waiting for the caller, one screen each.
+void VisitCounter(Visit& visit);
+// The survey question of the day.
+void RunSurvey(Visit& visit);
+
+// "G": the greeting cards and the invitation.
+int16_t SendInvitation(Visit& visit);
+// The answer to an invitation found at the counter.
+void AnswerInvitation(Visit& visit, int senderNumber, const std::string& senderName);
+
+// "E" at the counter.
+int16_t UseSpinningDoor(Visit& visit);
+
+}  // namespace wmbls
