@@ -71,6 +71,7 @@ void FakeWorld::Deliver(const FakeEvent& event) {
   for (const std::string& key : event.keys) console.keys.push_back(key);
   serial.input += event.callerBytes;
   if (event.dropCarrier) serial.carrier = false;
+  if (event.action) event.action();
 }
 
 void FakeWorld::WaitUntil(double deadline, bool wakeOnInput) {
@@ -141,6 +142,13 @@ FakeWorld& FakeWorld::CallerTypes(const std::string& text) {
 FakeWorld& FakeWorld::DropCarrier() {
   FakeEvent event;
   event.dropCarrier = true;
+  Push(event);
+  return *this;
+}
+
+FakeWorld& FakeWorld::Do(std::function<void()> action) {
+  FakeEvent event;
+  event.action = std::move(action);
   Push(event);
   return *this;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ struct FakeEvent {
   std::vector<std::string> keys;  // local keys
   std::string callerBytes;        // bytes from the caller
   bool dropCarrier = false;
+  std::function<void()> action;  // run when the event arrives
   double readyAt = -1;  // set at the first wait for it
 };
 
@@ -83,6 +85,8 @@ class FakeWorld : public Waiter {
   FakeWorld& Keys(const std::vector<std::string>& keys);
   FakeWorld& Caller(const std::string& bytes);
   FakeWorld& DropCarrier();
+  // Runs `action` when the module next waits with nothing to read.
+  FakeWorld& Do(std::function<void()> action);
   // A local key and caller bytes arriving at the same moment.
   FakeWorld& Both(const std::string& key, const std::string& callerBytes);
   // The next scripted event arrives only after `seconds` of silence.

@@ -139,7 +139,9 @@ std::string HostFixture::StuffDat() {
 
 VisitRun::VisitRun(HostFixture& fixture, std::vector<double> fractions)
     : host(fixture),
-      disk(MakeSystemDisk(fixture.hostDir)),
+      systemDisk(MakeSystemDisk(fixture.hostDir)),
+      disk(std::make_unique<RecordingDisk>(*systemDisk)),
+      recorder(static_cast<RecordingDisk&>(*disk)),
       random(std::move(fractions)),
       platform(world.Make(*disk)),
       visit(platform, random) {}

@@ -11,6 +11,7 @@
 #include "gamedata/player_record.h"
 #include "platform/disk.h"
 #include "testing/fake_platform.h"
+#include "testing/recording_disk.h"
 
 namespace wmbls {
 
@@ -74,7 +75,9 @@ class VisitRun {
 
   HostFixture& host;
   FakeWorld world;
-  std::unique_ptr<Disk> disk;
+  std::unique_ptr<Disk> systemDisk;  // the real disk on the fixture's directories
+  std::unique_ptr<Disk> disk;        // what the visit uses: `recorder` over systemDisk
+  RecordingDisk& recorder;
   FixedRandom random;
   Platform platform;
   Visit visit;

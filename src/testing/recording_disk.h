@@ -1,0 +1,63 @@
+// A Disk that passes every call on to another one, counts the writes and
+// can be told to fail them, for tests of what a visit writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+
+namespace wmbls {
+
+class RecordingDisk : public Disk {
+ public:
+  explicit RecordingDisk(Disk& inner) : inner_(inner) {}
+
+  std::vector<std::string> writes;  // "WriteAt PLAYERS.DAT@240+240", "Append ...", ...
+  bool failWrites = false;          // every write raises FileError
+
+  std::string ReadFile(const std::string& path) override { return inner_.ReadFile(path); }
+  std::string ReadAt(const std::string& path, int64_t offset, size_t count) override {
+    return inner_.ReadAt(path, offset, count);
+  }
+  void WriteAt(const std::string& path, int64_t offset, const std::string& data) override {
+    Note("WriteAt " + path + "@" + std::to_string(offset) + "+" + std::to_string(data.size()));
+    inner_.WriteAt(path, offset, data);
+  }
+  void Append(const std::string& path, const std::string& data) override {
+    Note("Append " + path);
+    inner_.Append(path, data);
+  }
+  void Replace(const std::string& path, const std::string& data) override {
+    Note("Replace " + path);
+    inner_.Replace(path, data);
+  }
+  void Remove(const std::string& path) override {
+    Note("Remove " + path);
+    inner_.Remove(path);
+  }
+  void Rename(const std::string& from, const std::string& to) override {
+    Note("Rename " + from + " " + to);
+    inner_.Rename(from, to);
+  }
+  bool Exists(const std::string& path) override { return inner_.Exists(path); }
+  void Touch(const std::string& path) override { inner_.Touch(path); }
+  void AppendLocked(const std::string& path, const std::string& data) override {
+    Note("AppendLocked " + path);
+    inner_.AppendLocked(path, data);
+  }
+  std::string ReadLocked(const std::string& path) override { return inner_.ReadLocked(path); }
+  void DropPrefixLocked(const std::string& path, size_t count) override {
+    Note("DropPrefixLocked " + path);
+    inner_.DropPrefixLocked(path, count);
+  }
+
+ private:
+  void Note(const std::string& what) {
+    if (failWrites) throw FileError("write refused: " + what);
+    writes.push_back(what);
+  }
+  Disk& inner_;
+};
+
+}  // namespace wmbls
