@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "core/exit.h"
 #include "core/visit.h"
+#include "platform/signals.h"
 #include "terminal/colour_text.h"
 #include "terminal/screen_writer.h"
 
@@ -24,6 +25,8 @@ double NextTimerDeadline(Visit& visit) {
 }
 
 void SafePoint(Visit& visit) {
+  // A hang-up or termination signal ends the visit as a lost carrier does.
+  if (StopRequested() && !visit.timer.off) ExitVisit(visit);
   VisitTimer& timer = visit.timer;
   if (!timer.setUp || timer.off) return;
   double now = visit.io.clock.Monotonic();

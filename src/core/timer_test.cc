@@ -1,0 +1,125 @@
+#include "core/timer.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+#include "core/visit.h"
+#include "testing/host_fixture.h"
+
+namespace wmbls {
+namespace {
+
+class StatusLine : public ::testing::Test {
+ protected:
+  StatusLine() : run(host) {
+    run.OpenLine();
+    Visit& v = run.visit;
+    v.callerName = "`4Bobby";
+    v.bbsUserName = "Bob Jones";
+    v.minutesLeft = 10;
+    v.secondsLeft = 0;
+    v.statusLineEnabled = 1;
+    SetUpTimer(v);
+    ReleaseTimer(v);
+  }
+  std::string TimeField() { return run.Row(25).substr(54, 9); }
+  void Tick() {
+    run.world.clock.Advance(1);
+    SafePoint(run.visit);
+  }
+
+  HostFixture host;
+  VisitRun run;
+};
+
+TEST_F(StatusLine, DrawsTheTenPiecesInTheirColours) {
+  DrawStatusLine(run.visit);
+  std::string expected = std::string("\xDB\xB2\xB1\xB0 ") + PadField("Bobby ", 16) + "\xB3 " +
+                         PadField("Bob Jones", 22) + " \xB3 Mins: " + PadField("10:00", 9) +
+                         " \xB3 ^T = Chat \xB0\xB1\xB2\xDB";
+  ASSERT_EQ(expected.size(), 80u);
+  EXPECT_EQ(run.Row(25), expected);
+  struct Span {
+    int first, last, foreground;
+  } spans[] = {{1, 5, 10},   {6, 21, 1},   {22, 23, 0},  {24, 45, 4}, {46, 48, 0},
+               {49, 54, 4},  {55, 63, 1},  {64, 66, 0},  {67, 76, 5}, {77, 80, 10}};
+  const ScreenBuffer& screen = run.world.console.Screen();
+  for (const Span& span : spans) {
+    for (int column = span.first; column <= span.last; ++column) {
+      EXPECT_EQ(screen.At(25, column).fg, span.foreground) << "column " << column;
+      EXPECT_EQ(screen.At(25, column).bg, 2) << "column " << column;
+    }
+  }
+  // The caller only sees the screen cleared and the cursor sent home.
+  EXPECT_EQ(run.Sent(), "\x1b[2J\x1b[1;1H");
+  EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+TEST_F(StatusLine, EachTickRedrawsTheTimeWithoutStaleDigits) {
+  DrawStatusLine(run.visit);
+  EXPECT_EQ(TimeField(), "10:00    ");
+  Tick();
+  EXPECT_EQ(TimeField(), "9:59     ");
+  Tick();
+  EXPECT_EQ(TimeField(), "9:58     ");
+}
+
+TEST_F(StatusLine, SecondsAboveFiftyNineCountDownFirst) {
+  run.visit.minutesLeft = 25;
+  run.visit.secondsLeft = 75;
+  DrawStatusLine(run.visit);
+  Tick();
+  EXPECT_EQ(TimeField(), "25:74    ");
+  for (int i = 0; i < 74; ++i) Tick();
+  EXPECT_EQ(TimeField(), "25:00    ");
+  Tick();
+  EXPECT_EQ(TimeField(), "24:59    ");
+}
+
+TEST_F(StatusLine, ATickPutsTheCursorAndColoursBack) {
+  DrawStatusLine(run.visit);
+  ScreenBuffer& screen = run.world.console.Screen();
+  screen.SetCursor(7, 33);
+  run.visit.localForeground = 14;
+  run.visit.localBackground = 1;
+  Tick();
+  EXPECT_EQ(screen.CursorRow(), 7);
+  EXPECT_EQ(screen.CursorColumn(), 33);
+  EXPECT_EQ(screen.Foreground(), 14);
+  EXPECT_EQ(screen.Background(), 1);
+}
+
+TEST_F(StatusLine, ALongStretchCountsOneTickOnly) {
+  run.world.clock.Advance(5);
+  SafePoint(run.visit);
+  SafePoint(run.visit);
+  EXPECT_EQ(run.visit.minutesLeft, 9);
+  EXPECT_EQ(run.visit.secondsLeft, 59);
+}
+
+TEST(VisitTimer, TicksAreHeldUntilReleasedAndThenCountOnce) {
+  HostFixture host;
+  VisitRun run(host);
+  Visit& v = run.visit;
+  v.minutesLeft = 25;
+  SetUpTimer(v);
+  run.world.clock.Advance(3);
+  SafePoint(v);
+  SafePoint(v);
+  EXPECT_EQ(v.secondsLeft, 0);  // held
+  ReleaseTimer(v);
+  EXPECT_EQ(v.minutesLeft, 24);
+  EXPECT_EQ(v.secondsLeft, 59);
+  SafePoint(v);
+  EXPECT_EQ(v.secondsLeft, 59);  // never more than one
+}
+
+TEST(StatusTimeText, PadsSecondsAndFillsToNineCharacters) {
+  EXPECT_EQ(StatusTimeText(25, 0), "25:00    ");
+  EXPECT_EQ(StatusTimeText(3, 7), "3:07     ");
+  EXPECT_EQ(StatusTimeText(-1, 59), "-1:59    ");
+}
+
+}  // namespace
+}  // namespace wmbls
