@@ -92,6 +92,8 @@ struct ErrorCase {
   bool screenCleared;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+
 class ErrorReports : public ExitPaths, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ErrorReports, ReportLocallyAndWriteNothing) {
