@@ -1,9 +1,33 @@
-// Placeholder until the terminal handling lands: no stop requests.
 #include "platform/signals.h"
 
-namespace wmbls {
+#include <csignal>
+#include <initializer_list>
 
-void InstallStopSignals() {}
-bool StopRequested() { return false; }
+namespace wmbls {
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void OnStopSignal(int) { stopRequested = 1; }
+
+}  // namespace
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  // Blocking reads and writes go on; poll() still wakes with EINTR, so a
+  // waiting module reaches its next safe point at once.
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGHUP, SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+bool StopRequested() { return stopRequested != 0; }
+
+void ClearStopRequest() { stopRequested = 0; }
 
 }  // namespace wmbls

@@ -3,11 +3,16 @@
 
 namespace wmbls {
 
-// Makes SIGHUP and SIGTERM set the stop request instead of killing the
-// program, so that the visit can end in order at its next safe point.
+// Makes SIGHUP, SIGTERM and SIGINT set the stop request instead of killing
+// the program, so that the visit can end in order at its next safe point
+// (and the sysop's terminal is put back). SIGPIPE is ignored: a closed
+// pipe or socket shows as a failed write instead.
 void InstallStopSignals();
 
-// True once SIGHUP or SIGTERM has arrived.
+// True once SIGHUP, SIGTERM or SIGINT has arrived.
 bool StopRequested();
+
+// Forgets an earlier request (for tests).
+void ClearStopRequest();
 
 }  // namespace wmbls

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "platform/signals.h"
 #include "platform/waiter.h"
 
 namespace wmbls {
@@ -20,6 +21,9 @@ class SystemWaiter : public Waiter {
     console_.Refresh();
     double remaining = deadline - clock_.Monotonic();
     if (remaining <= 0) return;
+    // Bytes already in the serial kit's buffer leave its descriptor quiet;
+    // a stop request should reach the module's next safe point at once.
+    if (StopRequested() || (wakeOnInput && serial_.CharWaiting())) return;
     pollfd fds[2];
     nfds_t count = 0;
     if (wakeOnInput) {

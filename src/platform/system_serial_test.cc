@@ -1,0 +1,410 @@
+// The serial kit over a real pseudo-terminal pair: the test holds the
+// master side (the caller's end of the line), the kit opens the slave.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/serial_device.h"
+#include "platform/signals.h"
+
+namespace wmbls {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class PtyPair {
+ public:
+  PtyPair() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
+    slavePath_ = ptsname(master_);
+  }
+  ~PtyPair() { CloseMaster(); }
+  int master() const { return master_; }
+  const std::string& slavePath() const { return slavePath_; }
+  void CloseMaster() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What reached the caller's end, until `count` bytes came or time ran out.
+  std::string Received(size_t count, double seconds = 2.0) {
+    std::string got;
+    auto start = Clock::now();
+    while (got.size() < count && SecondsSince(start) < seconds) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buffer[4096];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  int master_ = -1;
+  std::string slavePath_;
+};
+
+std::unique_ptr<SerialKit> KitOn(const std::string& path) {
+  return MakeTtySerialKit([path](int) { return path; });
+}
+
+// Opens with the module's arguments: speed 0, the given flow and FOSSIL mode.
+int Open(SerialKit& kit, int flow = 0, int useFossil = 1, int port = 1, int irq = 0) {
+  kit.OpenPort(port, irq, 8, 0, 1, 0, flow, useFossil);
+  return irq;
+}
+
+// Reads everything the kit has within `seconds`.
+std::string ReadKit(SerialKit& kit, size_t count, double seconds = 2.0) {
+  std::string got;
+  auto start = Clock::now();
+  while (got.size() < count && SecondsSince(start) < seconds) {
+    if (kit.CharWaiting()) {
+      got += static_cast<char>(kit.ReadChar());
+      continue;
+    }
+    pollfd p{kit.InputFd(), POLLIN, 0};
+    poll(&p, 1, 20);
+  }
+  return got;
+}
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  return bytes;
+}
+
+TEST(SystemSerial, FossilAnswersOnATerminal) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  EXPECT_EQ(Open(*kit), kFossilSignature);
+  EXPECT_FALSE(kit->CarrierLost());
+  EXPECT_GE(kit->InputFd(), 0);
+  kit->ClosePort();
+}
+
+TEST(SystemSerial, FossilAnswersZeroOnAMissingDevice) {
+  auto kit = KitOn("/nonexistent/wmbls-test-tty");
+  EXPECT_EQ(Open(*kit, 0, 1, 1, 4), 0);
+  kit->SendString("hello");
+  EXPECT_FALSE(kit->CharWaiting());
+  EXPECT_FALSE(kit->CarrierLost());
+  EXPECT_EQ(kit->InputFd(), -1);
+}
+
+TEST(SystemSerial, FossilAnswersZeroOnARegularFile) {
+  char path[] = "/tmp/wmbls-serial-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  auto kit = KitOn(path);
+  EXPECT_EQ(Open(*kit), 0);
+  kit->SendString("must not land in the file");
+  kit->ClosePort();
+  FILE* file = fopen(path, "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(fgetc(file), EOF);
+  fclose(file);
+  unlink(path);
+}
+
+TEST(SystemSerial, AnyFossilValueOtherThanZeroIsFossilMode) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  EXPECT_EQ(Open(*kit, 0, 2), kFossilSignature);
+}
+
+TEST(SystemSerial, UartModeReportsNothing) {
+  auto missing = KitOn("");
+  EXPECT_EQ(Open(*missing, 0, 0, 1, 4), 4);
+  EXPECT_FALSE(missing->CarrierLost());
+  EXPECT_FALSE(missing->CharWaiting());
+
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  EXPECT_EQ(Open(*kit, 0, 0, 1016, 4), 4);
+  kit->SendString("ok");
+  EXPECT_EQ(pty.Received(2), "ok");
+}
+
+TEST(SystemSerial, PortZeroOpensNothing) {
+  bool asked = false;
+  auto kit = MakeTtySerialKit([&asked](int) {
+    asked = true;
+    return std::string("/dev/null");
+  });
+  EXPECT_EQ(Open(*kit, 0, 1, 0, 0), 0);
+  EXPECT_FALSE(asked);
+  kit->SendString("x");
+  EXPECT_FALSE(kit->CharWaiting());
+  EXPECT_FALSE(kit->CarrierLost());
+  EXPECT_EQ(kit->InputFd(), -1);
+}
+
+TEST(SystemSerial, SystemKitFollowsTheComVariable) {
+  PtyPair pty;
+  setenv("WMBLS_COM3", pty.slavePath().c_str(), 1);
+  auto kit = MakeSystemSerialKit();
+  EXPECT_EQ(Open(*kit, 0, 1, 3), kFossilSignature);
+  kit->SendString("via COM3");
+  EXPECT_EQ(pty.Received(8), "via COM3");
+  kit->ClosePort();
+  unsetenv("WMBLS_COM3");
+}
+
+TEST(SystemSerial, EveryByteIsSentUnchanged) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit);
+  std::string text = AllBytes() + "\r\n\n\r" + AllBytes();
+  kit->SendString(text);
+  EXPECT_EQ(pty.Received(text.size()), text);
+}
+
+TEST(SystemSerial, EveryByteTypedArrivesUnchanged) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit);
+  std::string typed = AllBytes() + "\r\n";
+  pty.Type(typed);
+  EXPECT_EQ(ReadKit(*kit, typed.size()), typed);
+  EXPECT_FALSE(kit->CharWaiting());
+}
+
+TEST(SystemSerial, ALongTextGoesThroughAFullBuffer) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit);
+  std::string text;
+  for (int i = 0; i < 300000; ++i) text += static_cast<char>('A' + i % 26);
+  std::string got;
+  std::thread reader([&] { got = pty.Received(text.size(), 10.0); });
+  kit->SendString(text);
+  reader.join();
+  EXPECT_EQ(got.size(), text.size());
+  EXPECT_TRUE(got == text);
+}
+
+TEST(SystemSerial, CharWaitingReadCharAndFlush) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit);
+  EXPECT_FALSE(kit->CharWaiting());
+  pty.Type("ab");
+  EXPECT_EQ(ReadKit(*kit, 1), "a");
+  EXPECT_TRUE(kit->CharWaiting());
+  kit->FlushInput();  // drops the buffered "b"
+  EXPECT_FALSE(kit->CharWaiting());
+
+  pty.Type("xyz");
+  pollfd p{kit->InputFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 2000), 1);  // in the kernel, not read yet
+  kit->FlushInput();
+  EXPECT_FALSE(kit->CharWaiting());
+  pty.Type("q");
+  EXPECT_EQ(ReadKit(*kit, 1), "q");
+}
+
+TEST(SystemSerial, CarrierIsLostWhenTheOtherSideHangsUp) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit);
+  kit->SetCarrierWatch(1);
+  EXPECT_FALSE(kit->CarrierLost());
+  pty.CloseMaster();
+  EXPECT_TRUE(kit->CarrierLost());
+  EXPECT_EQ(kit->InputFd(), -1);  // no endless wake-ups after the hang-up
+  kit->ClosePort();
+  EXPECT_FALSE(kit->CarrierLost());  // no port open any more
+}
+
+TEST(SystemSerial, SendingAfterTheHangUpDoesNotBlock) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit);
+  kit->SetCarrierWatch(1);
+  pty.CloseMaster();
+  std::string text(1 << 20, 'x');
+  auto start = Clock::now();
+  kit->SendString(text);
+  kit->SendString(text);
+  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_TRUE(kit->CarrierLost());
+}
+
+TEST(SystemSerial, XoffHoldsSendingUntilXon) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit, 1);
+  pty.Type("\x13");
+  ReadKit(*kit, 1, 0.2);  // give the line discipline its moment
+  std::thread resume([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pty.Type("\x11");
+  });
+  auto start = Clock::now();
+  kit->SendString("held text");
+  double took = SecondsSince(start);
+  resume.join();
+  EXPECT_GE(took, 0.2);
+  EXPECT_EQ(pty.Received(9), "held text");
+}
+
+TEST(SystemSerial, XoffHoldEndsWhenTheLineDrops) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit, 3);
+  kit->SetCarrierWatch(1);
+  pty.Type("\x13");
+  ReadKit(*kit, 1, 0.2);
+  std::thread hangUp([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pty.CloseMaster();
+  });
+  auto start = Clock::now();
+  kit->SendString("never sent");
+  double took = SecondsSince(start);
+  hangUp.join();
+  EXPECT_LT(took, 1.5);
+  EXPECT_TRUE(kit->CarrierLost());
+}
+
+TEST(SystemSerial, XonXoffAreTakenOutOfTheInputWithSoftwareFlow) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit, 1);
+  pty.Type("a\x13" "b\x11" "c");
+  EXPECT_EQ(ReadKit(*kit, 3), "abc");
+}
+
+TEST(SystemSerial, XonXoffPassWithoutSoftwareFlow) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit, 2);
+  pty.Type("a\x13" "b\x11" "c");
+  EXPECT_EQ(ReadKit(*kit, 5), "a\x13" "b\x11" "c");
+}
+
+// The settings a second opener (the BBS) sees on the line.
+termios LineSettings(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  termios t{};
+  tcgetattr(fd, &t);
+  close(fd);
+  return t;
+}
+
+TEST(SystemSerial, OpenMakesTheLineRawAndKeepsSpeedAndFormat) {
+  PtyPair pty;
+  int bbs = open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
+  termios before{};
+  ASSERT_EQ(tcgetattr(bbs, &before), 0);
+  before.c_cflag = (before.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB;
+  cfsetospeed(&before, B2400);
+  cfsetispeed(&before, B2400);
+  ASSERT_EQ(tcsetattr(bbs, TCSANOW, &before), 0);
+  tcgetattr(bbs, &before);
+
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit, 0);
+  termios during = LineSettings(pty.slavePath());
+  EXPECT_EQ(during.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(during.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF), 0u);
+  EXPECT_EQ(during.c_oflag & OPOST, 0u);
+  EXPECT_EQ(during.c_cflag & (CSIZE | PARENB), before.c_cflag & (CSIZE | PARENB));
+  EXPECT_EQ(cfgetospeed(&during), cfgetospeed(&before));
+  EXPECT_EQ(during.c_cflag & HUPCL, 0u);
+  kit->ClosePort();
+  close(bbs);
+}
+
+TEST(SystemSerial, FlowControlSettings) {
+  PtyPair pty;
+  int bbs = open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
+  struct Case {
+    int flow, useFossil;
+    bool xonXoff, rtsCts;
+  };
+  for (Case c : {Case{0, 1, false, false}, Case{1, 1, true, false}, Case{2, 1, false, true},
+                 Case{3, 1, true, true}, Case{5, 1, false, false}, Case{5, 0, true, true}}) {
+    auto kit = KitOn(pty.slavePath());
+    Open(*kit, c.flow, c.useFossil);
+    termios t = LineSettings(pty.slavePath());
+    EXPECT_EQ((t.c_iflag & IXON) != 0, c.xonXoff) << c.flow << " " << c.useFossil;
+    EXPECT_EQ((t.c_iflag & IXOFF) != 0, c.xonXoff) << c.flow << " " << c.useFossil;
+    EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, c.rtsCts) << c.flow << " " << c.useFossil;
+    kit->ClosePort();
+  }
+  close(bbs);
+}
+
+TEST(SystemSerial, ClosePortPutsTheSettingsBackWithoutHangingUp) {
+  PtyPair pty;
+  int bbs = open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
+  termios before{};
+  ASSERT_EQ(tcgetattr(bbs, &before), 0);
+  before.c_cflag |= HUPCL;
+  tcsetattr(bbs, TCSANOW, &before);
+  tcgetattr(bbs, &before);
+
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit, 3);
+  kit->ClosePort();
+  termios after{};
+  ASSERT_EQ(tcgetattr(bbs, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag & ~static_cast<tcflag_t>(HUPCL));
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  for (int i = 0; i < NCCS; ++i) EXPECT_EQ(after.c_cc[i], before.c_cc[i]) << i;
+
+  // The line is still up: the BBS goes on talking to the caller.
+  ASSERT_EQ(write(bbs, "after", 5), 5);
+  EXPECT_EQ(pty.Received(5), "after");
+  close(bbs);
+}
+
+TEST(SystemSerial, StopRequestEndsAHold) {
+  PtyPair pty;
+  auto kit = KitOn(pty.slavePath());
+  Open(*kit, 1);
+  pty.Type("\x13");
+  ReadKit(*kit, 1, 0.2);
+  std::thread stop([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    InstallStopSignals();
+    raise(SIGTERM);
+  });
+  auto start = Clock::now();
+  kit->SendString("held");
+  double took = SecondsSince(start);
+  stop.join();
+  EXPECT_LT(took, 1.5);
+  EXPECT_TRUE(StopRequested());
+  ClearStopRequest();
+  for (int signal : {SIGHUP, SIGTERM, SIGINT}) std::signal(signal, SIG_DFL);
+}
+
+}  // namespace
+}  // namespace wmbls
