@@ -6,6 +6,7 @@
 
 #include "common/random.h"
 #include "core/visit.h"
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
   console->Refresh();
   console->Restore();
   // The lines shown on the local screen only, for a sysop without a screen.
-  for (const std::string& line : visit.localReport) std::fprintf(stderr, "%s\n", line.c_str());
+  // Shown as glyphs, so nothing in them acts as a control sequence.
+  for (const std::string& line : visit.localReport)
+    std::fprintf(stderr, "%s\n", Cp437ToUtf8(line).c_str());
   return status;
 }

@@ -40,7 +40,7 @@ TEST(CommandTail, ModuleDirectoryAfterTheHashAlwaysEndsInABackslash) {
 TEST(StartVisit, WithoutANodeShowsTheNodeMessageLocallyOnly) {
   HostFixture host;
   VisitRun run(host);
-  EXPECT_EQ(run.Run("#" + host.moduleDir), 0);
+  EXPECT_EQ(run.Run("#C:\\WMBLS\\"), 0);
   EXPECT_EQ(run.Row(1), PadField("Note: You must now pass a node number to Quorvex, in the", 80));
   EXPECT_EQ(run.Row(4), PadField("      so on.  Read the .docs for info on setting this up.", 80));
   EXPECT_EQ(run.world.console.Screen().At(1, 1).fg, 15);
