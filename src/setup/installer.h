@@ -1,0 +1,21 @@
+// The installer program: its menu, and the dialogues that add the module
+// to the host game's list of in-game modules or take it out again.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace wmbls {
+
+// The directories the sysop typed, used as plain prefixes of file names.
+struct SetupPaths {
+  std::string setupHostDirectory;
+  std::string setupModuleDirectory;  // install only
+};
+
+// Runs the installer on the local console until the sysop leaves it or an
+// error ends it.
+void RunSetup(Platform& platform);
+
+}  // namespace wmbls
