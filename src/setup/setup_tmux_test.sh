@@ -1,0 +1,88 @@
+#!/bin/sh
+# Installs the module with the real setup program on an 80x25 terminal
+# driven through tmux, then checks the host's list of modules and its news.
+# Usage: setup_tmux_test.sh <setup program>
+set -eu
+
+program=$1
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIPPED: tmux is not installed, so setup cannot be run on a terminal here"
+  exit 77
+fi
+
+work=$(mktemp -d)
+socket="$work/tmux.sock"
+cleanup() {
+  tmux -S "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+host="$work/host/"
+mkdir -p "$host"
+printf 'Other IGM\r\nC:\\OTHER\\OTHER.EXE\r\n' >"${host}IGM.DAT"
+# Six records of 80 bytes; the second names the news file, here relative to
+# the directory setup runs in.
+{
+  printf '%-80s' 'record one'
+  printf '%-80s' 'NEWS.TXT'
+  printf '%-320s' ''
+} >"${host}QUORVEX.CFG"
+
+screen() { tmux -S "$socket" capture-pane -p -t setup; }
+keys() { tmux -S "$socket" send-keys -t setup "$@"; }
+# Waits up to ten seconds for a text on the screen.
+wait_for() {
+  tries=0
+  until screen | grep -qF -- "$1"; do
+    tries=$((tries + 1))
+    if [ "$tries" -ge 100 ]; then
+      echo "FAILED: no \"$1\" on the screen:"
+      screen
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+
+tmux -S "$socket" new-session -d -s setup -x 80 -y 25 -c "$host" \
+  "'$program'; echo \$? >'$work/status'; sleep 30"
+
+wait_for "1) Install Wimblestall IGM"
+keys a
+wait_for "Complete path to MASTER QUORVEX directory."
+keys -l "$host"
+keys Enter
+wait_for "Complete path to MASTER Wimblestall directory."
+keys -l 'C:\WMBLS\'
+keys Enter
+wait_for "Are these paths correct?"
+keys y
+wait_for "Wimblestall of Glimmerfold IGM is now installed."
+keys Enter
+wait_for "3) Exit from Setup"
+keys Down Down Enter
+
+tries=0
+until [ -s "$work/status" ]; do
+  tries=$((tries + 1))
+  if [ "$tries" -ge 100 ]; then
+    echo "FAILED: setup did not end after the exit entry:"
+    screen
+    exit 1
+  fi
+  sleep 0.1
+done
+[ "$(cat "$work/status")" = 0 ] || { echo "FAILED: exit status $(cat "$work/status")"; exit 1; }
+
+printf 'Other IGM\r\nC:\\OTHER\\OTHER.EXE\r\n%s\r\n%s\r\n' \
+  '`!T`3he W`9imblestall O`9f G`3limmerfold' 'C:\WMBLS\WMBLS.EXE N* #C:\WMBLS\' >"$work/expected"
+if ! cmp -s "$work/expected" "${host}IGM.DAT"; then
+  echo "FAILED: IGM.DAT is not the list with the module's entry added:"
+  od -c "${host}IGM.DAT" | head -20
+  exit 1
+fi
+[ ! -e "${host}IGM.TMP" ] || { echo "FAILED: IGM.TMP was left behind"; exit 1; }
+grep -qF 'is now open for business.' "${host}NEWS.TXT" ||
+  { echo "FAILED: no news entry in NEWS.TXT"; exit 1; }
+echo "PASSED: setup installed the module on an 80x25 terminal"
