@@ -45,9 +45,9 @@ TEST(AddModuleTest, AppendsTheEntryOnlyWhenNoOwnLineIsThere) {
 }
 
 TEST(RemoveModuleTest, DropsEveryOwnLineAndKeepsTheOthersInOrder) {
-  const std::vector<std::string> lines = {"first",        kModuleTitle,    "C:\\WMBLS\\WMBLS.EXE",
-                                          "  middle  ",   "x:\\wmbls\\old", "",
-                                          "The Wimblestall"};
+  const std::vector<std::string> lines = {
+      "first",          kModuleTitle, "C:\\WMBLS\\WMBLS.EXE", "  middle  ",
+      "x:\\wmbls\\old", "",           "The Wimblestall"};
   ListChange removed = RemoveModule(lines);
   EXPECT_TRUE(removed.alreadyThere);
   EXPECT_EQ(removed.lines,

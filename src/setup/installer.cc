@@ -31,9 +31,9 @@ void ShowTitleAndMenu(LocalScreen& screen, const std::string& menuMargin) {
     const char* number;
     const char* text;
   };
-  for (const Entry& entry : {Entry{"1)", " Install Wimblestall IGM"},
-                             Entry{"2)", " Un-Install Wimblestall IGM"},
-                             Entry{"3)", " Exit from Setup"}}) {
+  for (const Entry& entry :
+       {Entry{"1)", " Install Wimblestall IGM"}, Entry{"2)", " Un-Install Wimblestall IGM"},
+        Entry{"3)", " Exit from Setup"}}) {
     screen.Print(menuMargin + entry.number, kWhite);
     screen.PrintLine(entry.text, kLightCyan);
   }
@@ -56,19 +56,21 @@ void RunMenu(LocalScreen& screen) {
 
 }  // namespace
 
-void RunSetup(Platform& platform) {
+std::string RunSetup(Platform& platform) {
   LocalScreen screen(platform);
+  std::string errorLine;
   try {
     RunMenu(screen);
   } catch (const std::exception&) {
     // Whatever failed, the sysop learns only that a path was probably wrong;
     // what was done before the failure stays done.
+    errorLine = "Sysop: An error was encountered, most likely due to a mis-type path name.";
     screen.Clear();
-    screen.PrintLine("Sysop: An error was encountered, most likely due to a mis-type path name.",
-                     kLightRed);
+    screen.PrintLine(errorLine, kLightRed);
     screen.NewLine();
   }
   screen.Refresh();
+  return errorLine;
 }
 
 }  // namespace wmbls

@@ -15,7 +15,8 @@ struct SetupPaths {
 };
 
 // Runs the installer on the local console until the sysop leaves it or an
-// error ends it.
-void RunSetup(Platform& platform);
+// error ends it. Returns the error line shown last, or "" when none was:
+// a console that gives the screen back at the end takes the line with it.
+std::string RunSetup(Platform& platform);
 
 }  // namespace wmbls

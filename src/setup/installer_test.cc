@@ -31,7 +31,7 @@ class InstallerTest : public SetupTest {
   bool RunProgram() {
     Platform platform = MakePlatform();
     try {
-      RunSetup(platform);
+      errorLine_ = RunSetup(platform);
     } catch (const OutOfKeys&) {
       return false;
     }
@@ -47,6 +47,7 @@ class InstallerTest : public SetupTest {
   std::string Installed(const std::string& moduleDirectory) {
     return kList + JoinLines(ModuleEntry(moduleDirectory));
   }
+  std::string errorLine_ = "none yet";
 };
 
 TEST_F(InstallerTest, TitleScreenAndMenu) {
@@ -80,16 +81,22 @@ TEST_F(InstallerTest, MenuKeys) {
     const char* after;  // "menu", "end", "install" or "uninstall"
   };
   const Case cases[] = {
-      {{"1", "2", "3"}, "menu"}, {{"h", "p"}, "menu"},      {{"a"}, "install"},
-      {{"\r"}, "install"},       {{"B"}, "uninstall"},      {{"P", " "}, "uninstall"},
-      {{"c"}, "end"},            {{"H", "\r"}, "end"},      {{"\x1b"}, "end"},
+      {{"1", "2", "3"}, "menu"},
+      {{"h", "p"}, "menu"},
+      {{"a"}, "install"},
+      {{"\r"}, "install"},
+      {{"B"}, "uninstall"},
+      {{"P", " "}, "uninstall"},
+      {{"c"}, "end"},
+      {{"H", "\r"}, "end"},
+      {{"\x1b"}, "end"},
       {{Extended('P'), Extended('P'), Extended('P'), "\r"}, "install"},
   };
   for (const Case& c : cases) {
     world_ = SetupWorld();
     for (const std::string& key : c.keys) world_.Key(key);
-    std::string after = RunProgram()     ? (ScreenBlank() ? "end" : "ended unclean")
-                        : AtMenu()           ? "menu"
+    std::string after = RunProgram()                 ? (ScreenBlank() ? "end" : "ended unclean")
+                        : AtMenu()                   ? "menu"
                         : Row(1) == kInstallHeader   ? "install"
                         : Row(1) == kUninstallHeader ? "uninstall"
                                                      : Row(1);
@@ -101,6 +108,7 @@ TEST_F(InstallerTest, EscapeAtTheMenuEndsAtOnce) {
   world_.Keys({"\x1b", "a"});
   ASSERT_TRUE(RunProgram());
   EXPECT_TRUE(ScreenBlank());
+  EXPECT_EQ(errorLine_, "");
   EXPECT_EQ(world_.console.keys.size(), 1u);  // the "a" was never read
 }
 
@@ -269,6 +277,7 @@ TEST_F(InstallerTest, AnyOtherFailureShowsTheErrorLineAndEnds) {
   const std::string error =
       "Sysop: An error was encountered, most likely due to a mis-type path name.";
   EXPECT_EQ(Row(1), error);
+  EXPECT_EQ(errorLine_, error);
   EXPECT_EQ(ColourOf(1, 1, error.size()), kLightRed);
   EXPECT_EQ(Cells().CursorRow(), 3);
   for (int row = 2; row <= ScreenBuffer::kRows; ++row) EXPECT_EQ(Row(row), "");

@@ -40,9 +40,8 @@ std::string AskPath(LocalScreen& screen, const char* question, const char* examp
 
 void AskPaths(LocalScreen& screen, SetupPaths& paths, bool install) {
   screen.MoveTo(kQuestionRow, 1);
-  paths.setupHostDirectory =
-      AskPath(screen, "        Complete path to MASTER QUORVEX directory.",
-              "        Example is C:\\QUORVEX\\", kYellow);
+  paths.setupHostDirectory = AskPath(screen, "        Complete path to MASTER QUORVEX directory.",
+                                     "        Example is C:\\QUORVEX\\", kYellow);
   if (install) {
     paths.setupModuleDirectory =
         AskPath(screen, "        Complete path to MASTER Wimblestall directory.",

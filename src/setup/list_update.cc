@@ -29,7 +29,8 @@ void ShowListMissing(LocalScreen& screen) {
 
 // The new list goes to IGM.TMP first and then takes the place of IGM.DAT
 // in one rename, so the host never finds the list missing or half written.
-void WriteList(Disk& disk, const std::string& hostDirectory, const std::vector<std::string>& lines) {
+void WriteList(Disk& disk, const std::string& hostDirectory,
+               const std::vector<std::string>& lines) {
   const std::string temporary = hostDirectory + "IGM.TMP";
   disk.Replace(temporary, JoinLines(lines));
   disk.Rename(temporary, hostDirectory + "IGM.DAT");
@@ -52,7 +53,8 @@ void UpdateList(LocalScreen& screen, const SetupPaths& paths, bool install) {
   std::vector<std::string> lines = SplitLines(oldList);
   ListChange change = install ? AddModule(lines, paths.setupModuleDirectory) : RemoveModule(lines);
   if (install && change.alreadyThere) {
-    screen.PrintLine("     -- Wimblestall of Glimmerfold IGM is already installed! --", kLightMagenta);
+    screen.PrintLine("     -- Wimblestall of Glimmerfold IGM is already installed! --",
+                     kLightMagenta);
   }
   if (!install && !change.alreadyThere) {
     screen.PrintLine("     -- Wimblestall of Glimmerfold IGM was not found in IGM.DAT! --",

@@ -10,6 +10,7 @@
 #include "setup/installer.h"
 #include "setup/local_screen.h"
 #include "setup/setup_fixture.h"
+#include "testing/recording_disk.h"
 
 namespace wmbls {
 namespace {
@@ -20,7 +21,8 @@ const std::string kAlreadyInstalled =
     "     -- Wimblestall of Glimmerfold IGM is already installed! --";
 const std::string kNotFound = "     -- Wimblestall of Glimmerfold IGM was not found in IGM.DAT! --";
 const std::string kNowInstalled = "     -- Wimblestall of Glimmerfold IGM is now installed. --";
-const std::string kNowUninstalled = "     -- Wimblestall of Glimmerfold IGM is now un-installed. --";
+const std::string kNowUninstalled =
+    "     -- Wimblestall of Glimmerfold IGM is now un-installed. --";
 const std::string kErrorLine =
     "Sysop: An error was encountered, most likely due to a mis-type path name.";
 
@@ -71,8 +73,8 @@ TEST_F(ListUpdateTest, InstallAppendsTheEntryAndAnnouncesIt) {
   Write("host/IGM.DAT", kOtherLines);
   ASSERT_TRUE(Update(true));
 
-  EXPECT_EQ(Read("host/IGM.DAT"), kOtherLines + kModuleTitle +
-                                      "\r\nC:\\WMBLS\\WMBLS.EXE N* #C:\\WMBLS\\\r\n");
+  EXPECT_EQ(Read("host/IGM.DAT"),
+            kOtherLines + kModuleTitle + "\r\nC:\\WMBLS\\WMBLS.EXE N* #C:\\WMBLS\\\r\n");
   EXPECT_FALSE(Exists("host/IGM.TMP"));
   EXPECT_EQ(Read("daily/NEWS.TXT"), NewsEntry("`9 is now open for business."));
 
@@ -122,7 +124,8 @@ TEST_F(ListUpdateTest, UninstallRemovesEveryOwnLineAndKeepsTheRest) {
                             "\r\nC:\\WMBLS\\WMBLS.EXE N* #C:\\WMBLS\\\r\n"
                             "  keep  me  \r\nc:\\old\\WmBlS.bat\r\n\r\nC:\\OTHER\\OTHER.EXE");
   ASSERT_TRUE(Update(false));
-  EXPECT_EQ(Read("host/IGM.DAT"), "`!T`3he Other Place\r\n  keep  me  \r\n\r\nC:\\OTHER\\OTHER.EXE\r\n");
+  EXPECT_EQ(Read("host/IGM.DAT"),
+            "`!T`3he Other Place\r\n  keep  me  \r\n\r\nC:\\OTHER\\OTHER.EXE\r\n");
   EXPECT_EQ(Read("daily/NEWS.TXT"), NewsEntry("`9 locked up its doors today."));
   EXPECT_EQ(ColourOf(RowHolding(kNowUninstalled), 1, kNowUninstalled.size()), kLightGreen);
   EXPECT_EQ(RowHolding(kNotFound), 0);
@@ -133,8 +136,7 @@ TEST_F(ListUpdateTest, InstallThenUninstallGivesTheListBackAndTwoNewsEntries) {
   Write("daily/NEWS.TXT", "earlier news\r\n");
   UpdateTwice(true, false);
   EXPECT_EQ(Read("host/IGM.DAT"), kOtherLines);
-  EXPECT_EQ(Read("daily/NEWS.TXT"), "earlier news\r\n" +
-                                        NewsEntry("`9 is now open for business.") +
+  EXPECT_EQ(Read("daily/NEWS.TXT"), "earlier news\r\n" + NewsEntry("`9 is now open for business.") +
                                         NewsEntry("`9 locked up its doors today."));
 }
 
@@ -190,70 +192,26 @@ TEST_F(ListUpdateTest, OtherFailuresRaiseAfterTheListIsRewritten) {
   }
 }
 
-// Forwards to the real disk and checks, after every change, that the host
-// still finds its list of modules.
-class ListWatchingDisk : public Disk {
- public:
-  explicit ListWatchingDisk(Disk& disk) : disk_(disk) {}
-  std::string ReadFile(const std::string& p) override { return disk_.ReadFile(p); }
-  std::string ReadAt(const std::string& p, int64_t o, size_t n) override {
-    return disk_.ReadAt(p, o, n);
-  }
-  void WriteAt(const std::string& p, int64_t o, const std::string& d) override {
-    disk_.WriteAt(p, o, d);
-    Check("WriteAt " + p);
-  }
-  void Append(const std::string& p, const std::string& d) override {
-    disk_.Append(p, d);
-    Check("Append " + p);
-  }
-  void Replace(const std::string& p, const std::string& d) override {
-    disk_.Replace(p, d);
-    Check("Replace " + p);
-  }
-  void Remove(const std::string& p) override {
-    disk_.Remove(p);
-    Check("Remove " + p);
-  }
-  void Rename(const std::string& f, const std::string& t) override {
-    disk_.Rename(f, t);
-    Check("Rename " + f);
-  }
-  bool Exists(const std::string& p) override { return disk_.Exists(p); }
-  void Touch(const std::string& p) override {
-    disk_.Touch(p);
-    Check("Touch " + p);
-  }
-  void AppendLocked(const std::string& p, const std::string& d) override {
-    disk_.AppendLocked(p, d);
-    Check("AppendLocked " + p);
-  }
-  std::string ReadLocked(const std::string& p) override { return disk_.ReadLocked(p); }
-  void DropPrefixLocked(const std::string& p, size_t n) override {
-    disk_.DropPrefixLocked(p, n);
-    Check("DropPrefixLocked " + p);
-  }
-
-  std::vector<std::string> lists;  // IGM.DAT after each change
-
- private:
-  void Check(const std::string& change) {
-    ASSERT_TRUE(disk_.Exists("host/IGM.DAT")) << "no list after " << change;
-    lists.push_back(disk_.ReadFile("host/IGM.DAT"));
-  }
-  Disk& disk_;
-};
-
-TEST_F(ListUpdateTest, TheListIsReplacedInOneStepNeverMissing) {
+TEST_F(ListUpdateTest, TheListIsReplacedByOneRenameAndNeverRemoved) {
   Write("host/IGM.DAT", kOtherLines);
-  ListWatchingDisk watching(*disk_);
-  ASSERT_TRUE(Update(true, &watching));
-  const std::string after = kOtherLines + JoinLines(ModuleEntry("C:\\WMBLS\\"));
-  // Every change saw either the old list or the new one, whole.
-  ASSERT_FALSE(watching.lists.empty());
-  for (const std::string& list : watching.lists) EXPECT_TRUE(list == kOtherLines || list == after);
-  EXPECT_EQ(Read("host/IGM.DAT"), after);
+  RecordingDisk recorder(*disk_);
+  ASSERT_TRUE(Update(true, &recorder));
+  // rename(2) puts the new list in place in one step: the host finds the
+  // old list or the new one, never none and never half of one.
+  EXPECT_EQ(recorder.writes,
+            (std::vector<std::string>{"Replace host/IGM.TMP", "Rename host/IGM.TMP host/IGM.DAT",
+                                      "Append daily\\NEWS.TXT", "Append daily\\NEWS.TXT",
+                                      "Append daily\\NEWS.TXT"}));
+  EXPECT_EQ(Read("host/IGM.DAT"), kOtherLines + JoinLines(ModuleEntry("C:\\WMBLS\\")));
   EXPECT_FALSE(Exists("host/IGM.TMP"));
+}
+
+TEST_F(ListUpdateTest, ListThatCannotBeWrittenRaisesAndStaysAsItWas) {
+  Write("host/IGM.DAT", kOtherLines);
+  RecordingDisk recorder(*disk_);
+  recorder.failWrites = true;
+  EXPECT_THROW(Update(true, &recorder), FileError);
+  EXPECT_EQ(Read("host/IGM.DAT"), kOtherLines);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The installer: adds the module to the host game or removes it, on the
 // sysop's console.
 #include <cstdio>
+#include <memory>
+#include <string>
 
-#include "platform/current_directory.h"
+#include "platform/platform.h"
+#include "platform/process.h"
 #include "setup/installer.h"
 
 int main() {
@@ -17,7 +20,9 @@ int main() {
   std::unique_ptr<SerialKit> serial = MakeSystemSerialKit();
   std::unique_ptr<Waiter> waiter = MakeSystemWaiter(*clock, *console, *serial);
   Platform platform{*clock, *disk, *console, *serial, *waiter};
-  RunSetup(platform);
+  std::string errorLine = RunSetup(platform);
   console->Restore();
+  // Again on the terminal as it was found, so the sysop still sees it.
+  if (!errorLine.empty()) std::fprintf(stderr, "%s\n", errorLine.c_str());
   return 0;
 }

@@ -14,16 +14,22 @@ constexpr int kDown = 80;  // "P", the scan code of the down arrow
 // Yellow, light green, light red, light magenta, and round again.
 int NextMarkerColour(int colour) {
   switch (colour) {
-    case kYellow: return kLightGreen;
-    case kLightGreen: return kLightRed;
-    case kLightRed: return kLightMagenta;
-    default: return kYellow;
+    case kYellow:
+      return kLightGreen;
+    case kLightGreen:
+      return kLightRed;
+    case kLightRed:
+      return kLightMagenta;
+    default:
+      return kYellow;
   }
 }
 
 // The code that counts of a key: the scan code of an extended key (the
 // second of its two characters), the character of any other.
-int KeyCode(const std::string& key) { return static_cast<unsigned char>(key.back()); }
+int KeyCode(const std::string& key) {
+  return static_cast<unsigned char>(key.back());
+}
 
 }  // namespace
 

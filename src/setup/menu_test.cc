@@ -21,7 +21,9 @@ class MenuSelectTest : public SetupTest {
     LocalScreen screen(platform);
     return MenuSelect(screen, 3, kTopRow);
   }
-  char MarkerAt(int entry) { return static_cast<char>(Cells().At(kTopRow + entry, kMarkerColumn).ch); }
+  char MarkerAt(int entry) {
+    return static_cast<char>(Cells().At(kTopRow + entry, kMarkerColumn).ch);
+  }
 };
 
 struct KeysCase {

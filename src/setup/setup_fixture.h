@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/disk.h"
 #include "setup/local_screen.h"
 #include "testing/fake_platform.h"
+#include "testing/host_fixture.h"
 
 namespace wmbls {
 
@@ -36,21 +36,17 @@ class SetupWorld : public FakeWorld {
 };
 
 // An extended key: character 0 and the scan code.
-inline std::string Extended(char scanCode) { return std::string(1, '\0') + scanCode; }
+inline std::string Extended(char scanCode) {
+  return std::string(1, '\0') + scanCode;
+}
 
 class SetupTest : public ::testing::Test {
  protected:
-  SetupTest() {
-    // Builds may run the same test at the same moment: the name is random.
-    std::random_device random;
-    root_ = std::filesystem::temp_directory_path() /
-            ("wmbls-setup-" + std::to_string(random()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(root_);
-    disk_ = MakeSystemDisk(root_.string());
-  }
-  ~SetupTest() override { std::filesystem::remove_all(root_); }
+  SetupTest() : disk_(MakeSystemDisk(root_.path())) {}
 
-  void MakeDirectory(const std::string& name) { std::filesystem::create_directories(root_ / name); }
+  void MakeDirectory(const std::string& name) {
+    std::filesystem::create_directories(root_.path() + name);
+  }
   void Write(const std::string& path, const std::string& data) { disk_->Replace(path, data); }
   std::string Read(const std::string& path) { return disk_->ReadFile(path); }
   bool Exists(const std::string& path) { return disk_->Exists(path); }
@@ -89,7 +85,7 @@ class SetupTest : public ::testing::Test {
   ScreenBuffer& Cells() { return world_.console.Screen(); }
   Platform MakePlatform() { return world_.Make(*disk_); }
 
-  std::filesystem::path root_;
+  TempDir root_;
   std::unique_ptr<Disk> disk_;
   SetupWorld world_;
 };

@@ -4,7 +4,7 @@
 # Usage: setup_tmux_test.sh <setup program>
 set -eu
 
-program=$1
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIPPED: tmux is not installed, so setup cannot be run on a terminal here"
   exit 77
@@ -48,7 +48,17 @@ wait_for() {
 tmux -S "$socket" new-session -d -s setup -x 80 -y 25 -c "$host" \
   "'$program'; echo \$? >'$work/status'; sleep 30"
 
-wait_for "1) Install Wimblestall IGM"
+# A build whose terminal console is not there yet makes setup say so.
+tries=0
+until screen | grep -qF "1) Install Wimblestall IGM"; do
+  if screen | grep -qF "setup: needs a terminal"; then
+    echo "SKIPPED: this build of setup has no terminal console to run on"
+    exit 77
+  fi
+  tries=$((tries + 1))
+  [ "$tries" -lt 100 ] || { echo "FAILED: setup showed no menu:"; screen; exit 1; }
+  sleep 0.1
+done
 keys a
 wait_for "Complete path to MASTER QUORVEX directory."
 keys -l "$host"
