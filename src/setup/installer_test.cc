@@ -47,6 +47,22 @@ class InstallerTest : public SetupTest {
   std::string Installed(const std::string& moduleDirectory) {
     return kList + JoinLines(ModuleEntry(moduleDirectory));
   }
+  // A path question on its three rows, and the answer typed on the fourth.
+  void ExpectQuestion(int row, const std::string& directory, const std::string& example, int colour,
+                      const std::string& typed) {
+    const std::string lines[] = {"        Complete path to MASTER " + directory + " directory.",
+                                 "        Use a trailing backslash on most systems.",
+                                 "        Example is " + example};
+    for (const std::string& line : lines) {
+      EXPECT_EQ(Row(row), line);
+      EXPECT_EQ(ColourOf(row, 1, line.size()), colour) << line;
+      ++row;
+    }
+    EXPECT_EQ(Row(row), "        ----> " + typed);
+    EXPECT_EQ(ColourOf(row, 1, 14), kWhite);
+    EXPECT_EQ(ColourOf(row, 15, typed.size()), kLightRed);
+  }
+
   std::string errorLine_ = "none yet";
 };
 
@@ -142,21 +158,10 @@ TEST_F(InstallerTest, DialogueScreenUpToTheConfirmation) {
     EXPECT_EQ(ColourOf(1, 18, 45), c.headerColour);
     EXPECT_EQ(Row(2) + Row(3), "");
 
-    EXPECT_EQ(Row(4), "        Complete path to MASTER QUORVEX directory.");
-    EXPECT_EQ(Row(5), "        Use a trailing backslash on most systems.");
-    EXPECT_EQ(Row(6), "        Example is C:\\QUORVEX\\");
-    for (int row = 4; row <= 6; ++row) EXPECT_EQ(ColourOf(row, 9, 20), kYellow);
-    EXPECT_EQ(Row(7), "        ----> host/");
-    EXPECT_EQ(ColourOf(7, 1, 14), kWhite);
-    EXPECT_EQ(ColourOf(7, 15, 5), kLightRed);
+    ExpectQuestion(4, "QUORVEX", "C:\\QUORVEX\\", kYellow, "host/");
     int row = 9;
     if (c.install) {
-      EXPECT_EQ(Row(9), "        Complete path to MASTER Wimblestall directory.");
-      EXPECT_EQ(Row(10), "        Use a trailing backslash on most systems.");
-      EXPECT_EQ(Row(11), "        Example is C:\\WMBLS\\");
-      for (int r = 9; r <= 11; ++r) EXPECT_EQ(ColourOf(r, 9, 20), kLightGreen);
-      EXPECT_EQ(Row(12), "        ----> C:\\WMBLS\\");
-      EXPECT_EQ(ColourOf(12, 15, 9), kLightRed);
+      ExpectQuestion(9, "Wimblestall", "C:\\WMBLS\\", kLightGreen, "C:\\WMBLS\\");
       row = 14;
     }
     EXPECT_EQ(Row(row), "");

@@ -4,11 +4,11 @@
 # Usage: setup_tmux_test.sh <setup program>
 set -eu
 
-program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIPPED: tmux is not installed, so setup cannot be run on a terminal here"
   exit 77
 fi
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 
 work=$(mktemp -d)
 socket="$work/tmux.sock"
@@ -31,34 +31,35 @@ printf 'Other IGM\r\nC:\\OTHER\\OTHER.EXE\r\n' >"${host}IGM.DAT"
 
 screen() { tmux -S "$socket" capture-pane -p -t setup; }
 keys() { tmux -S "$socket" send-keys -t setup "$@"; }
-# Waits up to ten seconds for a text on the screen.
-wait_for() {
+on_screen() { screen | grep -qF -- "$1"; }
+# Runs a check every tenth of a second until it holds; fails after ten
+# seconds, showing the screen.
+wait_until() {
+  what=$1
+  shift
   tries=0
-  until screen | grep -qF -- "$1"; do
+  until "$@"; do
     tries=$((tries + 1))
     if [ "$tries" -ge 100 ]; then
-      echo "FAILED: no \"$1\" on the screen:"
+      echo "FAILED: $what; the screen:"
       screen
       exit 1
     fi
     sleep 0.1
   done
 }
+wait_for() { wait_until "no \"$1\" on the screen" on_screen "$1"; }
+started() { on_screen "1) Install Wimblestall IGM" || on_screen "setup: needs a terminal"; }
 
 tmux -S "$socket" new-session -d -s setup -x 80 -y 25 -c "$host" \
   "'$program'; echo \$? >'$work/status'; sleep 30"
 
+wait_until "setup showed no menu" started
 # A build whose terminal console is not there yet makes setup say so.
-tries=0
-until screen | grep -qF "1) Install Wimblestall IGM"; do
-  if screen | grep -qF "setup: needs a terminal"; then
-    echo "SKIPPED: this build of setup has no terminal console to run on"
-    exit 77
-  fi
-  tries=$((tries + 1))
-  [ "$tries" -lt 100 ] || { echo "FAILED: setup showed no menu:"; screen; exit 1; }
-  sleep 0.1
-done
+if on_screen "setup: needs a terminal"; then
+  echo "SKIPPED: this build of setup has no terminal console to run on"
+  exit 77
+fi
 keys a
 wait_for "Complete path to MASTER QUORVEX directory."
 keys -l "$host"
@@ -73,16 +74,7 @@ keys Enter
 wait_for "3) Exit from Setup"
 keys Down Down Enter
 
-tries=0
-until [ -s "$work/status" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -ge 100 ]; then
-    echo "FAILED: setup did not end after the exit entry:"
-    screen
-    exit 1
-  fi
-  sleep 0.1
-done
+wait_until "setup did not end after the exit entry" test -s "$work/status"
 [ "$(cat "$work/status")" = 0 ] || { echo "FAILED: exit status $(cat "$work/status")"; exit 1; }
 
 printf 'Other IGM\r\nC:\\OTHER\\OTHER.EXE\r\n%s\r\n%s\r\n' \
