@@ -21,9 +21,13 @@ void RunHandler(Visit& visit, ErrorHandler handler) {
 }  // namespace
 
 int RunVisit(Visit& visit) {
+  return RunVisit(visit, [&visit] { StartVisit(visit); });
+}
+
+int RunVisit(Visit& visit, std::function<void()> entry) {
   // Each failure abandons the routine that failed and continues, at this
   // top level, in the handler that was in force when it struck.
-  std::function<void()> next = [&visit] { StartVisit(visit); };
+  std::function<void()> next = std::move(entry);
   for (;;) {
     try {
       next();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,9 @@ struct Visit {
 // Runs a whole visit: the start-up, the shop, and whichever handler an error
 // calls for, until the program ends. Returns the exit status (always 0).
 int RunVisit(Visit& visit);
+// The same with `entry` in place of the start-up: one routine run the way a
+// visit runs it, under the error handler in force.
+int RunVisit(Visit& visit, std::function<void()> entry);
 
 // Makes `handler` the one in force.
 void InstallHandler(Visit& visit, ErrorHandler handler);

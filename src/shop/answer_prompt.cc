@@ -1,0 +1,22 @@
+#include "shop/answer_prompt.h"
+
+#include "common/text.h"
+#include "terminal/colour_text.h"
+#include "terminal/input.h"
+
+namespace wmbls {
+
+std::string AskOneOrTwo(Visit& visit, const std::string& first, const std::string& second,
+                        bool lineBreakAfterEachKey) {
+  const std::string crlf(kCrLf);
+  ShowText(visit, "`6  (`#1`6) `3" + first + crlf);
+  ShowText(visit, "`6  (`#2`6) `3" + second + crlf);
+  ShowText(visit, crlf + "`6    ---> `5");
+  for (;;) {
+    std::string key = FoldUpper(WaitKey(visit));
+    if (lineBreakAfterEachKey) ShowText(visit, kCrLf);
+    if (key == "1" || key == "2") return key;
+  }
+}
+
+}  // namespace wmbls

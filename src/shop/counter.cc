@@ -1,0 +1,139 @@
+// The counter: Glitch hands over the gifts and invitations that other
+// players left in the caller's delivery file.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "common/text.h"
+#include "core/timer.h"
+#include "core/visit.h"
+#include "gamedata/mail.h"
+#include "shop/answer_prompt.h"
+#include "shop/commands.h"
+#include "shop/shop_data.h"
+#include "terminal/colour_text.h"
+#include "terminal/prompts.h"
+
+namespace wmbls {
+namespace {
+
+constexpr size_t kRecordLines = 5;
+
+// The sender's mail after a romantic gift, by item; the caller's name comes
+// first.
+const std::array<const char*, 4> kAcceptedReplies = {
+    "`0 was very happy to get the card you sent.",
+    "`0 promptly put the rose you sent in water.",
+    "`0 was overjoyed to get the balloon you sent.",
+    "`0 smiled and kept the dozen roses you sent.",
+};
+const std::array<const char*, 4> kRefusedReplies = {
+    "`0 told Glitch to destroy the card you bought...",
+    "`0 didn't want the rose you bought.",
+    "`0 crushed the balloon and just laughed at you.",
+    "`0 stomped all over the roses then threw away the remains.",
+};
+
+// The sender's mail after a nasty gift, by item: the caller's name stands
+// between the two fragments.
+const std::array<std::array<const char*, 2>, 4> kNastyReports = {{
+    {"`#Glitch hit ", "`# in the head with the brick you bought."},
+    {"`#Laughing, Glitch gave ", "`# the Adult Diapers you bought."},
+    {"`#", "`# wasn't very happy to get your dead flower gift."},
+    {"`#Your stink bomb gift had quite an effect on ", "`#."},
+}};
+
+// The kinds of delivery.
+constexpr int kRomanticGift = 1;
+constexpr int kNastyGift = 2;
+constexpr int kInvitation = 3;
+
+struct Delivery {
+  int sender = 0;
+  std::string senderName;
+  int kind = 0;
+  int item = 0;  // 1..4; 0 for "G" or a value that names no gift
+  std::string message;
+};
+
+// The five lines of a record as a delivery, or false when a check fails.
+// A sender number beyond the range cannot address a reply and marks the
+// record as bad like any other failed check.
+bool ReadDelivery(const std::string* lines, Delivery& delivery) {
+  double sender = RoundHalfEven(ValueOf(lines[0]));
+  double kind = ValueOf(lines[2]);
+  double item = ValueOf(lines[3]);
+  if (sender < 1 || sender > 999) return false;
+  if (kind != kRomanticGift && kind != kNastyGift && kind != kInvitation) return false;
+  if (lines[3] != "G" && (item < 1 || item > 4)) return false;
+  delivery.sender = static_cast<int>(sender);
+  delivery.senderName = lines[1];
+  delivery.kind = static_cast<int>(kind);
+  delivery.item = (lines[3] != "G" && item == std::floor(item)) ? static_cast<int>(item) : 0;
+  delivery.message = lines[4];
+  return true;
+}
+
+void MailSender(Visit& visit, const std::string& line) {
+  AppendMail(visit, visit.foundRecordNumber, line + std::string(kCrLf));
+}
+
+void ChangePopularity(Visit& visit, int change) {
+  int popularity = MarkerValue(visit, ShopMarker::kPopularity) + change;
+  SetMarkerValue(visit, ShopMarker::kPopularity, std::clamp(popularity, 0, 9));
+}
+
+void HandOverRomanticGift(Visit& visit, const Delivery& delivery) {
+  bool accepted = AskOneOrTwo(visit, "Happily accept the gift", "Tell Glitch you don't want it",
+                              false) == "1";
+  if (delivery.item != 0) {
+    const auto& replies = accepted ? kAcceptedReplies : kRefusedReplies;
+    MailSender(visit, "`0" + visit.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
+  }
+  if (accepted) ChangePopularity(visit, +1);
+}
+
+void HandOverNastyGift(Visit& visit, const Delivery& delivery) {
+  if (delivery.item != 0) {
+    const auto& report = kNastyReports[static_cast<size_t>(delivery.item - 1)];
+    MailSender(visit, report[0] + visit.callerName + report[1]);
+  }
+  ChangePopularity(visit, -1);
+}
+
+void HandOver(Visit& visit, const Delivery& delivery) {
+  const std::string crlf(kCrLf);
+  visit.foundRecordNumber = static_cast<int16_t>(delivery.sender);
+  DrawStatusLine(visit);
+  ShowText(visit, crlf + "`9You step up to the counter to talk to glitch." + crlf +
+                      delivery.message + crlf + crlf);
+  switch (delivery.kind) {
+    case kRomanticGift: HandOverRomanticGift(visit, delivery); break;
+    case kNastyGift: HandOverNastyGift(visit, delivery); break;
+    case kInvitation: AnswerInvitation(visit, delivery.sender, delivery.senderName); break;
+  }
+  ShowText(visit, crlf + crlf);
+  PressAnyKey(visit);
+}
+
+}  // namespace
+
+void VisitCounter(Visit& visit) {
+  // Senders append whole records under the file's lock, so the snapshot
+  // holds only whole records; a short tail is a broken file and is dropped.
+  // Records appended while the caller answers stay for the next talk: only
+  // the bytes read here are removed, and only once every record is done. A
+  // talk that ends early leaves the file as it was.
+  std::string path = DeliveryFileName(visit, visit.callerRecordNumber);
+  std::string snapshot = visit.io.disk.ReadLocked(path);
+  std::vector<std::string> lines = SplitLines(snapshot);
+  for (size_t at = 0; at + kRecordLines <= lines.size(); at += kRecordLines) {
+    SafePoint(visit);
+    Delivery delivery;
+    if (ReadDelivery(&lines[at], delivery)) HandOver(visit, delivery);
+  }
+  visit.io.disk.DropPrefixLocked(path, snapshot.size());
+}
+
+}  // namespace wmbls

@@ -1,0 +1,127 @@
+// The greeting cards: a caller at popularity 9 invites a player of the
+// other sex to their room; the invited player answers at the counter.
+#include "common/text.h"
+#include "core/visit.h"
+#include "gamedata/mail.h"
+#include "gamedata/name_list.h"
+#include "shop/answer_prompt.h"
+#include "shop/commands.h"
+#include "shop/decimal_field.h"
+#include "shop/location_loop.h"
+#include "shop/shop_data.h"
+#include "terminal/colour_text.h"
+#include "terminal/input.h"
+#include "terminal/prompts.h"
+
+namespace wmbls {
+namespace {
+
+const std::string kCrLfText(kCrLf);
+
+// Shows each text followed by a line break.
+void ShowLines(Visit& visit, std::initializer_list<std::string> lines) {
+  for (const std::string& line : lines) ShowText(visit, line + kCrLfText);
+}
+
+// The invited player's name, or empty text when the caller typed only
+// blanks or confirmed nobody.
+std::string AskForInvitee(Visit& visit) {
+  ShowText(visit, "`3Who will you invite to your room? (full or partial name): ");
+  DrawInputField(visit, 16);
+  std::string typed = InputLine(visit, 15);
+  ShowText(visit, "`7" + kCrLfText + kCrLfText);
+  if (TrimBlanks(typed).empty()) return {};
+  return FindPlayerByPartialName(visit, typed);
+}
+
+// Turns the caller away when the choice cannot be invited; true if so.
+bool TurnedAway(Visit& visit, const std::string& invitee) {
+  const std::string& sex = visit.callerPlayer.sex;
+  bool sameSex = sex == visit.foundPlayer.sex;
+  if (invitee.empty()) {
+    ShowLines(visit, {"`9You need to pick a fellow patient... not an imaginary friend."});
+  } else if (invitee == visit.callerName) {
+    ShowLines(visit, {"`9Haven't you done enough of that?  Now's your big chance to score!"});
+  } else if (sameSex && sex == "F") {
+    ShowLines(visit,
+              {"`9I'm not EVEN going to comment on your choice.  If this wasn't a wholesome",
+               "`9family-type game I might say 'fine,' but... sorry... Better not..."});
+  } else if (sameSex && sex == "M") {
+    ShowLines(visit, {"`9Huh?  What!  Uh... I'm going to pretend you didn't just try that."});
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void GoToTheRoom(Visit& visit, int sender, const std::string& senderName) {
+  const std::string& me = visit.callerName;
+  AppendMail(visit, sender, "`3You awoke in the night to find " + me + "`3 sliding into bed with");
+  AppendMail(visit, sender, "`3you.  In the dim light you can just see " + me + "`3 smile at you");
+  AppendMail(visit, sender, "`3before " + me + "`3 leans over and gives you a passionate kiss.");
+  AppendMail(visit, sender, "`3What happened after that is left to your imagination..." + kCrLfText);
+  AppendNews(visit, "`@!!! `!" + me + "`3 got laid by `!" + senderName + "`3 today.", 1);
+  ShowText(visit, kCrLfText);
+  ShowLines(visit, {"`9You leave the Wimblestall for a while to go to " + senderName + "`9's room.",
+                    "`9You crawl into the bed.  " + senderName + "`9 wakes up, smiles, kisses you,"});
+  int32_t gain = ToInt32(3.0 * ExperienceAtLevel(visit));
+  AddToDecimalField(visit.callerPlayer.experience, gain);
+  ShowLines(visit, {"`9and then the fun begins... `2(You gained" + NumberText(gain) +
+                    " experience)."});
+}
+
+void RefuseTheOffer(Visit& visit, int sender, const std::string& senderName) {
+  AppendMail(visit, sender, "`3You were TURNED DOWN by " + visit.callerName + "`3.  Sorry." +
+                                kCrLfText);
+  ShowLines(visit, {"`9Okay, " + senderName + " will be notified that you said 'no.'"});
+  AppendNews(visit, "`#!!! `6" + senderName + "`3 got TURNED DOWN by `6" + visit.callerName +
+                        "`3 today.",
+             1);
+}
+
+}  // namespace
+
+int16_t SendInvitation(Visit& visit) {
+  if (MarkerValue(visit, ShopMarker::kPopularity) < 9) {
+    ShowLines(visit, {"`3 You start to look at the cards but then you realize that everybody",
+                      "`3 will think you're weird or something. `2(You need Popularity of 9)"});
+    return CommandResult::kPromptAgain;
+  }
+  ShowLines(visit, {"`4You step over to the gretting cards section.  All those romantic cards",
+                    "`4bring back that old wish of yours to invite somebody special"});
+  ShowText(visit, "`4to your room tonight.  Invite somebody to your room? `@(Y/n): `6");
+  std::string answer = AskYesNo(visit);
+  ShowText(visit, kCrLf);
+  if (answer == "N") return CommandResult::kPromptAgain;
+
+  ShowLines(visit, {"`@Feeling warm about all the gifts you have been given, you think of the",
+                    "`@one who gave you the most... but the choice is entirely yours."});
+  std::string invitee = AskForInvitee(visit);
+  if (TurnedAway(visit, invitee)) return CommandResult::kPromptAgain;
+
+  std::string room = visit.callerPlayer.sex == "F" ? "her" : "his";
+  AppendDelivery(visit, visit.foundRecordNumber, visit.callerRecordNumber, visit.callerName, "3",
+                 "G",
+                 "`3" + visit.callerName + "`3 invites you to a night of FUN in " + room +
+                     " room.");
+  AppendMail(visit, visit.foundRecordNumber,
+             "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important...");
+  AppendMail(visit, visit.foundRecordNumber, "    ");
+  ShowText(visit, kCrLfText);
+  ShowLines(visit, {"`9Okay... when " + visit.foundPlayer.name +
+                    "`9 talks to Glitch, you might get a visitor."});
+  SetMarker(visit, ShopMarker::kPopularity, '0');
+  return CommandResult::kPromptAgain;
+}
+
+void AnswerInvitation(Visit& visit, int senderNumber, const std::string& senderName) {
+  std::string answer =
+      AskOneOrTwo(visit, "Go to " + senderName + "`3's room right now", "Refuse the offer", true);
+  if (answer == "1") {
+    GoToTheRoom(visit, senderNumber, senderName);
+  } else {
+    RefuseTheOffer(visit, senderNumber, senderName);
+  }
+}
+
+}  // namespace wmbls

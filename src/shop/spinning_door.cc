@@ -1,0 +1,48 @@
+// The weird spinning door: an intelligence of 9 becomes an invention worth
+// Crazy Bucks and experience, and a line in the daily news.
+#include "common/text.h"
+#include "core/visit.h"
+#include "gamedata/mail.h"
+#include "shop/commands.h"
+#include "shop/decimal_field.h"
+#include "shop/location_loop.h"
+#include "shop/shop_data.h"
+#include "terminal/colour_text.h"
+#include "terminal/prompts.h"
+
+namespace wmbls {
+
+int16_t UseSpinningDoor(Visit& visit) {
+  const std::string crlf(kCrLf);
+  if (MarkerValue(visit, ShopMarker::kIntelligence) < 9) {
+    ShowText(visit,
+             "`9Quillon comes to you in a vision and warns that you are not yet ready." + crlf);
+    return CommandResult::kPromptAgain;
+  }
+  // The draw comes first: a missing list ends the visit before any reward.
+  visit.nextFileFromModuleDirectory = 1;
+  std::string invention = PickRandomLine(visit, "INVENTS.DAT");
+
+  ShowText(visit,
+           "`9You step into the spiral door and feel all your stored wisdom being put to" + crlf +
+               "`9use.  You grow smarter in a sudden burst of `3intelligence`9, you have a" +
+               crlf + "`9breakthrough (or breakdown?) and invent `3" + invention + "`9." + crlf +
+               crlf);
+  int32_t bucks = ToInt32(3.0 * PriceAtLevel(visit));
+  int32_t experience = ToInt32(2.0 * ExperienceAtLevel(visit));
+  ShowText(visit,
+           "`9Quillon appears and tells you that your invention will greatly benefit" + crlf +
+               "`9mankind.  As your mind begins to drift off, he assures you that" + crlf +
+               "`9he will remember.  You gain`3" + NumberText(bucks) + " Crazy Bucks `9and`3" +
+               NumberText(experience) + " Experience`9." + crlf);
+  AddToDecimalField(visit.callerPlayer.experience, experience);
+  AddToDecimalField(visit.callerPlayer.moneyOnHand, bucks);
+  AppendNews(visit, "`%" + visit.callerName + "`7 invented `%" + invention + "`7 today!", 1);
+
+  ShowText(visit, crlf);
+  SetMarker(visit, ShopMarker::kIntelligence, '0');
+  PressAnyKey(visit);
+  return CommandResult::kRedraw;
+}
+
+}  // namespace wmbls

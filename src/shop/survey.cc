@@ -1,0 +1,108 @@
+// Talking to Glitch: the deliveries, then one question of his survey a day.
+// Whatever the answer, a coin toss decides whether it was right; a right
+// answer raises the caller's intelligence.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "common/error.h"
+#include "common/text.h"
+#include "core/timer.h"
+#include "core/visit.h"
+#include "shop/commands.h"
+#include "shop/location_loop.h"
+#include "shop/shop_data.h"
+#include "terminal/colour_text.h"
+#include "terminal/input.h"
+#include "terminal/prompts.h"
+
+namespace wmbls {
+namespace {
+
+constexpr size_t kBlockLines = 4;  // the question and its three answers
+
+// The survey once a day: the day digit of the last one is kept.
+bool SurveyTakenToday(Visit& visit) {
+  return std::string(1, GetMarker(visit, ShopMarker::kSurveyDayMark)) == TodayDayDigit(visit);
+}
+
+// A whole number from 1 to n.
+int Draw(Visit& visit, double n) {
+  return static_cast<int>(std::floor(n * visit.random.Fraction())) + 1;
+}
+
+void ShowQuestion(Visit& visit, const std::vector<std::string>& block) {
+  const std::string crlf(kCrLf);
+  ShowText(visit, "`$  " + block[0] + crlf + crlf);
+  ShowText(visit, "`4    (`%1`4) `@" + block[1] + crlf);
+  ShowText(visit, "`4    (`%2`4) `@" + block[2] + crlf);
+  ShowText(visit, "`4    (`%3`4) `@" + block[3] + crlf + crlf + crlf);
+  ShowText(visit, "`4     -----> `@");
+}
+
+void AwaitAnswer(Visit& visit) {
+  for (;;) {
+    std::string key = FoldUpper(WaitKey(visit));
+    if (key == "1" || key == "2" || key == "3") return;
+  }
+}
+
+}  // namespace
+
+int16_t TalkToGlitch(Visit& visit) {
+  const std::string crlf(kCrLf);
+  VisitCounter(visit);
+  DrawStatusLine(visit);
+  ShowText(visit, crlf +
+                      "`9Glitch asks if you're interested in his moron survey and you say "
+                      "'sure.'" +
+                      crlf);
+  if (SurveyTakenToday(visit)) {
+    ShowText(visit, "`9He just chuckles and says to try again some other time." + crlf);
+    PressAnyKey(visit);
+  } else {
+    RunSurvey(visit);
+  }
+  return CommandResult::kRedraw;
+}
+
+void RunSurvey(Visit& visit) {
+  const std::string crlf(kCrLf);
+  ShowText(visit, crlf + crlf);
+  visit.errorContext = "No Glitch.dat file";
+  std::vector<std::string> lines =
+      SplitLines(visit.io.disk.ReadFile(visit.moduleDirectory + "GLITCH.DAT"));
+  if (lines.empty()) RaiseError("Input past end of file");
+  // A count line this long is not the sysop's count: no survey today.
+  if (lines[0].size() > 3) return;
+
+  // Block r is asked; with no block to read (r below 1) all four are empty.
+  int r = Draw(visit, RoundHalfEven(ValueOf(lines[0])));
+  std::vector<std::string> block(kBlockLines);
+  if (r >= 1) {
+    size_t first = 1 + (static_cast<size_t>(r) - 1) * kBlockLines;
+    if (first + kBlockLines > lines.size()) RaiseError("Input past end of file");
+    std::copy_n(lines.begin() + static_cast<std::ptrdiff_t>(first), kBlockLines, block.begin());
+  }
+  SetMarker(visit, ShopMarker::kSurveyDayMark, TodayDayDigit(visit)[0]);
+
+  ShowQuestion(visit, block);
+  AwaitAnswer(visit);
+  ShowText(visit, crlf + crlf);
+  if (Draw(visit, 2) == 1) {
+    ShowText(visit, "`9Glitch smiles, laughs, shakes his head, and goes back to work." + crlf);
+    ShowText(visit, "`9When you ask him what's so funny, he says he had you pegged for a moron." +
+                        crlf);
+    ShowText(visit, crlf);
+    PressAnyKey(visit);
+  } else {
+    ShowText(visit,
+             "`9Glitch nods and tells you that it's the correct answer.  You just agree." + crlf);
+    ShowText(visit, crlf);
+    PressAnyKey(visit);
+    int intelligence = MarkerValue(visit, ShopMarker::kIntelligence);
+    SetMarkerValue(visit, ShopMarker::kIntelligence, std::min(intelligence + 1, 9));
+  }
+}
+
+}  // namespace wmbls

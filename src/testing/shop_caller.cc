@@ -1,0 +1,28 @@
+#include "testing/shop_caller.h"
+
+#include "gamedata/player_file.h"
+#include "shop/shop_data.h"
+#include "terminal/colour_text.h"
+
+namespace wmbls {
+
+void EnterShop(VisitRun& run, const std::string& gameName) {
+  Visit& visit = run.visit;
+  run.OpenLine();
+  visit.moduleDirectory = run.host.moduleDir;
+  visit.hostDataDirectory = run.host.dataDir;
+  visit.newsFilePath = run.host.dataDir + "NEWS.TXT";
+  LoadStuffTables(visit);
+  visit.callerName = gameName;
+  FindPlayer(visit, gameName);
+  TakeCallerCopy(visit);
+  NormaliseShopMarkers(visit);
+  visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";
+  visit.callerLoaded = 1;
+}
+
+bool CallerSaw(const VisitRun& run, std::string_view colourText) {
+  return run.Sent().find(ConvertColourCodes(colourText)) != std::string::npos;
+}
+
+}  // namespace wmbls
