@@ -21,6 +21,14 @@ void EnterShop(VisitRun& run, const std::string& gameName) {
   visit.callerLoaded = 1;
 }
 
+std::string DeliveryText(const std::string& sender, const std::string& senderName,
+                         const std::string& kind, const std::string& item,
+                         const std::string& message) {
+  std::string text;
+  for (const std::string& line : {sender, senderName, kind, item, message}) text += line + "\r\n";
+  return text;
+}
+
 bool CallerSaw(const VisitRun& run, std::string_view colourText) {
   return run.Sent().find(ConvertColourCodes(colourText)) != std::string::npos;
 }

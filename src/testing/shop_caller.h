@@ -14,6 +14,11 @@ namespace wmbls {
 // record loaded (markers normalised) under `gameName`.
 void EnterShop(VisitRun& run, const std::string& gameName = "Bobby");
 
+// The five lines of one delivery record, each ended by CR LF.
+std::string DeliveryText(const std::string& sender, const std::string& senderName,
+                         const std::string& kind, const std::string& item,
+                         const std::string& message);
+
 // True when the caller has received `colourText` as ShowText converts it.
 bool CallerSaw(const VisitRun& run, std::string_view colourText);
 
