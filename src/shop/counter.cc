@@ -85,8 +85,8 @@ void ChangePopularity(Visit& visit, int change) {
 }
 
 void HandOverRomanticGift(Visit& visit, const Delivery& delivery) {
-  bool accepted = AskOneOrTwo(visit, "Happily accept the gift", "Tell Glitch you don't want it",
-                              false) == "1";
+  bool accepted =
+      AskOneOrTwo(visit, "Happily accept the gift", "Tell Glitch you don't want it", false) == "1";
   if (delivery.item != 0) {
     const auto& replies = accepted ? kAcceptedReplies : kRefusedReplies;
     MailSender(visit, "`0" + visit.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
@@ -109,9 +109,15 @@ void HandOver(Visit& visit, const Delivery& delivery) {
   ShowText(visit, crlf + "`9You step up to the counter to talk to glitch." + crlf +
                       delivery.message + crlf + crlf);
   switch (delivery.kind) {
-    case kRomanticGift: HandOverRomanticGift(visit, delivery); break;
-    case kNastyGift: HandOverNastyGift(visit, delivery); break;
-    case kInvitation: AnswerInvitation(visit, delivery.sender, delivery.senderName); break;
+    case kRomanticGift:
+      HandOverRomanticGift(visit, delivery);
+      break;
+    case kNastyGift:
+      HandOverNastyGift(visit, delivery);
+      break;
+    case kInvitation:
+      AnswerInvitation(visit, delivery.sender, delivery.senderName);
+      break;
   }
   ShowText(visit, crlf + crlf);
   PressAnyKey(visit);

@@ -17,7 +17,9 @@ class CounterTest : public ::testing::Test {
 
   std::string DeliveryFile() const { return host.moduleDir + "FLIRT.1"; }
   void Deliver(const std::string& text) { host.Write(DeliveryFile(), text); }
-  std::string Mail(int box) const { return host.Read(host.dataDir + "MAIL." + std::to_string(box)); }
+  std::string Mail(int box) const {
+    return host.Read(host.dataDir + "MAIL." + std::to_string(box));
+  }
   int Popularity() const { return MarkerValue(run.visit, ShopMarker::kPopularity); }
   void SetPopularity(int value) { SetMarkerValue(run.visit, ShopMarker::kPopularity, value); }
   size_t TimesShown(const std::string& colourText) const {
@@ -52,9 +54,10 @@ TEST_P(RomanticGiftTest, IsAcceptedOrRefusedWithTheItemsReply) {
 
   VisitCounter(run.visit);
 
-  EXPECT_TRUE(CallerSaw(run, "`6  (`#1`6) `3Happily accept the gift\r\n"
-                             "`6  (`#2`6) `3Tell Glitch you don't want it\r\n\r\n"
-                             "`6    ---> `5"));
+  EXPECT_TRUE(CallerSaw(run,
+                        "`6  (`#1`6) `3Happily accept the gift\r\n"
+                        "`6  (`#2`6) `3Tell Glitch you don't want it\r\n\r\n"
+                        "`6    ---> `5"));
   EXPECT_EQ(Mail(2), c.reply + "\r\n\r\n");
   EXPECT_EQ(Popularity(), c.popularity);
   EXPECT_FALSE(host.Exists(DeliveryFile()));
@@ -131,7 +134,8 @@ TEST_F(CounterTest, KeysOtherThanOneOrTwoAreEchoedAndIgnored) {
 
 TEST_F(CounterTest, AGiftWithoutAnItemNumberMailsNothingButStillMovesPopularity) {
   SetPopularity(5);
-  Deliver(DeliveryText("2", "Alice", "1", "G", kRose) + DeliveryText("3", "Carl", "2", "G", kBrick));
+  Deliver(DeliveryText("2", "Alice", "1", "G", kRose) +
+          DeliveryText("3", "Carl", "2", "G", kBrick));
   run.world.Key("1").Key(" ").Key(" ");
   VisitCounter(run.visit);
   EXPECT_EQ(TimesShown(kAtTheCounter), 2u);
@@ -170,7 +174,8 @@ TEST_F(CounterTest, ARecordCutShortAtTheEndIsDropped) {
 }
 
 TEST_F(CounterTest, DeliveriesAreHandedOverInTheOrderTheyWereWritten) {
-  Deliver(DeliveryText("3", "Carl", "2", "1", kBrick) + DeliveryText("2", "Alice", "1", "2", kRose));
+  Deliver(DeliveryText("3", "Carl", "2", "1", kBrick) +
+          DeliveryText("2", "Alice", "1", "2", kRose));
   run.world.Key(" ").Key("1").Key(" ");
   VisitCounter(run.visit);
   size_t brick = run.Sent().find(ConvertColourCodes(kBrick));

@@ -43,9 +43,8 @@ bool TurnedAway(Visit& visit, const std::string& invitee) {
   } else if (invitee == visit.callerName) {
     ShowLines(visit, {"`9Haven't you done enough of that?  Now's your big chance to score!"});
   } else if (sameSex && sex == "F") {
-    ShowLines(visit,
-              {"`9I'm not EVEN going to comment on your choice.  If this wasn't a wholesome",
-               "`9family-type game I might say 'fine,' but... sorry... Better not..."});
+    ShowLines(visit, {"`9I'm not EVEN going to comment on your choice.  If this wasn't a wholesome",
+                      "`9family-type game I might say 'fine,' but... sorry... Better not..."});
   } else if (sameSex && sex == "M") {
     ShowLines(visit, {"`9Huh?  What!  Uh... I'm going to pretend you didn't just try that."});
   } else {
@@ -59,23 +58,25 @@ void GoToTheRoom(Visit& visit, int sender, const std::string& senderName) {
   AppendMail(visit, sender, "`3You awoke in the night to find " + me + "`3 sliding into bed with");
   AppendMail(visit, sender, "`3you.  In the dim light you can just see " + me + "`3 smile at you");
   AppendMail(visit, sender, "`3before " + me + "`3 leans over and gives you a passionate kiss.");
-  AppendMail(visit, sender, "`3What happened after that is left to your imagination..." + kCrLfText);
+  AppendMail(visit, sender,
+             "`3What happened after that is left to your imagination..." + kCrLfText);
   AppendNews(visit, "`@!!! `!" + me + "`3 got laid by `!" + senderName + "`3 today.", 1);
   ShowText(visit, kCrLfText);
-  ShowLines(visit, {"`9You leave the Wimblestall for a while to go to " + senderName + "`9's room.",
-                    "`9You crawl into the bed.  " + senderName + "`9 wakes up, smiles, kisses you,"});
+  ShowLines(visit,
+            {"`9You leave the Wimblestall for a while to go to " + senderName + "`9's room.",
+             "`9You crawl into the bed.  " + senderName + "`9 wakes up, smiles, kisses you,"});
   int32_t gain = ToInt32(3.0 * ExperienceAtLevel(visit));
   AddToDecimalField(visit.callerPlayer.experience, gain);
-  ShowLines(visit, {"`9and then the fun begins... `2(You gained" + NumberText(gain) +
-                    " experience)."});
+  ShowLines(visit,
+            {"`9and then the fun begins... `2(You gained" + NumberText(gain) + " experience)."});
 }
 
 void RefuseTheOffer(Visit& visit, int sender, const std::string& senderName) {
-  AppendMail(visit, sender, "`3You were TURNED DOWN by " + visit.callerName + "`3.  Sorry." +
-                                kCrLfText);
+  AppendMail(visit, sender,
+             "`3You were TURNED DOWN by " + visit.callerName + "`3.  Sorry." + kCrLfText);
   ShowLines(visit, {"`9Okay, " + senderName + " will be notified that you said 'no.'"});
-  AppendNews(visit, "`#!!! `6" + senderName + "`3 got TURNED DOWN by `6" + visit.callerName +
-                        "`3 today.",
+  AppendNews(visit,
+             "`#!!! `6" + senderName + "`3 got TURNED DOWN by `6" + visit.callerName + "`3 today.",
              1);
 }
 
@@ -100,10 +101,9 @@ int16_t SendInvitation(Visit& visit) {
   if (TurnedAway(visit, invitee)) return CommandResult::kPromptAgain;
 
   std::string room = visit.callerPlayer.sex == "F" ? "her" : "his";
-  AppendDelivery(visit, visit.foundRecordNumber, visit.callerRecordNumber, visit.callerName, "3",
-                 "G",
-                 "`3" + visit.callerName + "`3 invites you to a night of FUN in " + room +
-                     " room.");
+  AppendDelivery(
+      visit, visit.foundRecordNumber, visit.callerRecordNumber, visit.callerName, "3", "G",
+      "`3" + visit.callerName + "`3 invites you to a night of FUN in " + room + " room.");
   AppendMail(visit, visit.foundRecordNumber,
              "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important...");
   AppendMail(visit, visit.foundRecordNumber, "    ");

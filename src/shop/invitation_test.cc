@@ -2,10 +2,10 @@
 
 #include "common/news.h"
 #include "common/text.h"
-#include "terminal/colour_text.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "shop/shop_data.h"
+#include "terminal/colour_text.h"
 #include "testing/shop_caller.h"
 
 namespace wmbls {
@@ -21,7 +21,9 @@ class InvitationTest : public ::testing::Test {
   }
   // The caller types a name into the input field and presses Enter.
   void Type(const std::string& text) { run.world.CallerTypes(text).Caller("\r"); }
-  std::string Mail(int box) const { return host.Read(host.dataDir + "MAIL." + std::to_string(box)); }
+  std::string Mail(int box) const {
+    return host.Read(host.dataDir + "MAIL." + std::to_string(box));
+  }
   std::string News() const { return host.Read(host.dataDir + "NEWS.TXT"); }
   int Popularity() const { return MarkerValue(run.visit, ShopMarker::kPopularity); }
 
@@ -32,8 +34,9 @@ class InvitationTest : public ::testing::Test {
 TEST_F(InvitationTest, BelowPopularityNineTheCardsStayShut) {
   Enter("Bobby", 8);
   EXPECT_EQ(SendInvitation(run.visit), CommandResult::kPromptAgain);
-  EXPECT_TRUE(CallerSaw(run, "`3 will think you're weird or something. `2(You need Popularity of 9)"
-                             "\r\n"));
+  EXPECT_TRUE(CallerSaw(run,
+                        "`3 will think you're weird or something. `2(You need Popularity of 9)"
+                        "\r\n"));
   EXPECT_FALSE(CallerSaw(run, "(Y/n)"));
   EXPECT_EQ(run.world.waits, 0);
   EXPECT_EQ(Popularity(), 8);
@@ -158,8 +161,9 @@ TEST_F(AnswerTest, GoingToTheRoomEarnsThreeTimesTheLevelsExperience) {
   run.world.Key("1").Key(" ");
   VisitCounter(run.visit);
 
-  EXPECT_TRUE(CallerSaw(run, "`6  (`#1`6) `3Go to Bobby`3's room right now\r\n"
-                             "`6  (`#2`6) `3Refuse the offer\r\n\r\n`6    ---> `5"));
+  EXPECT_TRUE(CallerSaw(run,
+                        "`6  (`#1`6) `3Go to Bobby`3's room right now\r\n"
+                        "`6  (`#2`6) `3Refuse the offer\r\n\r\n`6    ---> `5"));
   std::vector<std::string> mail = SplitLines(Mail(1));
   ASSERT_EQ(mail.size(), 5u);
   EXPECT_EQ(mail[0], "`3You awoke in the night to find Alice`3 sliding into bed with");
@@ -177,10 +181,11 @@ TEST_F(AnswerTest, GoingToTheRoomEarnsThreeTimesTheLevelsExperience) {
   EXPECT_TRUE(Mail(1).ends_with("\r\n\r\n"));
 
   EXPECT_EQ(News(), "`@!!! `!Alice`3 got laid by `!Bobby`3 today.\r\n" + kNewsSeparator + "\r\n");
-  EXPECT_TRUE(CallerSaw(
-      run, "1\r\n\r\n`9You leave the Wimblestall for a while to go to Bobby`9's room.\r\n"
-           "`9You crawl into the bed.  Bobby`9 wakes up, smiles, kisses you,\r\n"
-           "`9and then the fun begins... `2(You gained 750 experience).\r\n"));
+  EXPECT_TRUE(
+      CallerSaw(run,
+                "1\r\n\r\n`9You leave the Wimblestall for a while to go to Bobby`9's room.\r\n"
+                "`9You crawl into the bed.  Bobby`9 wakes up, smiles, kisses you,\r\n"
+                "`9and then the fun begins... `2(You gained 750 experience).\r\n"));
   EXPECT_EQ(run.visit.callerPlayer.experience, "1250");  // 500 + 3 x 250 at level 5
   EXPECT_EQ(Popularity(), 4);
   EXPECT_FALSE(host.Exists(host.moduleDir + "FLIRT.2"));

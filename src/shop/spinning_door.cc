@@ -25,16 +25,14 @@ int16_t UseSpinningDoor(Visit& visit) {
 
   ShowText(visit,
            "`9You step into the spiral door and feel all your stored wisdom being put to" + crlf +
-               "`9use.  You grow smarter in a sudden burst of `3intelligence`9, you have a" +
-               crlf + "`9breakthrough (or breakdown?) and invent `3" + invention + "`9." + crlf +
-               crlf);
+               "`9use.  In a sudden burst of `3intelligence`9 you grow smarter, have a" + crlf +
+               "`9breakthrough (or breakdown?) and invent `3" + invention + "`9." + crlf + crlf);
   int32_t bucks = ToInt32(3.0 * PriceAtLevel(visit));
   int32_t experience = ToInt32(2.0 * ExperienceAtLevel(visit));
-  ShowText(visit,
-           "`9Quillon appears and tells you that your invention will greatly benefit" + crlf +
-               "`9mankind.  As your mind begins to drift off, he assures you that" + crlf +
-               "`9he will remember.  You gain`3" + NumberText(bucks) + " Crazy Bucks `9and`3" +
-               NumberText(experience) + " Experience`9." + crlf);
+  ShowText(visit, "`9Quillon appears and tells you that your invention will greatly benefit" +
+                      crlf + "`9mankind.  As your mind begins to drift off, he assures you that" +
+                      crlf + "`9he will remember.  You gain`3" + NumberText(bucks) +
+                      " Crazy Bucks `9and`3" + NumberText(experience) + " Experience`9." + crlf);
   AddToDecimalField(visit.callerPlayer.experience, experience);
   AddToDecimalField(visit.callerPlayer.moneyOnHand, bucks);
   AppendNews(visit, "`%" + visit.callerName + "`7 invented `%" + invention + "`7 today!", 1);

@@ -91,8 +91,8 @@ void RunSurvey(Visit& visit) {
   ShowText(visit, crlf + crlf);
   if (Draw(visit, 2) == 1) {
     ShowText(visit, "`9Glitch smiles, laughs, shakes his head, and goes back to work." + crlf);
-    ShowText(visit, "`9When you ask him what's so funny, he says he had you pegged for a moron." +
-                        crlf);
+    ShowText(visit,
+             "`9When you ask him what's so funny, he says he had you pegged for a moron." + crlf);
     ShowText(visit, crlf);
     PressAnyKey(visit);
   } else {

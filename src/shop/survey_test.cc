@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "core/visit.h"
+#include "gamedata/player_file.h"
+#include "shop/commands.h"
+#include "shop/location_loop.h"
+#include "shop/shop_data.h"
+#include "terminal/colour_text.h"
+#include "testing/shop_caller.h"
+
+namespace wmbls {
+namespace {
+
+const std::string kTwoQuestions =
+    "2\r\nIs a hot dog a sandwich?\r\nYes\r\nNo\r\nOnly on Tuesdays\r\n"
+    "Which way is up?\r\nThat way\r\nThis way\r\nSideways\r\n";
+const std::string kOffer =
+    "\r\n`9Glitch asks if you're interested in his moron survey and you say 'sure.'\r\n";
+const std::string kChuckle = "`9He just chuckles and says to try again some other time.\r\n";
+const std::string kArrow = "`4     -----> `@";
+const std::string kLaugh = "`9Glitch smiles, laughs, shakes his head, and goes back to work.\r\n";
+const std::string kCorrect =
+    "`9Glitch nods and tells you that it's the correct answer.  You just agree.\r\n";
+
+// Bobby at the counter with no deliveries; the fractions feed the question
+// draw and then the coin toss.
+class SurveyTest : public ::testing::Test {
+ protected:
+  explicit SurveyTest(std::vector<double> fractions = {0.0}) : run(host, std::move(fractions)) {
+    EnterShop(run);
+    host.Write(host.moduleDir + "GLITCH.DAT", kTwoQuestions);
+  }
+  void OnDay(int day) { run.world.clock.Set(3, day, 2027, 12 * 3600.0); }
+  char SurveyDayMark() const { return GetMarker(run.visit, ShopMarker::kSurveyDayMark); }
+  int Intelligence() const { return MarkerValue(run.visit, ShopMarker::kIntelligence); }
+
+  HostFixture host;
+  VisitRun run;
+};
+
+TEST_F(SurveyTest, OneSurveyADayCountedByTheLastDigitOfTheDay) {
+  OnDay(5);
+  run.world.Key("1").Key(" ");
+  EXPECT_EQ(TalkToGlitch(run.visit), CommandResult::kRedraw);
+  EXPECT_TRUE(CallerSaw(run, kOffer + "\r\n\r\n`$  Is a hot dog a sandwich?"));
+  EXPECT_EQ(SurveyDayMark(), '5');
+
+  for (int day : {5, 15, 25}) {
+    run.world.serial.sent.clear();
+    OnDay(day);
+    run.world.Key(" ");
+    EXPECT_EQ(TalkToGlitch(run.visit), CommandResult::kRedraw);
+    EXPECT_TRUE(CallerSaw(run, kOffer + kChuckle)) << day;
+    EXPECT_FALSE(CallerSaw(run, kArrow)) << day;
+  }
+
+  run.world.serial.sent.clear();
+  OnDay(16);
+  run.world.Key("1").Key(" ");
+  TalkToGlitch(run.visit);
+  EXPECT_TRUE(CallerSaw(run, kArrow));
+  EXPECT_EQ(SurveyDayMark(), '6');
+  EXPECT_TRUE(run.world.ScriptDone());
+}
+
+TEST_F(SurveyTest, TheDeliveriesComeBeforeTheSurvey) {
+  host.Write(host.moduleDir + "FLIRT.1",
+             DeliveryText("3", "Carl", "2", "1", "`2Glitch throws a brick at you."));
+  run.world.Key(" ").Key("1").Key(" ");
+  TalkToGlitch(run.visit);
+  size_t brick = run.Sent().find(ConvertColourCodes("`2Glitch throws a brick at you."));
+  size_t offer = run.Sent().find(ConvertColourCodes(kOffer));
+  ASSERT_NE(brick, std::string::npos);
+  ASSERT_NE(offer, std::string::npos);
+  EXPECT_LT(brick, offer);
+  EXPECT_FALSE(host.Exists(host.moduleDir + "FLIRT.1"));
+}
+
+TEST_F(SurveyTest, TheQuestionAndItsAnswersAreShownAndOtherKeysIgnored) {
+  run.world.Key("x").Key("4").Key("3").Key(" ");
+  RunSurvey(run.visit);
+  EXPECT_TRUE(CallerSaw(run,
+                        "\r\n\r\n`$  Is a hot dog a sandwich?\r\n\r\n"
+                        "`4    (`%1`4) `@Yes\r\n"
+                        "`4    (`%2`4) `@No\r\n"
+                        "`4    (`%3`4) `@Only on Tuesdays\r\n\r\n\r\n" +
+                            kArrow + "x43\r\n\r\n"));
+  EXPECT_TRUE(run.world.ScriptDone());
+}
+
+struct DrawCase {
+  std::string count;
+  double fraction;
+  std::string question;
+};
+
+class SurveyDrawTest : public SurveyTest, public ::testing::WithParamInterface<DrawCase> {
+ protected:
+  SurveyDrawTest() : SurveyTest({GetParam().fraction}) {}
+};
+
+TEST_P(SurveyDrawTest, AsksTheBlockTheFractionFallsOn) {
+  std::string file = kTwoQuestions;
+  file.replace(0, 1, GetParam().count);
+  host.Write(host.moduleDir + "GLITCH.DAT", file);
+  run.world.Key("1").Key(" ");
+  RunSurvey(run.visit);
+  EXPECT_TRUE(CallerSaw(run, "`$  " + GetParam().question + "\r\n")) << GetParam().count;
+}
+
+INSTANTIATE_TEST_SUITE_P(CountsAndFractions, SurveyDrawTest,
+                         ::testing::Values(DrawCase{"1", 0.0, "Is a hot dog a sandwich?"},
+                                           DrawCase{"1", 0.999, "Is a hot dog a sandwich?"},
+                                           DrawCase{"2", 0.0, "Is a hot dog a sandwich?"},
+                                           DrawCase{"2", 0.5, "Which way is up?"},
+                                           DrawCase{"0", 0.7, "Is a hot dog a sandwich?"},
+                                           DrawCase{"1.6", 0.6,
+                                                    "Which way is up?"}));  // 1.6 rounds to 2
+
+TEST_F(SurveyTest, ACountLineOfFourCharactersSkipsTheSurveyAndLeavesTheDayFree) {
+  for (std::string count : {"1000", "25  "}) {
+    run.world.serial.sent.clear();
+    host.Write(host.moduleDir + "GLITCH.DAT", count + "\r\n" + kTwoQuestions.substr(3));
+    RunSurvey(run.visit);
+    EXPECT_EQ(run.Sent(), "\r\n\r\n") << count;
+    EXPECT_EQ(SurveyDayMark(), ' ') << count;
+    EXPECT_EQ(run.world.waits, 0) << count;
+  }
+  host.Write(host.moduleDir + "GLITCH.DAT", kTwoQuestions);
+  run.world.Key("1").Key(" ");
+  TalkToGlitch(run.visit);
+  EXPECT_TRUE(CallerSaw(run, kArrow));
+}
+
+struct CoinCase {
+  double toss;
+  int before, after;
+  std::string reply;
+};
+
+class SurveyCoinTest : public SurveyTest, public ::testing::WithParamInterface<CoinCase> {
+ protected:
+  SurveyCoinTest() : SurveyTest({0.0, GetParam().toss}) {}
+};
+
+TEST_P(SurveyCoinTest, DecidesWhetherTheAnswerWasRight) {
+  const CoinCase& c = GetParam();
+  SetMarkerValue(run.visit, ShopMarker::kIntelligence, c.before);
+  run.world.Key("2").Key(" ");
+  RunSurvey(run.visit);
+  EXPECT_TRUE(CallerSaw(run, kArrow + "2\r\n\r\n" + c.reply));
+  EXPECT_EQ(Intelligence(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeadsOrTails, SurveyCoinTest,
+                         ::testing::Values(CoinCase{0.0, 4, 4, kLaugh},
+                                           CoinCase{0.49, 4, 4, kLaugh},
+                                           CoinCase{0.5, 4, 5, kCorrect},
+                                           CoinCase{0.99, 9, 9, kCorrect}));
+
+TEST_F(SurveyTest, TheLaughTakesTwoLinesBeforeThePrompt) {
+  run.world.Key("2").Key(" ");
+  RunSurvey(run.visit);
+  size_t laugh = run.Sent().find(ConvertColourCodes(kLaugh));
+  ASSERT_NE(laugh, std::string::npos);
+  std::string after = run.Sent().substr(laugh + ConvertColourCodes(kLaugh).size());
+  size_t secondLineEnd = after.find("\r\n");
+  ASSERT_NE(secondLineEnd, std::string::npos);
+  EXPECT_TRUE(after.starts_with(ConvertColourCodes("`9")));
+  EXPECT_TRUE(after.substr(secondLineEnd).starts_with("\r\n\r\n" + std::string(24, ' ')));
+}
+
+TEST_F(SurveyTest, TheDayIsUsedUpOnceTheQuestionIsRead) {
+  OnDay(7);
+  run.world.DropCarrier();
+  EXPECT_THROW(RunSurvey(run.visit), ProgramEnd);
+  EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[18], '7');
+}
+
+class SurveyFileFaultTest : public SurveyTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  SurveyFileFaultTest() : SurveyTest({0.9}) {}
+};
+
+TEST_P(SurveyFileFaultTest, EndsTheVisitThroughTheMainHandler) {
+  std::string file = host.moduleDir + "GLITCH.DAT";
+  if (GetParam()) {
+    run.disk->Remove(file);
+  } else {
+    host.Write(file, kTwoQuestions.substr(0, kTwoQuestions.size() - 10));  // block 2 cut short
+  }
+  RunVisit(run.visit, [this] { RunSurvey(run.visit); });
+  EXPECT_EQ(run.visit.localReport,
+            (std::vector<std::string>{"Error Encountered:", "Possible: No Glitch.dat file"}));
+  EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[18], ' ');
+}
+
+INSTANTIATE_TEST_SUITE_P(MissingOrShort, SurveyFileFaultTest, ::testing::Bool());
+
+}  // namespace
+}  // namespace wmbls
