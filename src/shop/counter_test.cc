@@ -39,67 +39,53 @@ const std::string kAtTheCounter = "`9You step up to the counter to talk to glitc
 const std::string kRose = "`3Glitch carefully hands you a red rose, left for you by Alice`3.";
 const std::string kBrick = "`2Glitch throws a brick at you and says that it's a gift from Carl`2.";
 
+// A romantic gift (kind 1) from Alice is answered with a key; a nasty one
+// (kind 2) from Carl simply arrives.
 struct GiftCase {
-  std::string item, key, reply;
-  int popularity;
+  std::string kind, item, key, reply;
+  int popularity;  // from 5
 };
 
-class RomanticGiftTest : public CounterTest, public ::testing::WithParamInterface<GiftCase> {};
+class GiftTest : public CounterTest, public ::testing::WithParamInterface<GiftCase> {};
 
-TEST_P(RomanticGiftTest, IsAcceptedOrRefusedWithTheItemsReply) {
+TEST_P(GiftTest, RepliesToTheSenderAndMovesPopularity) {
   const GiftCase& c = GetParam();
+  bool romantic = c.kind == "1";
   SetPopularity(5);
-  Deliver(DeliveryText("2", "Alice", "1", c.item, kRose));
-  run.world.Key(c.key).Key(" ");
+  Deliver(romantic ? DeliveryText("2", "Alice", "1", c.item, kRose)
+                   : DeliveryText("3", "Carl", "2", c.item, kBrick));
+  if (romantic) run.world.Key(c.key);
+  run.world.Key(" ");
 
   VisitCounter(run.visit);
 
-  EXPECT_TRUE(CallerSaw(run,
-                        "`6  (`#1`6) `3Happily accept the gift\r\n"
-                        "`6  (`#2`6) `3Tell Glitch you don't want it\r\n\r\n"
-                        "`6    ---> `5"));
-  EXPECT_EQ(Mail(2), c.reply + "\r\n\r\n");
+  EXPECT_EQ(CallerSaw(run,
+                      "`6  (`#1`6) `3Happily accept the gift\r\n"
+                      "`6  (`#2`6) `3Tell Glitch you don't want it\r\n\r\n"
+                      "`6    ---> `5"),
+            romantic);
+  EXPECT_EQ(Mail(romantic ? 2 : 3), c.reply + "\r\n\r\n");
   EXPECT_EQ(Popularity(), c.popularity);
   EXPECT_FALSE(host.Exists(DeliveryFile()));
   EXPECT_TRUE(run.world.ScriptDone());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryItem, RomanticGiftTest,
+    EveryItem, GiftTest,
     ::testing::Values(
-        GiftCase{"1", "1", "`0Bobby`0 was very happy to get the card you sent.", 6},
-        GiftCase{"2", "1", "`0Bobby`0 promptly put the rose you sent in water.", 6},
-        GiftCase{"3", "1", "`0Bobby`0 was overjoyed to get the balloon you sent.", 6},
-        GiftCase{"4", "1", "`0Bobby`0 smiled and kept the dozen roses you sent.", 6},
-        GiftCase{"1", "2", "`0Bobby`0 told Glitch to destroy the card you bought...", 5},
-        GiftCase{"2", "2", "`0Bobby`0 didn't want the rose you bought.", 5},
-        GiftCase{"3", "2", "`0Bobby`0 crushed the balloon and just laughed at you.", 5},
-        GiftCase{"4", "2", "`0Bobby`0 stomped all over the roses then threw away the remains.",
-                 5}));
-
-class NastyGiftTest : public CounterTest, public ::testing::WithParamInterface<GiftCase> {};
-
-TEST_P(NastyGiftTest, ArrivesWithoutAQuestionAndLowersPopularity) {
-  const GiftCase& c = GetParam();
-  SetPopularity(5);
-  Deliver(DeliveryText("3", "Carl", "2", c.item, kBrick));
-  run.world.Key(" ");  // the press-any-key prompt only
-
-  VisitCounter(run.visit);
-
-  EXPECT_FALSE(CallerSaw(run, "Happily accept"));
-  EXPECT_EQ(Mail(3), c.reply + "\r\n\r\n");
-  EXPECT_EQ(Popularity(), c.popularity);
-  EXPECT_TRUE(run.world.ScriptDone());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    EveryItem, NastyGiftTest,
-    ::testing::Values(
-        GiftCase{"1", "", "`#Glitch hit Bobby`# in the head with the brick you bought.", 4},
-        GiftCase{"2", "", "`#Laughing, Glitch gave Bobby`# the Adult Diapers you bought.", 4},
-        GiftCase{"3", "", "`#Bobby`# wasn't very happy to get your dead flower gift.", 4},
-        GiftCase{"4", "", "`#Your stink bomb gift had quite an effect on Bobby`#.", 4}));
+        GiftCase{"1", "1", "1", "`0Bobby`0 was very happy to get the card you sent.", 6},
+        GiftCase{"1", "2", "1", "`0Bobby`0 promptly put the rose you sent in water.", 6},
+        GiftCase{"1", "3", "1", "`0Bobby`0 was overjoyed to get the balloon you sent.", 6},
+        GiftCase{"1", "4", "1", "`0Bobby`0 smiled and kept the dozen roses you sent.", 6},
+        GiftCase{"1", "1", "2", "`0Bobby`0 told Glitch to destroy the card you bought...", 5},
+        GiftCase{"1", "2", "2", "`0Bobby`0 didn't want the rose you bought.", 5},
+        GiftCase{"1", "3", "2", "`0Bobby`0 crushed the balloon and just laughed at you.", 5},
+        GiftCase{"1", "4", "2", "`0Bobby`0 stomped all over the roses then threw away the remains.",
+                 5},
+        GiftCase{"2", "1", "", "`#Glitch hit Bobby`# in the head with the brick you bought.", 4},
+        GiftCase{"2", "2", "", "`#Laughing, Glitch gave Bobby`# the Adult Diapers you bought.", 4},
+        GiftCase{"2", "3", "", "`#Bobby`# wasn't very happy to get your dead flower gift.", 4},
+        GiftCase{"2", "4", "", "`#Your stink bomb gift had quite an effect on Bobby`#.", 4}));
 
 TEST_F(CounterTest, ADeliveryShowsItsMessageOnAScreenOfItsOwn) {
   Deliver(DeliveryText("2", "Alice", "1", "2", kRose));
