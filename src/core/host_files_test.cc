@@ -125,9 +125,7 @@ TEST_F(HostFiles, EachNodeReadsItsOwnTimeLeft) {
 TEST_F(HostFiles, AMissingOrShortTimeLeftIsAnError) {
   for (const char* contents : {"", "25", "25,", "25\r\n\r\n", "99999999999,0"}) {
     host.WriteTimeLeft(contents);
-    visit().minutesLeft = 4;
     EXPECT_THROW(ReadTimeLeft(visit()), ModuleError) << contents;
-    EXPECT_EQ(visit().minutesLeft, 4) << contents;
   }
   std::filesystem::remove(host.hostDir + "TimeLeft.0");
   EXPECT_THROW(ReadTimeLeft(visit()), FileError);

@@ -90,6 +90,12 @@ TEST_F(NameList, LinesAfterTheCallersLineAreNotRead) {
   EXPECT_EQ(visit().handlerInForce, ErrorHandler::kMain);
 }
 
+TEST_F(NameList, AnEmptyListHasNoEntryForAnyone) {
+  host.Write(host.dataDir + "NAMELIST.DAT", "");
+  EXPECT_EQ(LookupGameName(visit(), "Bob Jones"), "");
+  EXPECT_EQ(visit().handlerInForce, ErrorHandler::kMain);
+}
+
 TEST_F(NameList, AMissingListIsAnErrorWhileTheNoNameHandlerIsInForce) {
   std::filesystem::remove(host.dataDir + "NAMELIST.DAT");
   bool raised = false;
