@@ -21,7 +21,9 @@ std::string Trimmed(std::string_view bytes, size_t column, size_t width) {
 }
 
 // A fights field counts only when its value is above 0.
-std::string Fights(std::string text) { return ValueOf(text) > 0 ? text : "0"; }
+std::string Fights(std::string text) {
+  return ValueOf(text) > 0 ? text : "0";
+}
 
 // Money and experience stay within their eight columns: a value that no
 // longer fits is held at the largest (or smallest) one that does.
@@ -32,11 +34,23 @@ std::string Capped(const std::string& text) {
   return PlainNumber(value);
 }
 
-std::string PlayerFilePath(const Visit& visit) { return visit.hostDataDirectory + kPlayerFile; }
+std::string PlayerFilePath(const Visit& visit) {
+  return visit.hostDataDirectory + kPlayerFile;
+}
+
+// The file's contents; a missing file is created empty, as every search and
+// rewrite opens it for random access.
+std::string ReadPlayerFile(Visit& visit) {
+  std::string path = PlayerFilePath(visit);
+  visit.io.disk.Touch(path);
+  return visit.io.disk.ReadFile(path);
+}
 
 // The whole records of the file; a piece shorter than a record at the end
 // is not a record.
-size_t WholeRecords(const std::string& data) { return data.size() / kPlayerRecordLength; }
+size_t WholeRecords(const std::string& data) {
+  return data.size() / kPlayerRecordLength;
+}
 
 std::string_view RecordAt(const std::string& data, size_t index) {
   return std::string_view(data).substr(index * kPlayerRecordLength, kPlayerRecordLength);
@@ -103,9 +117,7 @@ bool NameMatches(std::string_view wanted, std::string_view recordName) {
 
 void FindPlayer(Visit& visit, const std::string& name) {
   visit.foundPlayer.name.clear();
-  std::string path = PlayerFilePath(visit);
-  visit.io.disk.Touch(path);
-  std::string data = visit.io.disk.ReadFile(path);
+  std::string data = ReadPlayerFile(visit);
   for (size_t i = 0; i < WholeRecords(data); ++i) {
     std::string_view record = RecordAt(data, i);
     bool matched = NameMatches(name, record.substr(0, 15));
@@ -122,12 +134,11 @@ void FindPlayer(Visit& visit, const std::string& name) {
 }
 
 void WritePlayer(Visit& visit, const std::string& searchName, const PlayerRecord& values) {
-  std::string path = PlayerFilePath(visit);
-  std::string data = visit.io.disk.ReadFile(path);
+  std::string data = ReadPlayerFile(visit);
   for (size_t i = 0; i < WholeRecords(data); ++i) {
     std::string_view record = RecordAt(data, i);
     if (NameMatches(searchName, record.substr(0, 15))) {
-      visit.io.disk.WriteAt(path, static_cast<int64_t>(i) * kPlayerRecordLength,
+      visit.io.disk.WriteAt(PlayerFilePath(visit), static_cast<int64_t>(i) * kPlayerRecordLength,
                             PlayerRecordBytes(values));
       return;
     }
@@ -139,7 +150,8 @@ void TakeCallerCopy(Visit& visit) {
   PlayerRecord copy = visit.foundPlayer;
   copy.name.clear();
   copy.level.clear();
-  copy.sex = visit.foundPlayer.sex.empty() ? "" : std::string(1, FoldUpper(visit.foundPlayer.sex[0]));
+  copy.sex =
+      visit.foundPlayer.sex.empty() ? "" : std::string(1, FoldUpper(visit.foundPlayer.sex[0]));
   visit.callerPlayer = copy;
   visit.callerLevel = ToInt16(ValueOf(visit.foundPlayer.level));
   visit.callerRecordNumber = visit.foundRecordNumber;
