@@ -56,8 +56,10 @@ int16_t ToInt16(double value) { return ToWhole<int16_t>(value, "a 16-bit integer
 int32_t ToInt32(double value) { return ToWhole<int32_t>(value, "a 32-bit integer"); }
 
 std::string PlainNumber(double value) {
-  char text[64];
-  if (value == std::floor(value) && std::fabs(value) < 1e15) {
+  // Whole numbers are always written in digits, never with an exponent, so
+  // that a value too wide for its field is seen to be too wide.
+  char text[400];
+  if (std::isfinite(value) && value == std::floor(value)) {
     std::snprintf(text, sizeof text, "%.0f", value);
   } else {
     std::snprintf(text, sizeof text, "%.15g", value);

@@ -40,6 +40,7 @@ TEST(NumberText, PutsABlankBeforeNumbersThatAreNotNegative) {
   EXPECT_EQ(NumberText(-12), "-12");
   EXPECT_EQ(PlainNumber(99999999), "99999999");
   EXPECT_EQ(PlainNumber(-0.0), "0");
+  EXPECT_EQ(PlainNumber(1e15), "1000000000000000");
 }
 
 TEST(PadField, CutsOrFillsToTheWidth) {
