@@ -51,8 +51,8 @@ TEST_F(Input, TheFieldExampleSendsExactlyTheseBytes) {
   world.CallerTypes("Bo\b\r");
   DrawInputField(visit, 16);
   EXPECT_EQ(InputLine(visit, 15), "B");
-  EXPECT_EQ(run.Sent(), kEsc + "[1;37;41m" + std::string(16, ' ') + std::string(16, '\b') +
-                            kBlock + "B" + kBlock + "o" + kBlock + " \b\b \b" + kBlock + " \b");
+  EXPECT_EQ(run.Sent(), kEsc + "[1;37;41m" + std::string(16, ' ') + std::string(16, '\b') + kBlock +
+                            "B" + kBlock + "o" + kBlock + " \b\b \b" + kBlock + " \b");
   // The typed letters stand in the red bar, in white.
   EXPECT_EQ(Screen().At(1, 1).ch, 'B');
   EXPECT_EQ(Screen().At(1, 1).fg, 15);
@@ -129,8 +129,8 @@ TEST_F(Input, WaitKeyEchoesPrintableKeysOnly) {
   struct Case {
     std::string key, echo;
   } cases[] = {
-      {"x", "x"},      {" ", " "},   {"\x7f", "\x7f"}, {"`", ""},  {kArrowUp, ""},
-      {"\r", ""},      {"\t", ""},   {"\x1b", ""},     {"\xDE", ""},
+      {"x", "x"}, {" ", " "}, {"\x7f", "\x7f"}, {"`", ""},    {kArrowUp, ""},
+      {"\r", ""}, {"\t", ""}, {"\x1b", ""},     {"\xDE", ""},
   };
   for (const Case& c : cases) {
     size_t before = Sends().size();
@@ -201,8 +201,8 @@ TEST_F(Chat, BackspaceMovesTheBlockBackOverTheLastCharacter) {
   StartChat().Key("a").Key("b").Key("\b").Key("\x14");
   WaitKey(visit);
   std::string red = ColourSequence(12, 0);
-  EXPECT_EQ(AfterBanner(), (std::vector<std::string>{red, "a", kBlock, red, "b", kBlock, red,
-                                                     " \b\b" + kBlock}));
+  EXPECT_EQ(AfterBanner(),
+            (std::vector<std::string>{red, "a", kBlock, red, "b", kBlock, red, " \b\b" + kBlock}));
   EXPECT_EQ(Screen().At(5, 2).ch, 0xDE);
   EXPECT_EQ(Screen().At(5, 3).ch, ' ');
   EXPECT_EQ(Screen().CursorColumn(), 2);
@@ -240,8 +240,7 @@ TEST_F(Chat, LinesWrapAtTheirColumns) {
 }
 
 TEST_F(Chat, EveryKeyRestartsTheIdleTimeOut) {
-  StartChat().After(100).Key("a").After(100).Caller("b").After(100).Key("c").After(100).Key(
-      "\x14");
+  StartChat().After(100).Key("a").After(100).Caller("b").After(100).Key("c").After(100).Key("\x14");
   EXPECT_EQ(WaitKey(visit), "?");
   EXPECT_GE(world.clock.Monotonic(), 1000 + 400);
 }
@@ -261,10 +260,9 @@ TEST_F(Input, TheTimeOutWindowsOfBothRoutines) {
     double elapsed;
     bool ends;
   } cases[] = {
-      {false, 119.5, false}, {false, 120, false}, {false, 120.5, true},
-      {false, 299.5, true},  {false, 300, false}, {false, 4000, false},
-      {true, 119.5, false},  {true, 120, true},   {true, 300, true},
-      {true, 300.5, false},  {true, 4000, false},
+      {false, 119.5, false}, {false, 120, false},  {false, 120.5, true}, {false, 299.5, true},
+      {false, 300, false},   {false, 4000, false}, {true, 119.5, false}, {true, 120, true},
+      {true, 300, true},     {true, 300.5, false}, {true, 4000, false},
   };
   for (const Case& c : cases) {
     HostFixture fixture;
@@ -291,12 +289,17 @@ TEST_F(Input, AKeyJustBeforeTheTimeOutKeepsTheVisitGoing) {
     double delay;
     bool ends;
   } cases[] = {
-      {false, 0, 119, false}, {false, 0, 120, false}, {false, 0, 121, true},
-      {true, 0, 119, false},  {true, 0, 120, true},
+      {false, 0, 119, false},
+      {false, 0, 120, false},
+      {false, 0, 121, true},
+      {true, 0, 119, false},
+      {true, 0, 120, true},
       // The start is rounded to a whole second: .4 rounds down, so the wait
       // has lasted 120.4 seconds when the key comes at 120.
-      {false, 0.4, 120, true},  {false, 0.6, 120, false},
-      {true, 0.6, 120, false},  {true, 0.4, 119, false},
+      {false, 0.4, 120, true},
+      {false, 0.6, 120, false},
+      {true, 0.6, 120, false},
+      {true, 0.4, 119, false},
   };
   for (const Case& c : cases) {
     HostFixture fixture;

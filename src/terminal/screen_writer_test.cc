@@ -33,8 +33,8 @@ class ScreenWriter : public ::testing::Test {
 TEST_F(ScreenWriter, InterpretsTheSequences) {
   struct Case {
     std::vector<std::string> texts;
-    int row, column;     // the cursor afterwards
-    int fg, bg;          // the screen's colours afterwards
+    int row, column;       // the cursor afterwards
+    int fg, bg;            // the screen's colours afterwards
     int localFg, localBg;  // what the visit recorded
   } cases[] = {
       {{kEsc + "[1;37;41m"}, 1, 1, 15, 4, 15, 4},
@@ -172,8 +172,7 @@ TEST_F(ScreenWriter, ALineInTheMiddleWrapsWithoutScrolling) {
 TEST_F(ScreenWriter, ASequenceSplitBetweenTwoTextsIsNotInterpreted) {
   ShowText(visit, "ab" + kEsc + "[1;3");
   ShowText(visit, "1mc");
-  EXPECT_EQ(run.world.serial.sends,
-            (std::vector<std::string>{"ab" + kEsc + "[1;3", "1mc"}));
+  EXPECT_EQ(run.world.serial.sends, (std::vector<std::string>{"ab" + kEsc + "[1;3", "1mc"}));
   EXPECT_EQ(run.Row(1).substr(0, 6), "ab1mc ");
   EXPECT_EQ(Screen().Foreground(), 7);
   EXPECT_EQ(visit.lastForegroundCode, -1);

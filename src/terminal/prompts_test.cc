@@ -1,0 +1,148 @@
+#include "terminal/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include "core/visit.h"
+#include "terminal/colour_text.h"
+#include "testing/host_fixture.h"
+
+namespace wmbls {
+namespace {
+
+const std::string kEsc = "\x1b";
+
+class Prompts : public ::testing::Test {
+ protected:
+  Prompts() { run.OpenLine(); }
+  const std::vector<std::string>& Sends() { return run.world.serial.sends; }
+
+  HostFixture host;
+  VisitRun run{host};
+  Visit& visit = run.visit;
+};
+
+const std::string kPromptSent =
+    std::string(24, ' ') + kEsc + "[1;37;40m\xAE" + kEsc + "[0;37;40m\xAE" + kEsc +
+    "[1;30;40m\xAEPresS AnY KeY To ContinuE\xAF" + kEsc + "[0;37;40m\xAF" + kEsc + "[1;37;40m\xAF";
+const std::string kPromptEnd = kEsc + "[0;37;40m" + std::string(35, '\b') + "\r\n";
+
+TEST_F(Prompts, PressAnyKeyEchoesAPrintableKeyBehindThePrompt) {
+  run.world.Caller("x");
+  PressAnyKey(visit);
+  EXPECT_EQ(Sends(), (std::vector<std::string>{kPromptSent, "x", kPromptEnd}));
+  // The prompt stays on screen, the key behind it in column 56.
+  std::string row = run.Row(1);
+  EXPECT_EQ(row.substr(24, 31), "\xAE\xAE\xAEPresS AnY KeY To ContinuE\xAF\xAF\xAF");
+  EXPECT_EQ(row[55], 'x');
+  EXPECT_EQ(run.world.console.Screen().CursorRow(), 2);
+  EXPECT_EQ(run.world.console.Screen().CursorColumn(), 1);
+}
+
+TEST_F(Prompts, PressAnyKeyEchoesNothingForOtherKeys) {
+  for (const std::string& key : {std::string("\r"), std::string("\0H", 2)}) {
+    run.world.serial.sends.clear();
+    run.world.Key(key);
+    PressAnyKey(visit);
+    EXPECT_EQ(Sends(), (std::vector<std::string>{kPromptSent, kPromptEnd}));
+  }
+}
+
+TEST_F(Prompts, AskYesNoTakesYNAndEnterAndEchoesWhatItRejects) {
+  struct Case {
+    std::string keys;
+    std::string answer;
+    std::string sent;
+  } cases[] = {
+      {"\r", "Y", "\r\n"},
+      {"y", "Y", "y\r\n"},
+      {"Y", "Y", "Y\r\n"},
+      {"n", "N", "n\r\n"},
+      {"N", "N", "N\r\n"},
+      {"x?n", "N", "x?n\r\n"},
+      {"\x1b"
+       "1y",
+       "Y", "1y\r\n"},
+  };
+  for (const Case& c : cases) {
+    run.world.serial.sent.clear();
+    run.world.CallerTypes(c.keys);
+    EXPECT_EQ(AskYesNo(visit), c.answer) << c.keys;
+    EXPECT_EQ(run.Sent(), c.sent) << c.keys;
+    EXPECT_TRUE(run.world.ScriptDone());
+  }
+}
+
+TEST_F(Prompts, DrawInputFieldDrawsAWhiteOnRedBar) {
+  ShowText(visit, "Name: ");
+  DrawInputField(visit, 16);
+  EXPECT_EQ(Sends().back(), std::string(16, ' ') + std::string(16, '\b'));
+  EXPECT_EQ(Sends()[Sends().size() - 2], kEsc + "[1;37;41m");
+  const ScreenBuffer& screen = run.world.console.Screen();
+  EXPECT_EQ(screen.CursorColumn(), 7);
+  for (int column = 7; column <= 22; ++column) EXPECT_EQ(screen.At(1, column).bg, 4) << column;
+  EXPECT_EQ(screen.At(1, 23).bg, 0);
+}
+
+// Random lines from the sysop's counted files.
+class RandomLine : public ::testing::Test {
+ protected:
+  std::string Pick(VisitRun& r, const std::string& contents) {
+    host.Write(host.moduleDir + "INVENTS.DAT", contents);
+    r.visit.moduleDirectory = host.moduleDir;
+    r.visit.hostDataDirectory = host.dataDir;
+    r.visit.nextFileFromModuleDirectory = 1;
+    return PickRandomLine(r.visit, "INVENTS.DAT");
+  }
+  HostFixture host;
+};
+
+TEST_F(RandomLine, DrawsALineAfterTheCount) {
+  struct Case {
+    std::string contents;
+    double fraction;
+    std::string line;
+  } cases[] = {
+      {"1\r\nfirst\r\nsecond\r\n", 0.0, "first"},
+      {"1\r\nfirst\r\nsecond\r\n", 0.999, "first"},
+      {"3\r\nA\r\nB\r\nC\r\n", 0.0, "A"},
+      {"3\r\nA\r\nB\r\nC\r\n", 0.5, "B"},
+      {"3\r\nA\r\nB\r\nC\r\n", 0.999, "C"},
+      {"0\r\nA\r\nB\r\n", 0.7, "A"},
+      {"3, three of them\r\nA, with a comma\r\nB\r\nC\r\n", 0.0, "A, with a comma"},
+      // A negative count gives k below 1: no line is read after the count.
+      {"-1\r\nA\r\n", 0.5, "-1"},
+      {"-2\r\nA\r\n", 0.9, "-2"},
+  };
+  for (const Case& c : cases) {
+    VisitRun r(host, {c.fraction});
+    EXPECT_EQ(Pick(r, c.contents), c.line) << c.contents << " " << c.fraction;
+    EXPECT_EQ(r.visit.nextFileFromModuleDirectory, 1);
+  }
+}
+
+TEST_F(RandomLine, ReadsFromTheDataDirectoryWithoutTheFlag) {
+  host.Write(host.dataDir + "INVENTS.DAT", "1\r\nfrom the data directory\r\n");
+  VisitRun r(host);
+  r.visit.moduleDirectory = host.moduleDir;
+  r.visit.hostDataDirectory = host.dataDir;
+  EXPECT_EQ(PickRandomLine(r.visit, "INVENTS.DAT"), "from the data directory");
+  EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.dataDir + "INVENTS.DAT");
+}
+
+TEST_F(RandomLine, ACountBeyondTheLinesRaisesTheErrorNamingTheFile) {
+  VisitRun r(host, {0.9});
+  EXPECT_THROW(Pick(r, "5\r\nA\r\nB\r\n"), std::exception);
+  EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.moduleDir + "INVENTS.DAT");
+  VisitRun empty(host);
+  EXPECT_THROW(Pick(empty, ""), std::exception);
+}
+
+TEST_F(RandomLine, AMissingFileRaisesTheErrorNamingTheFile) {
+  VisitRun r(host);
+  r.visit.hostDataDirectory = host.dataDir;
+  EXPECT_THROW(PickRandomLine(r.visit, "NOSUCH.DAT"), std::exception);
+  EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.dataDir + "NOSUCH.DAT");
+}
+
+}  // namespace
+}  // namespace wmbls
