@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/timer.h"
 #include "core/visit.h"
 #include "terminal/colour_text.h"
 #include "testing/host_fixture.h"
@@ -207,6 +208,44 @@ TEST_F(ScreenWriter, ALostCarrierStopsMoveCursor) {
   run.world.serial.carrier = false;
   EXPECT_THROW(MoveCursor(visit, 1, 1), ProgramEnd);
   EXPECT_TRUE(run.world.serial.sent.empty());
+}
+
+// A clock that moves on a little every time the timer looks at it, so
+// that ticks fall between the characters of one text.
+class CreepingClock : public FakeClock {
+ public:
+  double Monotonic() override { return now_ += 0.3; }
+
+ private:
+  double now_ = 1000;
+};
+
+TEST(TimerInText, TicksBetweenCharactersLeaveTheTextInPlaceAndColour) {
+  HostFixture host;
+  VisitRun run(host);
+  run.OpenLine();
+  CreepingClock clock;
+  Platform platform{clock, *run.disk, run.world.console, run.world.serial, run.world};
+  Visit visit(platform, run.random);
+  visit.remoteCaller = 1;
+  visit.minutesLeft = 10;
+  visit.statusLineEnabled = 1;
+  SetUpTimer(visit);
+  ReleaseTimer(visit);
+  DrawStatusLine(visit);
+  std::string first(30, 'a'), second(30, 'b');
+  ShowText(visit, "`@" + first + "`%" + kEsc + "[1;37;44m" + second);
+  // Some 25 ticks ran inside the text, several inside its sequences.
+  EXPECT_LT(visit.minutesLeft * 60 + visit.secondsLeft, 10 * 60 - 20);
+  ScreenBuffer& screen = run.world.console.Screen();
+  EXPECT_EQ(run.Row(1).substr(0, 61), first + second + " ");
+  for (int column = 1; column <= 60; ++column) {
+    EXPECT_EQ(screen.At(1, column).fg, column <= 30 ? 12 : 15) << column;
+    EXPECT_EQ(screen.At(1, column).bg, column <= 30 ? 0 : 1) << column;
+  }
+  EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(screen.CursorColumn(), 61);
+  EXPECT_EQ(run.Row(25).substr(54, 9), StatusTimeText(visit.minutesLeft, visit.secondsLeft));
 }
 
 // The title screen and other files shown as they stand.
