@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/timer.h"
 #include "core/visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
+#include "terminal/terminal_test_support.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -369,16 +369,7 @@ TEST_F(Input, ALostCarrierEndsEitherWait) {
 // The one-second timer runs while a key is awaited.
 class WaitingTimer : public Input {
  protected:
-  WaitingTimer() {
-    visit.callerName = "Bobby";
-    visit.bbsUserName = "Bob Jones";
-    visit.minutesLeft = 10;
-    visit.secondsLeft = 0;
-    visit.statusLineEnabled = 1;
-    SetUpTimer(visit);
-    ReleaseTimer(visit);
-    DrawStatusLine(visit);
-  }
+  WaitingTimer() { RunTimerWithStatusLine(visit, 10); }
   std::string TimeField() { return run.Row(25).substr(54, 9); }
 };
 

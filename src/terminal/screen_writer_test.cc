@@ -7,6 +7,7 @@
 #include "core/timer.h"
 #include "core/visit.h"
 #include "terminal/colour_text.h"
+#include "terminal/terminal_test_support.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -228,11 +229,7 @@ TEST(TimerInText, TicksBetweenCharactersLeaveTheTextInPlaceAndColour) {
   Platform platform{clock, *run.disk, run.world.console, run.world.serial, run.world};
   Visit visit(platform, run.random);
   visit.remoteCaller = 1;
-  visit.minutesLeft = 10;
-  visit.statusLineEnabled = 1;
-  SetUpTimer(visit);
-  ReleaseTimer(visit);
-  DrawStatusLine(visit);
+  RunTimerWithStatusLine(visit, 10);
   std::string first(30, 'a'), second(30, 'b');
   ShowText(visit, "`@" + first + "`%" + kEsc + "[1;37;44m" + second);
   // Some 25 ticks ran inside the text, several inside its sequences.

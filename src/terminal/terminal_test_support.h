@@ -1,0 +1,23 @@
+// Shared by the terminal tests: a visit in the state the start-up leaves it
+// in once the timer runs.
+#pragma once
+
+#include "core/timer.h"
+#include "core/visit.h"
+
+namespace wmbls {
+
+// The timer running with `minutes` left and the status line drawn, as
+// after the start-up; both screens cleared, cursor home.
+inline void RunTimerWithStatusLine(Visit& visit, int minutes) {
+  visit.callerName = "Bobby";
+  visit.bbsUserName = "Bob Jones";
+  visit.minutesLeft = minutes;
+  visit.secondsLeft = 0;
+  visit.statusLineEnabled = 1;
+  SetUpTimer(visit);
+  ReleaseTimer(visit);
+  DrawStatusLine(visit);
+}
+
+}  // namespace wmbls
