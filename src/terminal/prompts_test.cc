@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/exit.h"
 #include "core/visit.h"
 #include "terminal/colour_text.h"
 #include "testing/host_fixture.h"
@@ -130,9 +131,14 @@ TEST_F(RandomLine, ReadsFromTheDataDirectoryWithoutTheFlag) {
 }
 
 TEST_F(RandomLine, ACountBeyondTheLinesRaisesTheErrorNamingTheFile) {
+  // A count of 3 over two lines: k = 3 is one line too far.
   VisitRun r(host, {0.9});
-  EXPECT_THROW(Pick(r, "5\r\nA\r\nB\r\n"), std::exception);
+  EXPECT_THROW(Pick(r, "3\r\nA\r\nB\r\n"), std::exception);
   EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.moduleDir + "INVENTS.DAT");
+  // The error handler names the file to the sysop.
+  EXPECT_THROW(MainErrorHandler(r.visit), ProgramEnd);
+  EXPECT_EQ(r.visit.localReport.back(),
+            "Possible: Couldn't read from " + host.moduleDir + "INVENTS.DAT");
   VisitRun empty(host);
   EXPECT_THROW(Pick(empty, ""), std::exception);
 }
