@@ -31,5 +31,19 @@ test: deps build $(SAN_BUILD)/build.ninja
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Playing by hand against the demo host in play/ (see docs/SYSOP.md).
+# PLAYER="<BBS user name>" picks who calls.
+play: build
+	@BUILD=$(BUILD) PLAYER="$(PLAYER)" tools/play.sh local
+
+play-fresh: build
+	@BUILD=$(BUILD) PLAYER="$(PLAYER)" tools/play.sh fresh
+
+play-remote: build
+	@BUILD=$(BUILD) PLAYER="$(PLAYER)" tools/play.sh remote
+
+call:
+	@tools/play.sh call
+
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

@@ -1,0 +1,506 @@
+// The files shipped with the module (the sysop's title screen, inventions
+// and survey in sysop/) and the demo host that tools/make_demo_host lays out
+// from sample/, read the way the module reads them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/item_reader.h"
+#include "common/text.h"
+#include "core/host_files.h"
+#include "core/serial_startup.h"
+#include "gamedata/name_list.h"
+#include "gamedata/player_file.h"
+#include "shop/shop_data.h"
+#include "terminal/colour_text.h"
+#include "terminal/prompts.h"
+#include "terminal/screen_writer.h"
+#include "testing/host_fixture.h"
+
+namespace wmbls {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSourceDir = WMBLS_SOURCE_DIR;
+const std::string kSysopDir = kSourceDir + "/sysop/";
+const std::string kSampleDir = kSourceDir + "/sample/";
+const std::string kGenerator = std::string(WMBLS_BINARY_DIR) + "/make_demo_host";
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every line ends in CR LF, the last one included.
+void ExpectCrLfLines(const std::string& file) {
+  std::string text = ReadBytes(file);
+  ASSERT_FALSE(text.empty()) << file;
+  EXPECT_TRUE(text.ends_with("\r\n")) << file;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << file << " byte " << i;
+    }
+    if (text[i] == '\r') {
+      EXPECT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << file << " byte " << i;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The title screen.
+
+struct Sequence {
+  std::string parameters;  // between "[" and the final letter
+  char final = 0;
+};
+
+// The escape sequences of a line; a sequence that does not start with "["
+// or never ends is returned with final 0.
+std::vector<Sequence> SequencesOf(const std::string& line) {
+  std::vector<Sequence> found;
+  for (size_t i = line.find('\x1b'); i != std::string::npos; i = line.find('\x1b', i + 1)) {
+    Sequence s;
+    if (i + 1 >= line.size() || line[i + 1] != '[') {
+      found.push_back(s);
+      continue;
+    }
+    size_t end = line.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+    if (end != std::string::npos) {
+      s.parameters = line.substr(i + 2, end - i - 2);
+      s.final = line[end];
+    }
+    found.push_back(s);
+  }
+  return found;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+    parts.push_back(text.substr(start, at - start));
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+bool AllDigits(const std::string& text, size_t most) {
+  return !text.empty() && text.size() <= most &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the local screen reads the sequence as the caller's terminal does.
+bool LocalScreenUnderstands(const Sequence& s) {
+  std::vector<std::string> numbers = Split(s.parameters, ';');
+  switch (s.final) {
+    case 'm':
+      return numbers.size() <= 3 && std::all_of(numbers.begin(), numbers.end(), [](auto& n) {
+               int v = AllDigits(n, 2) ? std::stoi(n) : -1;
+               return v == 0 || v == 1 || (v >= 30 && v <= 37) || (v >= 40 && v <= 47);
+             });
+    case 'H':
+    case 'f':
+      return numbers.size() == 2 && AllDigits(numbers[0], 2) && AllDigits(numbers[1], 2);
+    case 'J':
+      return s.parameters == "2";
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+      return s.parameters.size() == 1 && AllDigits(s.parameters, 1);
+    default:
+      return false;
+  }
+}
+
+// The characters a line shows: no sequences, no colour codes.
+std::string VisibleText(const std::string& line) {
+  std::string plain;
+  std::string converted = ConvertColourCodes(line);
+  for (size_t i = 0; i < converted.size(); ++i) {
+    if (converted[i] == '\x1b') {
+      size_t end = converted.find_first_of(
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 1);
+      i = end == std::string::npos ? converted.size() : end;
+      continue;
+    }
+    plain += converted[i];
+  }
+  return plain;
+}
+
+std::vector<std::string> TitleLines() {
+  return SplitLines(ReadBytes(kSysopDir + "WIMBLEST.ANS"));
+}
+
+TEST(TitleScreen, UsesOnlySequencesTheLocalScreenReadsLikeATerminal) {
+  std::vector<std::string> lines = TitleLines();
+  ASSERT_FALSE(lines.empty());
+  for (size_t n = 0; n < lines.size(); ++n) {
+    for (const Sequence& s : SequencesOf(lines[n]))
+      EXPECT_TRUE(LocalScreenUnderstands(s))
+          << "line " << n + 1 << ": ESC[" << s.parameters << s.final;
+    for (size_t i = 0; i < lines[n].size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(lines[n][i]);
+      EXPECT_TRUE(c >= 32 || c == 27) << "line " << n + 1 << " control byte " << int(c);
+      if (c == '`') {
+        ASSERT_LT(i + 1, lines[n].size()) << "line " << n + 1 << " ends in a backtick";
+        EXPECT_NE(std::string("1234567890!@#$%").find(lines[n][i + 1]), std::string::npos)
+            << "line " << n + 1 << ": a backtick that is no colour code";
+      }
+    }
+  }
+  ExpectCrLfLines(kSysopDir + "WIMBLEST.ANS");
+}
+
+TEST(TitleScreen, EveryLineIsPlacedOrFillsTheRow) {
+  // Lines are shown without their line ends: each one must either put the
+  // cursor at the start of its row or fill all 80 columns.
+  std::vector<std::string> lines = TitleLines();
+  bool placed = std::all_of(lines.begin(), lines.end(), [](const std::string& line) {
+    std::vector<Sequence> s = SequencesOf(line);
+    return line.starts_with("\x1b[") && !s.empty() && s[0].final == 'H' &&
+           Split(s[0].parameters, ';').back() == "1";
+  });
+  for (size_t n = 0; n < lines.size(); ++n) {
+    size_t width = VisibleText(lines[n]).size();
+    EXPECT_LE(width, 80u) << "line " << n + 1;
+    if (!placed) {
+      EXPECT_EQ(width, 80u) << "line " << n + 1;
+    }
+  }
+}
+
+TEST(TitleScreen, ShowsOnRowsOneToTwentyThreeWithTheShopAndTheHostGame) {
+  HostFixture host;
+  VisitRun run(host);
+  run.visit.moduleDirectory = kSysopDir;
+  ScreenBuffer& screen = run.world.console.Screen();
+  const uint8_t kMark = 0xFE;
+  for (int row = 23; row <= 24; ++row) screen.WriteAt(row, 1, std::string(80, '\xFE'), 7, 0);
+
+  // As the start-up shows it.
+  run.visit.nextFileFromModuleDirectory = 1;
+  ShowText(run.visit, "`7");
+  ShowAnsiFile(run.visit, "WIMBLEST.ANS");
+
+  for (int column = 1; column <= 80; ++column)
+    ASSERT_EQ(screen.At(24, column).ch, kMark) << "row 24 written or the screen scrolled";
+  bool row23Drawn = false;
+  for (int column = 1; column <= 80; ++column) row23Drawn |= screen.At(23, column).ch != kMark;
+  EXPECT_TRUE(row23Drawn) << "the picture should use the rows it has";
+  std::string text = run.ScreenText();
+  EXPECT_NE(text.find("Glimmerfold"), std::string::npos) << text;
+  EXPECT_NE(text.find("IGM for Quorvex"), std::string::npos) << text;
+  EXPECT_EQ(screen.Foreground(), 7) << "the key prompt below should be in light grey";
+  EXPECT_EQ(screen.Background(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Inventions and the survey.
+
+TEST(Inventions, TheCountNamesEveryLineAndEachCanBeDrawn) {
+  std::vector<std::string> lines = SplitLines(ReadBytes(kSysopDir + "INVENTS.DAT"));
+  ASSERT_GT(lines.size(), 1u);
+  size_t count = static_cast<size_t>(ValueOf(lines[0]));
+  EXPECT_EQ(count, lines.size() - 1);
+  EXPECT_GE(count, 40u);
+  for (size_t n = 1; n < lines.size(); ++n) {
+    EXPECT_FALSE(TrimBlanks(VisibleText(lines[n])).empty()) << "line " << n + 1;
+    EXPECT_EQ(lines[n].find('`', lines[n].size() - 1), std::string::npos) << "line " << n + 1;
+  }
+  ExpectCrLfLines(kSysopDir + "INVENTS.DAT");
+
+  // The draw of the spinning door: the lowest and the highest fraction
+  // reach the first and the last name.
+  HostFixture host;
+  VisitRun run(host, {0.0, 0.999999});
+  run.visit.moduleDirectory = kSysopDir;
+  for (const std::string& expected : {lines[1], lines.back()}) {
+    run.visit.nextFileFromModuleDirectory = 1;
+    EXPECT_EQ(PickRandomLine(run.visit, "INVENTS.DAT"), expected);
+  }
+}
+
+TEST(Survey, TheCountFitsThreeCharactersAndEveryQuestionHasThreeAnswers) {
+  std::vector<std::string> lines = SplitLines(ReadBytes(kSysopDir + "GLITCH.DAT"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LE(lines[0].size(), 3u);
+  EXPECT_TRUE(AllDigits(lines[0], 3)) << lines[0];
+  size_t count = static_cast<size_t>(ValueOf(lines[0]));
+  EXPECT_GE(count, 25u);
+  EXPECT_EQ(lines.size(), 1 + 4 * count);
+  std::set<std::string> questions;
+  for (size_t n = 1; n < lines.size(); ++n) {
+    EXPECT_FALSE(TrimBlanks(VisibleText(lines[n])).empty()) << "line " << n + 1;
+    // Shown after "  " as a question and after "    (1) " as an answer.
+    EXPECT_LE(VisibleText(lines[n]).size(), 72u) << "line " << n + 1;
+    if (n % 4 == 1) {
+      EXPECT_TRUE(questions.insert(lines[n]).second) << "asked twice: " << lines[n];
+    }
+  }
+  ExpectCrLfLines(kSysopDir + "GLITCH.DAT");
+}
+
+// ---------------------------------------------------------------------------
+// The demo host's item tables.
+
+TEST(DemoItemTables, LoadWithAllFourteenGroupsAndNothingLeftOver) {
+  constexpr int kGroupSizes[14] = {13, 13, 13, 13, 12, 12, 12, 12, 12, 12, 12, 11, 12, 11};
+  constexpr bool kTextGroup[14] = {true,  true,  true,  true,  false, false, false,
+                                   false, false, false, false, false, false, true};
+  ItemReader reader(ReadBytes(kSampleDir + "STUFF.DAT"));
+  for (int group = 0; group < 14; ++group) {
+    for (int i = 0; i < kGroupSizes[group]; ++i) {
+      ASSERT_FALSE(reader.AtEnd()) << "group " << group + 1 << " ends at item " << i + 1;
+      if (kTextGroup[group]) {
+        std::string item = reader.NextText();
+        EXPECT_FALSE(item.empty()) << "group " << group + 1 << " item " << i + 1;
+        EXPECT_EQ(item.find('"'), std::string::npos) << item;
+      } else {
+        EXPECT_GT(reader.NextNumber(), 0) << "group " << group + 1 << " item " << i + 1;
+      }
+    }
+  }
+  EXPECT_TRUE(reader.AtEnd()) << "items after group 14: an unquoted comma shifts the groups";
+
+  HostFixture host;
+  VisitRun run(host);
+  run.visit.hostDataDirectory = kSampleDir;
+  LoadStuffTables(run.visit);
+  const StuffTables& t = run.visit.stuff;
+  for (const auto* table : {&t.maxHitPointsByLevel, &t.priceByLevel, &t.experienceByLevel})
+    for (int level = 2; level <= 12; ++level)
+      EXPECT_GT((*table)[level], (*table)[level - 1]) << "level " << level;
+}
+
+// ---------------------------------------------------------------------------
+// The demo host laid out by the generator, in a fixture's directories (its
+// host/, data/ and module/ are the generator's).
+
+class DemoHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = host.hostDir.substr(0, host.hostDir.size() - std::string("host/").size());
+    ASSERT_EQ(Generate({root, kSourceDir}), 0);
+  }
+
+  static int Generate(const std::vector<std::string>& args) {
+    std::string command = "'" + kGenerator + "'";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    command += " >/dev/null 2>&1";
+    return std::system(command.c_str());
+  }
+
+  std::vector<std::string> Records() {
+    std::string bytes = host.Read(host.dataDir + "PLAYERS.DAT");
+    std::vector<std::string> records;
+    for (size_t at = 0; at < bytes.size(); at += kPlayerRecordLength)
+      records.push_back(bytes.substr(at, kPlayerRecordLength));
+    return records;
+  }
+
+  std::vector<PlayerRecord> Players() {
+    std::vector<PlayerRecord> players;
+    for (const std::string& record : Records()) players.push_back(ParsePlayerRecord(record));
+    return players;
+  }
+
+  HostFixture host;
+  std::string root;
+};
+
+TEST_F(DemoHost, PlayerRecordsAreWholeAndReadBackAsWritten) {
+  std::vector<std::string> records = Records();
+  ASSERT_GE(records.size(), 20u);
+  for (size_t r = 0; r < records.size(); ++r) {
+    ASSERT_EQ(records[r].size(), static_cast<size_t>(kPlayerRecordLength)) << "record " << r + 1;
+    EXPECT_FALSE(IsEndMarker(records[r])) << "record " << r + 1;
+    EXPECT_EQ(PlayerRecordBytes(ParsePlayerRecord(records[r])), records[r]) << "record " << r + 1;
+  }
+}
+
+TEST_F(DemoHost, EveryNameInTheListHasARecord) {
+  VisitRun run(host);
+  LoadHostConfig(run.visit);
+  std::vector<std::string> lines = SplitLines(host.Read(host.dataDir + "NAMELIST.DAT"));
+  EXPECT_EQ(lines.size(), Records().size());
+  for (const std::string& line : lines) {
+    std::string user = TrimBlanks(line.substr(0, line.find('~')));
+    std::string name = LookupGameName(run.visit, user);
+    ASSERT_FALSE(name.empty()) << line;
+    FindPlayer(run.visit, name);
+    EXPECT_EQ(run.visit.foundPlayer.name, name) << line;
+  }
+}
+
+TEST_F(DemoHost, HoldsPatientsForEveryLevelAndEveryFeature) {
+  std::vector<PlayerRecord> players = Players();
+  std::set<int> levels;
+  std::set<std::string> sexes;
+  auto marker = [](const PlayerRecord& p, ShopMarker m) {
+    return p.moduleArea[static_cast<size_t>(m) - 1];
+  };
+  bool popular = false, clever = false;
+  double richest = 0, poorest = 1e12, lowestPrice = 0;
+  VisitRun run(host);
+  LoadHostConfig(run.visit);
+  LoadStuffTables(run.visit);
+  for (const PlayerRecord& p : players) {
+    int level = static_cast<int>(ValueOf(p.level));
+    levels.insert(level);
+    sexes.insert(p.sex);
+    popular |= marker(p, ShopMarker::kPopularity) == '9';
+    clever |= marker(p, ShopMarker::kIntelligence) == '9';
+    double money = ValueOf(p.moneyOnHand);
+    double price = run.visit.stuff.priceByLevel[static_cast<size_t>(std::clamp(level, 1, 12))];
+    if (money - price > richest) richest = money - price;
+    if (money < poorest) {
+      poorest = money;
+      lowestPrice = price;
+    }
+  }
+  EXPECT_EQ(levels, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(sexes, (std::set<std::string>{"F", "M"}));
+  EXPECT_TRUE(popular) << "nobody can invite";
+  EXPECT_TRUE(clever) << "nobody can use the spinning door";
+  EXPECT_LT(poorest, lowestPrice) << "nobody is too broke to buy a gift";
+  EXPECT_GT(richest, 100 * lowestPrice) << "nobody is rich";
+}
+
+TEST_F(DemoHost, DeliveriesComeFromRealPatientsAndHoldAGiftAndAnInvitation) {
+  std::vector<PlayerRecord> players = Players();
+  std::set<std::string> kinds;
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(host.moduleDir)) {
+    std::string file = entry.path().filename().string();
+    if (!FoldUpper(file).starts_with("FLIRT.")) continue;
+    ++files;
+    int recipient = static_cast<int>(ValueOf(file.substr(6)));
+    ASSERT_GE(recipient, 1) << file;
+    ASSERT_LE(recipient, static_cast<int>(players.size())) << file;
+    std::vector<std::string> lines = SplitLines(host.Read(entry.path().string()));
+    ASSERT_EQ(lines.size() % 5, 0u) << file;
+    std::set<std::string> fileKinds;
+    for (size_t at = 0; at < lines.size(); at += 5) {
+      int sender = static_cast<int>(ValueOf(lines[at]));
+      ASSERT_GE(sender, 1) << file;
+      ASSERT_LE(sender, static_cast<int>(players.size())) << file;
+      EXPECT_NE(sender, recipient) << file;
+      EXPECT_EQ(lines[at + 1], players[sender - 1].name) << file;
+      const std::string& kind = lines[at + 2];
+      const std::string& item = lines[at + 3];
+      if (kind == "3") {
+        EXPECT_EQ(item, "G") << file;
+        EXPECT_NE(players[sender - 1].sex, players[recipient - 1].sex) << file;
+      } else {
+        EXPECT_TRUE(kind == "1" || kind == "2") << file << ": kind " << kind;
+        EXPECT_TRUE(AllDigits(item, 1) && item >= "1" && item <= "4") << file << ": " << item;
+        EXPECT_EQ(kind == "2", players[sender - 1].sex == players[recipient - 1].sex) << file;
+      }
+      EXPECT_NE(lines[at + 4].find(PlainName(players[sender - 1].name).substr(0, 5)),
+                std::string::npos)
+          << file << ": the message should name the sender";
+      fileKinds.insert(kind == "3" ? "invitation" : "gift");
+    }
+    if (fileKinds.size() == 2) kinds = fileKinds;
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_EQ(kinds.size(), 2u) << "no patient has both a gift and an invitation waiting";
+}
+
+TEST_F(DemoHost, NodeFilesStartAVisitOnEachNode) {
+  struct Case {
+    int node;
+    int port;
+  } cases[] = {{0, 0}, {1, 1}};
+  for (const Case& c : cases) {
+    VisitRun run(host);
+    run.visit.nodeNumber = static_cast<int16_t>(c.node);
+    LoadHostConfig(run.visit);
+    EXPECT_EQ(run.visit.hostDataDirectory, host.dataDir) << "node " << c.node;
+    EXPECT_TRUE(fs::exists(run.visit.newsFilePath)) << run.visit.newsFilePath;
+    OpenSerialLink(run.visit);
+    EXPECT_EQ(run.visit.serial.commPort, c.port) << "node " << c.node;
+    EXPECT_EQ(run.visit.serial.useFossil, 1) << "node " << c.node;
+    ReadTimeLeft(run.visit);
+    EXPECT_GT(run.visit.minutesLeft, 0) << "node " << c.node;
+    EXPECT_FALSE(LookupGameName(run.visit, run.visit.bbsUserName).empty()) << "node " << c.node;
+  }
+}
+
+TEST_F(DemoHost, ACallerCanBeChosenByUserNameOnlyWhenListed) {
+  std::vector<std::string> lines = SplitLines(host.Read(host.dataDir + "NAMELIST.DAT"));
+  ASSERT_GE(lines.size(), 2u);
+  std::string user = FoldUpper(lines[1].substr(0, lines[1].find('~')));
+  std::string expectedName = NameAfterTilde(lines[1]);
+  struct Case {
+    std::string user;
+    bool listed;
+  } cases[] = {{user, true}, {"Nobody Atall", false}};
+  for (const Case& c : cases) {
+    std::string modemBefore = host.Read(host.hostDir + "MODEM.CFG");
+    EXPECT_EQ(Generate({"--caller", root, "0", c.user}) == 0, c.listed) << c.user;
+    VisitRun run(host);
+    LoadHostConfig(run.visit);
+    OpenSerialLink(run.visit);
+    if (c.listed) {
+      EXPECT_EQ(run.visit.bbsUserName, c.user);
+      EXPECT_EQ(LookupGameName(run.visit, run.visit.bbsUserName), expectedName);
+    } else {
+      EXPECT_EQ(host.Read(host.hostDir + "MODEM.CFG"), modemBefore);
+    }
+  }
+}
+
+TEST_F(DemoHost, AWholeLocalVisitOfTheFirstCallerEndsNormally) {
+  VisitRun run(host);
+  run.world.Key("x").Key("*");
+  host.Write(host.hostDir + "TimeLeft.0", "30\r\n0\r\n");
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_TRUE(run.visit.localReport.empty())
+      << run.visit.localReport.front() << " / " << run.visit.lastError;
+  EXPECT_EQ(run.visit.callerLoaded, 1);
+  EXPECT_NE(host.Read(host.hostDir + "TimeLeft.0"), "30\r\n0\r\n") << "time left not written";
+}
+
+TEST_F(DemoHost, TheSummaryShowsWhatChanged) {
+  std::string before = root + "before/";
+  fs::create_directories(before);
+  fs::copy(host.dataDir, before + "data", fs::copy_options::recursive);
+  fs::copy(host.moduleDir, before + "module", fs::copy_options::recursive);
+
+  VisitRun run(host);
+  LoadHostConfig(run.visit);
+  std::string user = "tess whitfield";
+  std::string name = LookupGameName(run.visit, user);
+  ASSERT_FALSE(name.empty());
+  FindPlayer(run.visit, name);
+  PlayerRecord changed = run.visit.foundPlayer;
+  std::string oldMoney = changed.moneyOnHand;
+  changed.moneyOnHand = "77";
+  WritePlayer(run.visit, name, changed);
+  host.Write(host.dataDir + "MAIL.9", host.Read(host.dataDir + "MAIL.9") + "`2Hello there\r\n");
+  host.Write(run.visit.newsFilePath,
+             host.Read(run.visit.newsFilePath) + "`%Somebody`7 did something\r\n");
+
+  std::string out = root + "summary.txt";
+  std::string command = "'" + kGenerator + "' --summary '" + before + "' '" + root + "' '" +
+                        user + "' > '" + out + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string summary = host.Read(out);
+  EXPECT_NE(summary.find(oldMoney + "  ->  77"), std::string::npos) << summary;
+  EXPECT_NE(summary.find(ConvertColourCodes("`2Hello there")), std::string::npos) << summary;
+  EXPECT_NE(summary.find(ConvertColourCodes("`%Somebody`7 did something")), std::string::npos)
+      << summary;
+}
+
+}  // namespace
+}  // namespace wmbls

@@ -1,0 +1,138 @@
+#!/bin/sh
+# Plays the module by hand against the demo host in play/.
+#
+#   tools/play.sh local    a local visit on node 0 in this terminal
+#   tools/play.sh fresh    the demo host laid out anew, then a local visit
+#   tools/play.sh remote   a visit on node 1, whose COM1 is a pseudo-terminal;
+#                          this terminal is the sysop's screen
+#   tools/play.sh call     this terminal becomes the caller of the remote visit
+#
+# PLAYER="<BBS user name>" picks who calls; without it the last caller of
+# that node calls again. BUILD names the build directory (build).
+# After a visit the script tells what it changed in the host's files.
+set -e
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD_DIR=$ROOT/${BUILD:-build}
+PLAY=$ROOT/play
+GENERATOR=$BUILD_DIR/make_demo_host
+MODULE=$BUILD_DIR/wmbls
+LINE_MODULE=$PLAY/line-module
+LINE_CALLER=$PLAY/line-caller
+
+need_socat() {
+  command -v socat >/dev/null 2>&1 && return
+  echo "installing socat"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq socat
+}
+
+need_build() {
+  for program in "$MODULE" "$GENERATOR"; do
+    if [ ! -x "$program" ]; then
+      echo "$program is missing: run make first" >&2
+      exit 1
+    fi
+  done
+}
+
+# The demo host is laid out once and then kept from visit to visit.
+lay_out() {
+  if [ ! -f "$PLAY/host/QUORVEX.CFG" ]; then
+    "$GENERATOR" "$PLAY" "$ROOT"
+  fi
+}
+
+# The modem file's first item: the BBS user who calls on the node.
+caller_of() {
+  head -n 1 "$PLAY/host/$1" | tr -d '\r' | sed 's/^"//; s/"$//'
+}
+
+# Copies what a visit may change, so that the summary can compare.
+snapshot() {
+  rm -rf "$PLAY/.before"
+  mkdir -p "$PLAY/.before"
+  cp -r "$PLAY/data" "$PLAY/module" "$PLAY/.before/"
+}
+
+summary() {
+  "$GENERATOR" --summary "$PLAY/.before" "$PLAY" "$1" | iconv -f CP437 -t UTF-8
+}
+
+# visit <node> <modem file> [environment assignments...]
+visit() {
+  node=$1
+  modem=$2
+  shift 2
+  if [ -n "$PLAYER" ]; then
+    "$GENERATOR" --caller "$PLAY" "$node" "$PLAYER"
+  else
+    "$GENERATOR" --caller "$PLAY" "$node"
+  fi
+  user=$(caller_of "$modem")
+  snapshot
+  status=0
+  (cd "$PLAY/host" && env "$@" "$MODULE" "N$node" "#$PLAY/module/") || status=$?
+  summary "$user"
+  return $status
+}
+
+local_visit() {
+  need_build
+  lay_out
+  visit 0 MODEM.CFG
+}
+
+remote_visit() {
+  need_build
+  need_socat
+  lay_out
+  rm -f "$LINE_MODULE" "$LINE_CALLER" "$PLAY/socat.log"
+  # The caller's end waits until somebody opens it (make call), so the visit
+  # starts only when there is a caller on the line.
+  socat -d -d \
+    "PTY,link=$LINE_MODULE,raw,echo=0" \
+    "PTY,link=$LINE_CALLER,raw,echo=0,wait-slave" 2>"$PLAY/socat.log" &
+  socat_pid=$!
+  trap 'kill $socat_pid 2>/dev/null || true' EXIT INT TERM
+  echo "Node 1 is waiting for its caller: run  make call  in a second terminal."
+  while ! grep -q "starting data transfer loop" "$PLAY/socat.log" 2>/dev/null; do
+    if ! kill -0 $socat_pid 2>/dev/null; then
+      echo "socat ended:" >&2
+      cat "$PLAY/socat.log" >&2
+      exit 1
+    fi
+    sleep 0.2
+  done
+  visit 1 MODEM.1 "WMBLS_COM1=$LINE_MODULE"
+}
+
+call() {
+  need_socat
+  if [ ! -e "$LINE_CALLER" ]; then
+    echo "No line to call: start  make play-remote  in another terminal first." >&2
+    exit 1
+  fi
+  echo "Connected to node 1. Ctrl-] hangs up."
+  # The module speaks code page 437; luit shows it on a UTF-8 terminal.
+  if command -v luit >/dev/null 2>&1; then
+    exec luit -encoding "CP 437" -- socat -,rawer,escape=0x1d "OPEN:$LINE_CALLER,raw,echo=0"
+  fi
+  exec socat -,rawer,escape=0x1d "OPEN:$LINE_CALLER,raw,echo=0"
+}
+
+case "$1" in
+  local) local_visit ;;
+  fresh)
+    rm -rf "$PLAY"
+    local_visit
+    ;;
+  remote) remote_visit ;;
+  call) call ;;
+  *)
+    echo "usage: $0 local|fresh|remote|call" >&2
+    exit 2
+    ;;
+esac
