@@ -13,14 +13,11 @@
 //   make_demo_host --summary <before world> <after world> <BBS user name>
 //       tells what a visit changed: the caller's money, experience and shop
 //       markers, new mail, new news, and the deliveries left or handed over.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <map>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +25,7 @@
 #include "common/item_reader.h"
 #include "common/news.h"
 #include "common/text.h"
+#include "core/host_files.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
 #include "shop/shop_data.h"
@@ -45,7 +43,9 @@ constexpr const char* kNewsFileName = "TODAY.NWS";
 constexpr const char* kDefaultCaller = "Tess Whitfield";
 constexpr int kMinutesPerVisit = 30;
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what);
+}
 
 std::string ReadWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,7 +77,9 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
 }
 
 // A name without its colour codes, for matching names typed in the tables.
-std::string BareName(const std::string& name) { return TrimTrailingBlanks(PlainName(name)); }
+std::string BareName(const std::string& name) {
+  return TrimTrailingBlanks(PlainName(name));
+}
 
 // ---------------------------------------------------------------------------
 // The readable tables: lines of fields separated by "|", "#" starts a
@@ -101,8 +103,8 @@ std::vector<Row> ReadTable(const fs::path& path, size_t columns) {
     }
     row.push_back(TrimBlanks(std::string_view(line).substr(start)));
     if (row.size() != columns)
-      Fail(path.string() + " line " + std::to_string(lineNumber) + ": " +
-           std::to_string(columns) + " fields expected");
+      Fail(path.string() + " line " + std::to_string(lineNumber) + ": " + std::to_string(columns) +
+           " fields expected");
     rows.push_back(row);
   }
   return rows;
@@ -114,8 +116,24 @@ struct Patient {
 };
 
 enum PatientColumn {
-  kUser, kName, kSex, kLevel, kCash, kStash, kExperience, kHitPoints, kWeapon, kDefense,
-  kClosetFights, kPlayerFights, kGuard, kAlive, kEscapes, kEdge, kPopularity, kIntelligence,
+  kUser,
+  kName,
+  kSex,
+  kLevel,
+  kCash,
+  kStash,
+  kExperience,
+  kHitPoints,
+  kWeapon,
+  kDefense,
+  kClosetFights,
+  kPlayerFights,
+  kGuard,
+  kAlive,
+  kEscapes,
+  kEdge,
+  kPopularity,
+  kIntelligence,
   kPatientColumns
 };
 
@@ -217,14 +235,9 @@ std::vector<std::string> ModemItems(int node, const std::string& user) {
   return {name, port, "0", "8", "0", "1", "38400", "0", "1"};
 }
 
-std::string ModemFile(int node) { return node == 0 ? "MODEM.CFG" : "MODEM." + std::to_string(node); }
-std::string ConfigFile(int node) {
-  return node == 0 ? "QUORVEX.CFG" : "QUORVEX." + std::to_string(node);
-}
-
 void ReadyNode(const fs::path& host, int node, const std::string& user) {
-  WriteWhole(host / ModemFile(node), CrLfLines(ModemItems(node, user)));
-  WriteWhole(host / ("TimeLeft." + std::to_string(node)),
+  WriteWhole(host / ModemFileName(node), CrLfLines(ModemItems(node, user)));
+  WriteWhole(host / TimeLeftFileName(node),
              CrLfLines({NumberText(kMinutesPerVisit) + " ", NumberText(0) + " "}));
 }
 
@@ -273,13 +286,13 @@ void LayOut(const fs::path& worldArgument, const fs::path& repo) {
   for (const Row& row : ReadTable(repo / "sample" / "deliveries.txt", 5)) {
     int to = RecordNumberOf(patients, row[0]);
     int from = RecordNumberOf(patients, row[1]);
-    AppendTo(module / ("FLIRT." + std::to_string(to)),
-             CrLfLines({std::to_string(from), patients[from - 1].record.name, row[2], row[3],
-                        row[4]}));
+    AppendTo(
+        module / ("FLIRT." + std::to_string(to)),
+        CrLfLines({std::to_string(from), patients[from - 1].record.name, row[2], row[3], row[4]}));
   }
 
   for (int node : {0, 1}) {
-    WriteWhole(host / ConfigFile(node), HostConfig(data));
+    WriteWhole(host / HostConfigName(node), HostConfig(data));
     ReadyNode(host, node, kDefaultCaller);
   }
   fs::copy_file(repo / "sample" / "IGM.DAT", host / "IGM.DAT",
@@ -292,7 +305,7 @@ int Caller(const fs::path& world, int node, std::string user) {
   if (node != 0 && node != 1) Fail("the demo host has nodes 0 and 1 only");
   const fs::path host = world / "host";
   if (user.empty()) {
-    ItemReader modem(ReadIfThere(host / ModemFile(node)));
+    ItemReader modem(ReadIfThere(host / ModemFileName(node)));
     user = modem.AtEnd() ? kDefaultCaller : modem.NextText();
   }
   std::string name = GameNameOf(world / "data", user);
@@ -330,7 +343,9 @@ int FindRecord(const std::vector<PlayerRecord>& records, const std::string& name
   return 0;
 }
 
-std::string Coloured(const std::string& text) { return ConvertColourCodes(text) + "\x1b[0m"; }
+std::string Coloured(const std::string& text) {
+  return ConvertColourCodes(text) + "\x1b[0m";
+}
 
 // What was appended to a file since the first snapshot, as lines; a file
 // that was rewritten instead counts as all new.
@@ -372,8 +387,8 @@ int Summary(const fs::path& beforeWorld, const fs::path& afterWorld, const std::
   std::string name = GameNameOf(afterData, user);
   std::vector<PlayerRecord> before = ReadPlayers(beforeData), after = ReadPlayers(afterData);
   int number = FindRecord(after, name);
-  std::cout << "\n--- What the visit changed for " << Coloured(name) << " (" << user
-            << ", record " << number << ") ---\n";
+  std::cout << "\n--- What the visit changed for " << Coloured(name) << " (" << user << ", record "
+            << number << ") ---\n";
   if (number == 0 || number > static_cast<int>(before.size())) {
     std::cout << "  No record of that patient.\n";
   } else {
@@ -409,8 +424,8 @@ int Summary(const fs::path& beforeWorld, const fs::path& afterWorld, const std::
   if (!any) std::cout << "    none\n";
 
   std::cout << "\n  New news:\n";
-  std::vector<std::string> news = NewLines(ReadIfThere(beforeData / kNewsFileName),
-                                           ReadIfThere(afterData / kNewsFileName));
+  std::vector<std::string> news =
+      NewLines(ReadIfThere(beforeData / kNewsFileName), ReadIfThere(afterData / kNewsFileName));
   for (const std::string& line : news) std::cout << "    " << Coloured(line) << "\n";
   if (news.empty()) std::cout << "    none\n";
 

@@ -116,10 +116,8 @@ call() {
     exit 1
   fi
   echo "Connected to node 1. Ctrl-] hangs up."
-  # The module speaks code page 437; luit shows it on a UTF-8 terminal.
-  if command -v luit >/dev/null 2>&1; then
-    exec luit -encoding "CP 437" -- socat -,rawer,escape=0x1d "OPEN:$LINE_CALLER,raw,echo=0"
-  fi
+  # Raw and 8-bit both ways: Enter arrives as CR, and the screen gets the
+  # module's code page 437 bytes as they are.
   exec socat -,rawer,escape=0x1d "OPEN:$LINE_CALLER,raw,echo=0"
 }
 

@@ -126,8 +126,8 @@ std::string VisibleText(const std::string& line) {
   std::string converted = ConvertColourCodes(line);
   for (size_t i = 0; i < converted.size(); ++i) {
     if (converted[i] == '\x1b') {
-      size_t end = converted.find_first_of(
-          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 1);
+      size_t end =
+          converted.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 1);
       i = end == std::string::npos ? converted.size() : end;
       continue;
     }
@@ -492,8 +492,8 @@ TEST_F(DemoHost, TheSummaryShowsWhatChanged) {
              host.Read(run.visit.newsFilePath) + "`%Somebody`7 did something\r\n");
 
   std::string out = root + "summary.txt";
-  std::string command = "'" + kGenerator + "' --summary '" + before + "' '" + root + "' '" +
-                        user + "' > '" + out + "'";
+  std::string command = "'" + kGenerator + "' --summary '" + before + "' '" + root + "' '" + user +
+                        "' > '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::string summary = host.Read(out);
   EXPECT_NE(summary.find(oldMoney + "  ->  77"), std::string::npos) << summary;
