@@ -42,8 +42,8 @@ play-fresh: build
 play-remote: build
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" tools/play.sh remote
 
-call:
-	@tools/play.sh call
+call: build
+	@BUILD=$(BUILD) tools/play.sh call
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

@@ -16,6 +16,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=$ROOT/${BUILD:-build}
 PLAY=$ROOT/play
 GENERATOR=$BUILD_DIR/make_demo_host
+TO_UTF8=$BUILD_DIR/cp437_to_utf8
 MODULE=$BUILD_DIR/wmbls
 LINE_MODULE=$PLAY/line-module
 LINE_CALLER=$PLAY/line-caller
@@ -30,7 +31,7 @@ need_socat() {
 }
 
 need_build() {
-  for program in "$MODULE" "$GENERATOR"; do
+  for program in "$MODULE" "$GENERATOR" "$TO_UTF8"; do
     if [ ! -x "$program" ]; then
       echo "$program is missing: run make first" >&2
       exit 1
@@ -57,8 +58,17 @@ snapshot() {
   cp -r "$PLAY/data" "$PLAY/module" "$PLAY/.before/"
 }
 
+# The module's texts are code page 437; a UTF-8 terminal is given UTF-8.
+show() {
+  if [ "$(locale charmap 2>/dev/null)" = "UTF-8" ] && [ -x "$TO_UTF8" ]; then
+    "$TO_UTF8"
+  else
+    cat
+  fi
+}
+
 summary() {
-  "$GENERATOR" --summary "$PLAY/.before" "$PLAY" "$1" | iconv -f CP437 -t UTF-8
+  "$GENERATOR" --summary "$PLAY/.before" "$PLAY" "$1" | show
 }
 
 # visit <node> <modem file> [environment assignments...]
@@ -116,9 +126,14 @@ call() {
     exit 1
   fi
   echo "Connected to node 1. Ctrl-] hangs up."
-  # Raw and 8-bit both ways: Enter arrives as CR, and the screen gets the
-  # module's code page 437 bytes as they are.
-  exec socat -,rawer,escape=0x1d "OPEN:$LINE_CALLER,raw,echo=0"
+  # Raw and 8-bit both ways, so Enter arrives as CR. What the module sends
+  # is shown through show(); keys go to the line as they are typed.
+  exec socat -,rawer,escape=0x1d "SYSTEM:'$0' caller-line"
+}
+
+# The caller's side of the line, on standard input and output.
+caller_line() {
+  socat - "OPEN:$LINE_CALLER,raw,echo=0" | show
 }
 
 case "$1" in
@@ -129,6 +144,7 @@ case "$1" in
     ;;
   remote) remote_visit ;;
   call) call ;;
+  caller-line) caller_line ;;
   *)
     echo "usage: $0 local|fresh|remote|call" >&2
     exit 2

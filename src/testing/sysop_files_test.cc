@@ -18,6 +18,7 @@
 #include "core/serial_startup.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
+#include "platform/cp437.h"
 #include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
@@ -33,6 +34,7 @@ const std::string kSourceDir = WMBLS_SOURCE_DIR;
 const std::string kSysopDir = kSourceDir + "/sysop/";
 const std::string kSampleDir = kSourceDir + "/sample/";
 const std::string kGenerator = std::string(WMBLS_BINARY_DIR) + "/make_demo_host";
+const std::string kToUtf8 = std::string(WMBLS_BINARY_DIR) + "/cp437_to_utf8";
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -500,6 +502,25 @@ TEST_F(DemoHost, TheSummaryShowsWhatChanged) {
   EXPECT_NE(summary.find(ConvertColourCodes("`2Hello there")), std::string::npos) << summary;
   EXPECT_NE(summary.find(ConvertColourCodes("`%Somebody`7 did something")), std::string::npos)
       << summary;
+}
+
+// ---------------------------------------------------------------------------
+// The caller's screen of a remote demo visit, on a UTF-8 terminal.
+
+TEST(CallerScreen, HighCharactersBecomeUtf8AndTheRestPassesUnchanged) {
+  TempDir dir;
+  std::string input = "\x1b[1;33;40m";
+  std::string expected = input;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == 0x1b) continue;
+    input += static_cast<char>(byte);
+    expected += byte < 128 ? std::string(1, static_cast<char>(byte))
+                           : Cp437Glyph(static_cast<uint8_t>(byte));
+  }
+  std::ofstream(dir.path() + "in", std::ios::binary) << input;
+  std::string command = "'" + kToUtf8 + "' < '" + dir.path() + "in' > '" + dir.path() + "out'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadBytes(dir.path() + "out"), expected);
 }
 
 }  // namespace

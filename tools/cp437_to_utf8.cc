@@ -1,0 +1,44 @@
+// Copies standard input to standard output as it arrives, with the code
+// page 437 characters above 127 written as UTF-8, so that a UTF-8 terminal
+// shows the module's screens as they are drawn. Bytes below 128 (text, ESC
+// sequences, line ends) pass unchanged.
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace {
+
+bool WriteAll(const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(STDOUT_FILENO, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return 0;
+    std::string out;
+    for (ssize_t i = 0; i < n; ++i) {
+      auto byte = static_cast<unsigned char>(buffer[i]);
+      if (byte < 128) {
+        out += static_cast<char>(byte);
+      } else {
+        out += wmbls::Cp437Glyph(byte);
+      }
+    }
+    if (!WriteAll(out)) return 0;
+  }
+}
