@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -60,12 +61,6 @@ std::string ReadIfThere(const fs::path& path) {
 
 void WriteWhole(const fs::path& path, const std::string& data) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-  if (!out) Fail("cannot write " + path.string());
-}
-
-void AppendTo(const fs::path& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
   out << data;
   if (!out) Fail("cannot write " + path.string());
 }
@@ -272,9 +267,12 @@ void LayOut(const fs::path& worldArgument, const fs::path& repo) {
   fs::copy_file(repo / "sample" / "STUFF.DAT", data / "STUFF.DAT",
                 fs::copy_options::overwrite_existing);
 
+  // Mail boxes and delivery files are put together first and then written
+  // whole, so that laying out again starts them afresh.
+  std::map<fs::path, std::string> files;
   for (const Row& row : ReadTable(repo / "sample" / "mail.txt", 2)) {
     int box = RecordNumberOf(patients, row[0]);
-    AppendTo(data / ("MAIL." + std::to_string(box)), row[1] + std::string(kCrLf));
+    files[data / ("MAIL." + std::to_string(box))] += row[1] + std::string(kCrLf);
   }
   std::string news;
   for (const Row& row : ReadTable(repo / "sample" / "news.txt", 1))
@@ -286,10 +284,10 @@ void LayOut(const fs::path& worldArgument, const fs::path& repo) {
   for (const Row& row : ReadTable(repo / "sample" / "deliveries.txt", 5)) {
     int to = RecordNumberOf(patients, row[0]);
     int from = RecordNumberOf(patients, row[1]);
-    AppendTo(
-        module / ("FLIRT." + std::to_string(to)),
-        CrLfLines({std::to_string(from), patients[from - 1].record.name, row[2], row[3], row[4]}));
+    files[module / ("FLIRT." + std::to_string(to))] +=
+        CrLfLines({std::to_string(from), patients[from - 1].record.name, row[2], row[3], row[4]});
   }
+  for (const auto& [path, contents] : files) WriteWhole(path, contents);
 
   for (int node : {0, 1}) {
     WriteWhole(host / HostConfigName(node), HostConfig(data));

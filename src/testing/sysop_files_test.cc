@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -416,6 +417,19 @@ TEST_F(DemoHost, DeliveriesComeFromRealPatientsAndHoldAGiftAndAnInvitation) {
   }
   EXPECT_GT(files, 0);
   EXPECT_EQ(kinds.size(), 2u) << "no patient has both a gift and an invitation waiting";
+}
+
+TEST_F(DemoHost, LayingOutAgainGivesTheSameWorld) {
+  auto snapshot = [this] {
+    std::map<std::string, std::string> files;
+    for (const std::string& dir : {host.hostDir, host.dataDir, host.moduleDir})
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        files[entry.path().string()] = host.Read(entry.path().string());
+    return files;
+  };
+  std::map<std::string, std::string> first = snapshot();
+  ASSERT_EQ(Generate({root, kSourceDir}), 0);
+  EXPECT_EQ(snapshot(), first);
 }
 
 TEST_F(DemoHost, NodeFilesStartAVisitOnEachNode) {
