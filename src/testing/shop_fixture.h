@@ -1,0 +1,43 @@
+// Helpers for tests of the shop's screens: a caller ready at the counter
+// for tests of single routines, and a whole visit driven key by key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "testing/host_fixture.h"
+
+namespace wmbls {
+
+// Puts a visit where start-up leaves it: the line open, the host's
+// directories known, the item tables read and the caller's copy taken.
+void PrepareCaller(VisitRun& run, const std::string& callerName = "Bobby");
+
+// What the caller sees of a colour-code text.
+std::string Ansi(const std::string& colourText);
+
+// A whole visit typed key by key, from the title screen on: each key
+// arrives at the next wait and the bytes sent before it are noted.
+class KeyLog {
+ public:
+  explicit KeyLog(VisitRun& run) : run_(run) {}
+
+  // Types `key` at the next wait.
+  KeyLog& Type(const std::string& key);
+  KeyLog& Type(std::initializer_list<std::string> keys);
+
+  // What the caller received after the n-th key (from 0), up to the next
+  // key or the end of the visit.
+  std::string After(size_t n) const;
+  // shopLocation when the n-th key was awaited.
+  int16_t LocationAt(size_t n) const { return locations_.at(n); }
+  size_t Count() const { return marks_.size(); }
+
+ private:
+  VisitRun& run_;
+  std::vector<size_t> marks_;
+  std::vector<int16_t> locations_;
+};
+
+}  // namespace wmbls
