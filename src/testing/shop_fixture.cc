@@ -19,6 +19,7 @@ void PrepareCaller(VisitRun& run, const std::string& callerName) {
   NormaliseShopMarkers(visit);
   visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";
   visit.callerLoaded = 1;
+  visit.statusLineEnabled = 1;
 }
 
 std::string Ansi(const std::string& colourText) { return ConvertColourCodes(colourText); }
