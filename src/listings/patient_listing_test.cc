@@ -15,8 +15,7 @@ namespace {
 const std::string kClear = "\x1b[2J\x1b[1;1H";
 const std::string kSeparator = "`4" + std::string(74, '\xC4') + "\r\n";
 const std::string kColumns =
-    "`0   S  Name              Level   Experience    Alive?  Popular I.Q. Escs \r\n" +
-    kSeparator;
+    "`0   S  Name              Level   Experience    Alive?  Popular I.Q. Escs \r\n" + kSeparator;
 const std::string kTitle = "\r\n" + kSeparator + "`!" + std::string(26, ' ') +
                            "QUORVEX: `@Cast of Crazies\r\n" + kSeparator + kColumns;
 const std::string kAnyKeyPrompt =
@@ -95,8 +94,8 @@ TEST(PatientListing, AnEmptyListShowsTheTitleAndAKeyPrompt) {
 TEST(PatientListing, ARowShowsEveryColumn) {
   PlayerRecord rosa = MakePlayer("Rosa", "f", 5, "10", "1234");
   rosa.statusFlags = "          3        |";  // alive, three escapes
-  rosa.moduleArea[17] = '7';               // popularity
-  rosa.moduleArea[19] = '4';               // intelligence
+  rosa.moduleArea[17] = '7';                  // popularity
+  rosa.moduleArea[19] = '4';                  // intelligence
   PlayerRecord coded = MakePlayer("`4Ro`2sa", "M", 12, "10", "99");
   coded.statusFlags = " X        0        |";  // dead, no escapes
   coded.moduleArea[17] = ' ';
@@ -142,7 +141,8 @@ TEST(PatientListing, AMissingPlayerIsSortedButNotShown) {
   // Four entries of equal experience: the one without a record still moves
   // the others when it takes part in the sort.
   std::vector<PlayerRecord> players;
-  for (const char* name : {"Bea", "Cid", "Dee"}) players.push_back(MakePlayer(name, "F", 1, "1", "0"));
+  for (const char* name : {"Bea", "Cid", "Dee"})
+    players.push_back(MakePlayer(name, "F", 1, "1", "0"));
   Listing listing;
   listing.Write(players, {"gone~Nobody", "b~Bea", "c~Cid", "d~Dee"});
   listing.Show();

@@ -35,21 +35,32 @@ std::string ReadCommandKey(Visit& visit) {
 
 int16_t OutsideCommand(char key) {
   switch (key) {
-    case '*': return kLeave;
-    case 'E': return kCounter;
-    default: return kNoCommand;  // "S" too, though the prompt lists it
+    case '*':
+      return kLeave;
+    case 'E':
+      return kCounter;
+    default:
+      return kNoCommand;  // "S" too, though the prompt lists it
   }
 }
 
 int16_t CounterCommand(Visit& visit, char key) {
   switch (key) {
-    case 'E': return UseSpinningDoor(visit);
-    case 'G': return SendInvitation(visit);
-    case 'T': return TalkToGlitch(visit);
-    case 'R': return kOutside;
-    case 'L': ShowPatientListing(visit); return kRedraw;
-    case 'B': return ChooseRecipient(visit);
-    default: return kNoCommand;
+    case 'E':
+      return UseSpinningDoor(visit);
+    case 'G':
+      return SendInvitation(visit);
+    case 'T':
+      return TalkToGlitch(visit);
+    case 'R':
+      return kOutside;
+    case 'L':
+      ShowPatientListing(visit);
+      return kRedraw;
+    case 'B':
+      return ChooseRecipient(visit);
+    default:
+      return kNoCommand;
   }
 }
 
@@ -66,10 +77,14 @@ int16_t RunCommand(Visit& visit, int16_t location, char key) {
     return kRedraw;
   }
   switch (location) {
-    case kOutside: return OutsideCommand(key);
-    case kCounter: return CounterCommand(visit, key);
-    case kBuying: return BuyingCommand(visit, key);
-    default: return kNoCommand;
+    case kOutside:
+      return OutsideCommand(key);
+    case kCounter:
+      return CounterCommand(visit, key);
+    case kBuying:
+      return BuyingCommand(visit, key);
+    default:
+      return kNoCommand;
   }
 }
 

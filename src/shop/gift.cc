@@ -51,13 +51,17 @@ constexpr std::array<Gift, 4> kSameSexGifts = {{
 const std::string kLineEnd(kCrLf);
 
 // The recipient's sex letter as stored against the caller's upper-case one.
-bool SameSex(const Visit& visit) { return visit.callerPlayer.sex == visit.foundPlayer.sex; }
+bool SameSex(const Visit& visit) {
+  return visit.callerPlayer.sex == visit.foundPlayer.sex;
+}
 
 const std::array<Gift, 4>& GiftList(const Visit& visit) {
   return SameSex(visit) ? kSameSexGifts : kOtherSexGifts;
 }
 
-char Today(Visit& visit) { return TodayDayDigit(visit)[0]; }
+char Today(Visit& visit) {
+  return TodayDayDigit(visit)[0];
+}
 
 // A purchase of the list's gifts in order, one to four, earns a refund.
 void ContinueRun(Visit& visit, int gift, int32_t price) {
@@ -79,7 +83,8 @@ void ContinueRun(Visit& visit, int gift, int32_t price) {
 
 int16_t ChooseRecipient(Visit& visit) {
   if (GetMarker(visit, ShopMarker::kGiftDayMark) == Today(visit)) {
-    ShowText(visit, "`9Glitch says he has more important customers to attend to.  Sorry." + kLineEnd);
+    ShowText(visit,
+             "`9Glitch says he has more important customers to attend to.  Sorry." + kLineEnd);
     return kPromptAgain;
   }
   ShowText(visit, "`3Who are you shopping for? (full or partial name): ");
@@ -92,9 +97,9 @@ int16_t ChooseRecipient(Visit& visit) {
     return kPromptAgain;
   }
   if (chosen == visit.callerName) {
-    ShowText(visit,
-             "`9Glitch gives you a funny look and tells you not to buy a gift for yourself." +
-                 kLineEnd);
+    ShowText(
+        visit,
+        "`9Glitch gives you a funny look and tells you not to buy a gift for yourself." + kLineEnd);
     return kPromptAgain;
   }
   return kBuying;
@@ -114,8 +119,8 @@ void ShowPurchaseScreen(Visit& visit) {
 int16_t BuyGift(Visit& visit, int gift) {
   if (gift < 1 || gift > 4) return kCounter;
   int32_t price = PriceAtLevel(visit);
-  ShowText(visit, "`@Glitch explains that it will cost" + NumberText(price) + " Crazy Bucks." +
-                      kLineEnd);
+  ShowText(visit,
+           "`@Glitch explains that it will cost" + NumberText(price) + " Crazy Bucks." + kLineEnd);
   ShowText(visit, "`@Will you pay that? (Y/n): ");
   std::string answer = AskYesNo(visit);
   ShowText(visit, kLineEnd);

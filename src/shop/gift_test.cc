@@ -43,8 +43,8 @@ class Gift : public ::testing::Test {
   Gift() : run(host) {}
   void Start(const std::vector<PlayerRecord>& players, const std::string& caller = "Bobby") {
     host.WritePlayers(players);
-    host.WriteNameList({"Bob Jones~Bobby", "Alice Smith~Alice", "Carl Kent~Carl",
-                        "Dana Dee~Dana", "Ed Eddy~Eddy"});
+    host.WriteNameList({"Bob Jones~Bobby", "Alice Smith~Alice", "Carl Kent~Carl", "Dana Dee~Dana",
+                        "Ed Eddy~Eddy"});
     PrepareCaller(run, caller);
   }
   void SetUp() override { Start(Players()); }
@@ -163,8 +163,8 @@ TEST_F(Gift, OnePurchaseADayByTheLastDigitOfTheDay) {
     int month, day, laterMonth, laterDay;
     bool turnedAway;
   } cases[] = {
-      {12, 3, 12, 3, true},  {12, 3, 12, 13, true},  {12, 3, 12, 14, false},
-      {12, 31, 1, 1, true},  {12, 22, 12, 23, false}, {12, 29, 1, 9, true},
+      {12, 3, 12, 3, true}, {12, 3, 12, 13, true},   {12, 3, 12, 14, false},
+      {12, 31, 1, 1, true}, {12, 22, 12, 23, false}, {12, 29, 1, 9, true},
   };
   for (const Case& c : cases) {
     HostFixture fresh;
@@ -315,10 +315,10 @@ TEST_F(Gift, BuyingAListInOrderEarnsARefund) {
     EXPECT_EQ(GetMarker(visit.visit, ShopMarker::kGiftRunOtherSex), c.otherSexAfter) << what;
     EXPECT_EQ(GetMarker(visit.visit, ShopMarker::kGiftRunSameSex), c.sameSexAfter) << what;
     EXPECT_EQ(visit.visit.callerPlayer.moneyOnHand, c.money) << what;
-    std::string refund =
-        Ansi("`@Glitch appreciates your business and gives you a`5 600 `@ Crazy Buck Refund!\r\n"
-             "\r\n" +
-             kAnyKeyPrompt);
+    std::string refund = Ansi(
+        "`@Glitch appreciates your business and gives you a`5 600 `@ Crazy Buck Refund!\r\n"
+        "\r\n" +
+        kAnyKeyPrompt);
     EXPECT_EQ(visit.Sent().find(refund) != std::string::npos, c.refund) << what;
   }
 }
@@ -342,9 +342,8 @@ TEST_F(Gift, ALevelOutsideTheTablesPaysTheFirstLevelsPrice) {
     For("Alice");
     size_t before = run.Sent().size();
     Buy(1, "N");
-    EXPECT_EQ(SentSince(before).rfind(Ansi("`@Glitch explains that it will cost" + c.cost +
-                                           " Crazy Bucks.\r\n"),
-                                      0),
+    EXPECT_EQ(SentSince(before).rfind(
+                  Ansi("`@Glitch explains that it will cost" + c.cost + " Crazy Bucks.\r\n"), 0),
               0u)
         << c.level;
   }
@@ -362,7 +361,7 @@ class GiftVisit : public ::testing::Test {
 TEST_F(GiftVisit, BuyingARoseForAlice) {
   keys.Type({"x", "E", "B", "a", "l", "i", "\r", "Y"});  // 0..7
   keys.Type({"2", "Y", "k"});                            // 8..10
-  keys.Type({"R", "*"});                                  // 11, 12
+  keys.Type({"R", "*"});                                 // 11, 12
   run.Run();
   EXPECT_EQ(keys.LocationAt(8), CommandResult::kBuying);
   EXPECT_EQ(keys.LocationAt(11), CommandResult::kCounter);

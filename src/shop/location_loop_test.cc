@@ -37,9 +37,15 @@ std::string Prompt(const std::string& keys, const std::string& time = "25:00",
          keys.substr(keys.size() - 1) + "`1]: `$";
 }
 
-std::string OutsidePrompt() { return Prompt("SE*"); }
-std::string CounterPrompt() { return Prompt("BELTGR"); }
-std::string BuyingPrompt() { return Prompt("12340"); }
+std::string OutsidePrompt() {
+  return Prompt("SE*");
+}
+std::string CounterPrompt() {
+  return Prompt("BELTGR");
+}
+std::string BuyingPrompt() {
+  return Prompt("12340");
+}
 
 // A location screen as the last one drawn in `bytes`: after the last
 // clear, its header and separator, a text of `textLines` lines, then a
@@ -101,8 +107,8 @@ class ShopLoop : public ::testing::Test {
 TEST_F(ShopLoop, OutsideTheShopAfterTheTitle) {
   keys.Type({"x", "*"});
   run.Run();
-  std::string text = ExpectScreen(keys.After(0), "Outside the Shop", 6, kOutsideMenu,
-                                  OutsidePrompt());
+  std::string text =
+      ExpectScreen(keys.After(0), "Outside the Shop", 6, kOutsideMenu, OutsidePrompt());
   EXPECT_EQ(text.rfind(Ansi("`9 A spiraling sign above the door to the"), 0), 0u);
   EXPECT_NE(text.find(Ansi("`3 'Wimblestall of Glimmerfold'")), std::string::npos);
   EXPECT_EQ(keys.LocationAt(1), CommandResult::kOutside);
@@ -144,10 +150,10 @@ TEST_F(ShopLoop, KeysWithoutACommandOutsideShowTheNotAFeatureLine) {
 }
 
 TEST_F(ShopLoop, QuestionMarkAndStatsRedrawEveryLocation) {
-  keys.Type({"x", "?", "V", "k"});                // outside
-  keys.Type({"E", "?", "v", "k"});                // counter
+  keys.Type({"x", "?", "V", "k"});  // outside
+  keys.Type({"E", "?", "v", "k"});  // counter
   ChooseAlice();
-  keys.Type({"?", "V", "k", "0", "R", "*"});      // buying, back to the counter, out
+  keys.Type({"?", "V", "k", "0", "R", "*"});  // buying, back to the counter, out
   run.Run();
   const std::string statsTitle = Ansi("`0                          Quorvex: `!Your Stats\r\n");
   // Outside.
@@ -196,8 +202,8 @@ TEST_F(ShopLoop, TheCounterGreetsTheCallerAsDudeOrBabe) {
               0u);
     EXPECT_TRUE(endsWith(lines[2], Ansi("`6'Hey... " + c.address + "...' `9he says, then forgets")))
         << lines[2];
-    EXPECT_TRUE(endsWith(lines[3], Ansi("`6'Bummer.  Oh well, " + c.address +
-                                        ", they call me Glitch")))
+    EXPECT_TRUE(
+        endsWith(lines[3], Ansi("`6'Bummer.  Oh well, " + c.address + ", they call me Glitch")))
         << lines[3];
   }
 }
@@ -210,12 +216,12 @@ TEST_F(ShopLoop, EveryCommandAtTheCounter) {
   host.WritePlayers({bobby, MakePlayer("Alice", "F", 5), MakePlayer("Carl", "M", 7)});
   keys.Type({"x", "E"});
   const std::vector<std::string> idle = {"*", "S", "1", "z"};
-  for (const std::string& key : idle) keys.Type(key);   // 2..5
-  keys.Type({"E", "G"});                                 // 6, 7: turned away
-  keys.Type({"T", "?"});                                 // 8, 9: the talk, then a key
-  keys.Type({"L", "k"});                                 // 10, 11: the listing and its key
-  keys.Type({"B", "\r"});                                // 12, 13: nobody named
-  keys.Type({"r", "e", "\r", "*"});                      // 14..17
+  for (const std::string& key : idle) keys.Type(key);  // 2..5
+  keys.Type({"E", "G"});                               // 6, 7: turned away
+  keys.Type({"T", "?"});                               // 8, 9: the talk, then a key
+  keys.Type({"L", "k"});                               // 10, 11: the listing and its key
+  keys.Type({"B", "\r"});                              // 12, 13: nobody named
+  keys.Type({"r", "e", "\r", "*"});                    // 14..17
   run.Run();
   for (size_t i = 0; i < idle.size(); ++i)
     EXPECT_EQ(keys.After(2 + i), EchoAndBreaks(idle[i]) + Ansi(kNotAFeature + CounterPrompt()))
@@ -231,9 +237,10 @@ TEST_F(ShopLoop, EveryCommandAtTheCounter) {
   ExpectCounter(keys.After(8) + keys.After(9));
   EXPECT_NE(keys.After(10).find("Cast of Crazies"), std::string::npos);
   ExpectCounter(keys.After(11));
-  EXPECT_NE(keys.After(13).find(Ansi("`9Glitch tells you that he has never seen that patient.\r\n") +
-                                Ansi(CounterPrompt())),
-            std::string::npos);
+  EXPECT_NE(
+      keys.After(13).find(Ansi("`9Glitch tells you that he has never seen that patient.\r\n") +
+                          Ansi(CounterPrompt())),
+      std::string::npos);
   EXPECT_EQ(keys.After(13).find(kClear), std::string::npos);
   ExpectOutside(keys.After(14));  // "r"
   ExpectCounter(keys.After(15));  // "e"
@@ -286,8 +293,8 @@ TEST_F(ShopLoop, TheSysopEndingAChatRedrawsTheLocation) {
   ASSERT_NE(banner, std::string::npos);
   size_t redraw = sent.find(kClear, banner);
   ASSERT_NE(redraw, std::string::npos);
-  ExpectOutside(sent.substr(0, sent.find(Ansi(OutsidePrompt()), redraw) +
-                                   Ansi(OutsidePrompt()).size()));
+  ExpectOutside(
+      sent.substr(0, sent.find(Ansi(OutsidePrompt()), redraw) + Ansi(OutsidePrompt()).size()));
 }
 
 }  // namespace

@@ -22,14 +22,15 @@ void ShowHeader(Visit& visit, const std::string& name) {
 
 void ShowOutside(Visit& visit) {
   ShowHeader(visit, "Outside the Shop");
-  ShowLines(visit, {
-                       "`9 A spiraling sign above the door to the shop turns slowly and proclaims:",
-                       "`3 'Wimblestall of Glimmerfold'`9.  The store front fills the whole far wall",
-                       "`9 of the hallway, which is dark and empty around you.  Through the windows",
-                       "`9 the shop looks bright and busy, full of light and of people who seem to",
-                       "`9 know exactly what they came for.  Still, a little voice in the back of",
-                       "`9 your head tells you that things aren't all they seem to be...",
-                   });
+  ShowLines(visit,
+            {
+                "`9 A spiraling sign above the door to the shop turns slowly and proclaims:",
+                "`3 'Wimblestall of Glimmerfold'`9.  The store front fills the whole far wall",
+                "`9 of the hallway, which is dark and empty around you.  Through the windows",
+                "`9 the shop looks bright and busy, full of light and of people who seem to",
+                "`9 know exactly what they came for.  Still, a little voice in the back of",
+                "`9 your head tells you that things aren't all they seem to be...",
+            });
   ShowSeparator(visit);
   visit.commandKeys = "SE*";
   ShowLines(visit, {"`9  (`!E`9)`3nter the Wimblestall        `9(`!*`9)`3Return to the Elevator"});
@@ -51,11 +52,12 @@ void ShowCounter(Visit& visit) {
                    });
   ShowSeparator(visit);
   visit.commandKeys = "BELTGR";
-  ShowLines(visit, {
-                       "`9  (`!G`9)`3aze at Greeting Cards        `9(`!R`9)`3eturn to the Hallway",
-                       "`9  (`!T`9)`3alk to Glitch                `9(`!E`9)`3nter the Weird Spinning Door",
-                       "`9  (`!B`9)`3uy a gift for somebody       `9(`!L`9)`3ook at a Patient Listing",
-                   });
+  ShowLines(visit,
+            {
+                "`9  (`!G`9)`3aze at Greeting Cards        `9(`!R`9)`3eturn to the Hallway",
+                "`9  (`!T`9)`3alk to Glitch                `9(`!E`9)`3nter the Weird Spinning Door",
+                "`9  (`!B`9)`3uy a gift for somebody       `9(`!L`9)`3ook at a Patient Listing",
+            });
   ShowSeparator(visit);
 }
 
@@ -74,10 +76,17 @@ void ShowSeparator(Visit& visit) {
 
 void ShowLocation(Visit& visit, int16_t location) {
   switch (location) {
-    case CommandResult::kOutside: ShowOutside(visit); break;
-    case CommandResult::kCounter: ShowCounter(visit); break;
-    case CommandResult::kBuying: ShowBuying(visit); break;
-    default: break;
+    case CommandResult::kOutside:
+      ShowOutside(visit);
+      break;
+    case CommandResult::kCounter:
+      ShowCounter(visit);
+      break;
+    case CommandResult::kBuying:
+      ShowBuying(visit);
+      break;
+    default:
+      break;
   }
 }
 

@@ -22,7 +22,9 @@ void PrepareCaller(VisitRun& run, const std::string& callerName) {
   visit.statusLineEnabled = 1;
 }
 
-std::string Ansi(const std::string& colourText) { return ConvertColourCodes(colourText); }
+std::string Ansi(const std::string& colourText) {
+  return ConvertColourCodes(colourText);
+}
 
 KeyLog& KeyLog::Type(const std::string& key) {
   run_.world
