@@ -10,8 +10,6 @@
 namespace wmbls {
 namespace {
 
-const std::string kAnyKeyPrompt =
-    std::string(24, ' ') + "`%\xAE`7\xAE`8\xAEPresS AnY KeY To ContinuE\xAF`7\xAF`%\xAF";
 const std::string kRule = "`2" + std::string(20, ' ') + std::string(32, '\xC4') + "\r\n";
 
 TEST(LetterIndex, LettersAToLAreOneToTwelveAndTheCodeIsUpperCased) {
@@ -65,7 +63,7 @@ TEST_F(OwnStats, TheWholeScreen) {
       "\r\n\r\n" +
       kAnyKeyPrompt;
   std::string clear = "\x1b[2J\x1b[1;1H";
-  EXPECT_EQ(Show(), clear + Ansi(expected) + "k" + Ansi("`7" + std::string(35, '\b') + "\r\n"));
+  EXPECT_EQ(Show(), clear + Ansi(expected) + "k" + Ansi(kAfterAnyKey));
 }
 
 TEST_F(OwnStats, SexIsMaleOnlyForM) {

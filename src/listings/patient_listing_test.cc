@@ -18,9 +18,6 @@ const std::string kColumns =
     "`0   S  Name              Level   Experience    Alive?  Popular I.Q. Escs \r\n" + kSeparator;
 const std::string kTitle = "\r\n" + kSeparator + "`!" + std::string(26, ' ') +
                            "QUORVEX: `@Cast of Crazies\r\n" + kSeparator + kColumns;
-const std::string kAnyKeyPrompt =
-    std::string(24, ' ') + "`%\xAE`7\xAE`8\xAEPresS AnY KeY To ContinuE\xAF`7\xAF`%\xAF";
-const std::string kAfterKey = "`7" + std::string(35, '\b') + "\r\n";
 
 std::string PatientName(int i) {
   char name[16];
@@ -88,7 +85,7 @@ TEST(PatientListing, AnEmptyListShowsTheTitleAndAKeyPrompt) {
   listing.host.Write(listing.host.dataDir + "NAMELIST.DAT", "");
   listing.Show();
   EXPECT_EQ(listing.Sent(),
-            kClear + Ansi(kTitle + "\r\n\r\n" + kAnyKeyPrompt) + "k" + Ansi(kAfterKey));
+            kClear + Ansi(kTitle + "\r\n\r\n" + kAnyKeyPrompt) + "k" + Ansi(kAfterAnyKey));
 }
 
 TEST(PatientListing, ARowShowsEveryColumn) {
@@ -174,8 +171,9 @@ TEST(PatientListing, PagesHoldFifteenRowsThenTwenty) {
     size_t lastRow = sent.find(PatientName(c.players));
     std::string ending = sent.substr(sent.find("\r\n", lastRow) + 2);
     bool full = c.players == 15 || c.players == 35;
-    std::string expected = full ? Ansi("\r\n" + kAnyKeyPrompt) + "k" + Ansi(kAfterKey) + "\r\n\r\n"
-                                : "\r\n\r\n" + Ansi(kAnyKeyPrompt) + "k" + Ansi(kAfterKey);
+    std::string expected =
+        full ? Ansi("\r\n" + kAnyKeyPrompt) + "k" + Ansi(kAfterAnyKey) + "\r\n\r\n"
+             : "\r\n\r\n" + Ansi(kAnyKeyPrompt) + "k" + Ansi(kAfterAnyKey);
     EXPECT_EQ(ending, expected) << c.players;
   }
 }

@@ -13,17 +13,8 @@
 namespace wmbls {
 namespace {
 
-const std::string kAnyKeyPrompt =
-    std::string(24, ' ') + "`%\xAE`7\xAE`8\xAEPresS AnY KeY To ContinuE\xAF`7\xAF`%\xAF";
-const std::string kAfterKey = "`7" + std::string(35, '\b') + "\r\n";
 const std::string kHint =
     "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important...";
-const std::string kOtherSexList =
-    "      `9(`!1`9) A Romantic Card\r\n"
-    "      `9(`!2`9) A Red Rose\r\n"
-    "      `9(`!3`9) A Cool Balloon\r\n"
-    "      `9(`!4`9) One Dozen Roses\r\n"
-    "      `9(`!0`9) Nothing (cancel)\r\n";
 const std::string kSameSexList =
     "      `9(`!1`9) A Brick\r\n"
     "      `9(`!2`9) Adult Diapers\r\n"
@@ -72,9 +63,9 @@ TEST_F(Gift, ThePurchaseScreenOffersTheListForTheTwoSexes) {
   struct Case {
     std::string caller, recipient, list, kind;
   } cases[] = {
-      {"Bobby", "Alice", kOtherSexList, "1"}, {"Bobby", "Carl", kSameSexList, "2"},
-      {"Bobby", "Dana", kOtherSexList, "1"},  {"Bobby", "Eddy", kOtherSexList, "1"},
-      {"Alice", "Bobby", kOtherSexList, "1"}, {"Alice", "Dana", kOtherSexList, "1"},
+      {"Bobby", "Alice", kOtherSexMenu, "1"}, {"Bobby", "Carl", kSameSexList, "2"},
+      {"Bobby", "Dana", kOtherSexMenu, "1"},  {"Bobby", "Eddy", kOtherSexMenu, "1"},
+      {"Alice", "Bobby", kOtherSexMenu, "1"}, {"Alice", "Dana", kOtherSexMenu, "1"},
   };
   for (const Case& c : cases) {
     HostFixture fresh;
@@ -118,7 +109,7 @@ TEST_F(Gift, APurchaseOfExactlyThePriceLeavesNothing) {
                              "give to \r\n"
                              "Alice`@ the next time he sees her.\r\n"
                              "\r\n" +
-                             kAnyKeyPrompt + "x" + kAfterKey));
+                             kAnyKeyPrompt + "x" + kAfterAnyKey));
 }
 
 TEST_F(Gift, GlitchKeepsAGiftForAManUntilHeSeesHim) {
@@ -139,7 +130,7 @@ TEST_F(Gift, WithoutEnoughMoneyNothingIsBought) {
             Ansi("`@Glitch explains that it will cost 300 Crazy Bucks.\r\n"
                  "`@Will you pay that? (Y/n): Y\r\n\r\n"
                  "`5You turn your pockets inside out and still can't find enough money.\r\n\r\n" +
-                 kAnyKeyPrompt + "x" + kAfterKey));
+                 kAnyKeyPrompt + "x" + kAfterAnyKey));
 }
 
 TEST_F(Gift, SayingNoBuysNothingAndKeepsTheDayFree) {

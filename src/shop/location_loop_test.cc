@@ -19,12 +19,6 @@ const std::string kCounterMenu =
     "`9  (`!G`9)`3aze at Greeting Cards        `9(`!R`9)`3eturn to the Hallway\r\n"
     "`9  (`!T`9)`3alk to Glitch                `9(`!E`9)`3nter the Weird Spinning Door\r\n"
     "`9  (`!B`9)`3uy a gift for somebody       `9(`!L`9)`3ook at a Patient Listing\r\n";
-const std::string kOtherSexList =
-    "      `9(`!1`9) A Romantic Card\r\n"
-    "      `9(`!2`9) A Red Rose\r\n"
-    "      `9(`!3`9) A Cool Balloon\r\n"
-    "      `9(`!4`9) One Dozen Roses\r\n"
-    "      `9(`!0`9) Nothing (cancel)\r\n";
 
 std::string Header(const std::string& name) {
   return "`9The `2W`9imblestall of `2G`9limmerfold: `71.0a `8-- `7Location: `%" + name + "\r\n";
@@ -78,7 +72,7 @@ void ExpectCounter(const std::string& bytes) {
   ExpectScreen(bytes, "By the Sales Counter", 6, kCounterMenu, CounterPrompt());
 }
 void ExpectBuyingForAlice(const std::string& bytes) {
-  ExpectScreen(bytes, "Buying a Gift for Alice`%", 3, kOtherSexList, BuyingPrompt());
+  ExpectScreen(bytes, "Buying a Gift for Alice`%", 3, kOtherSexMenu, BuyingPrompt());
 }
 
 // The start of `bytes` as long as `expected`, for comparing beginnings.

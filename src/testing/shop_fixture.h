@@ -17,6 +17,13 @@ void PrepareCaller(VisitRun& run, const std::string& callerName = "Bobby");
 // What the caller sees of a colour-code text.
 std::string Ansi(const std::string& colourText);
 
+// Screen texts that several tests expect, as colour-code text: the
+// press-any-key prompt, what follows the key, and the purchase screen's
+// menu of romantic gifts with its cancel line.
+extern const std::string kAnyKeyPrompt;
+extern const std::string kAfterAnyKey;
+extern const std::string kOtherSexMenu;
+
 // A whole visit typed key by key, from the title screen on: each key
 // arrives at the next wait and the bytes sent before it are noted.
 class KeyLog {
