@@ -5,6 +5,7 @@
 #include "gamedata/player_file.h"
 #include "listings/listings.h"
 #include "shop/shop_data.h"
+#include "testing/shop_caller.h"
 #include "testing/shop_fixture.h"
 
 namespace wmbls {
@@ -30,7 +31,7 @@ TEST(LetterIndex, LettersAToLAreOneToTwelveAndTheCodeIsUpperCased) {
 
 class OwnStats : public ::testing::Test {
  protected:
-  OwnStats() : run(host) { PrepareCaller(run); }
+  OwnStats() : run(host) { EnterShop(run); }
   PlayerRecord& Caller() { return run.visit.callerPlayer; }
   // Shows the screen and returns what the caller received.
   std::string Show() {

@@ -7,6 +7,7 @@
 
 #include "core/visit.h"
 #include "listings/listings.h"
+#include "testing/shop_caller.h"
 #include "testing/shop_fixture.h"
 
 namespace wmbls {
@@ -60,7 +61,7 @@ struct Listing {
     Write(players, lines);
   }
   void Show() {
-    PrepareCaller(run);
+    EnterShop(run);
     run.recorder.reads.clear();
     run.world.Caller(std::string(100, 'k'));  // a key for every page
     ShowPatientListing(run.visit);

@@ -6,12 +6,12 @@
 #include "common/text.h"
 #include "core/visit.h"
 #include "gamedata/mail.h"
-#include "gamedata/name_list.h"
 #include "shop/commands.h"
+#include "shop/decimal_field.h"
 #include "shop/location_loop.h"
 #include "shop/shop_data.h"
+#include "shop/shop_prompts.h"
 #include "terminal/colour_text.h"
-#include "terminal/input.h"
 #include "terminal/prompts.h"
 
 namespace wmbls {
@@ -71,8 +71,7 @@ void ContinueRun(Visit& visit, int gift, int32_t price) {
   if (next > 4) {
     next = 1;
     int32_t refund = ToInt32(2.0 * price);
-    std::string& money = visit.callerPlayer.moneyOnHand;
-    money = PlainNumber(ValueOf(money) + refund);
+    AddToDecimalField(visit.callerPlayer.moneyOnHand, refund);
     ShowText(visit, "`@Glitch appreciates your business and gives you a`5" + NumberText(refund) +
                         " `@ Crazy Buck Refund!" + kLineEnd);
   }
@@ -87,11 +86,7 @@ int16_t ChooseRecipient(Visit& visit) {
              "`9Glitch says he has more important customers to attend to.  Sorry." + kLineEnd);
     return kPromptAgain;
   }
-  ShowText(visit, "`3Who are you shopping for? (full or partial name): ");
-  DrawInputField(visit, 16);
-  std::string typed = InputLine(visit, 15);
-  ShowText(visit, "`7" + kLineEnd + kLineEnd);
-  std::string chosen = TrimBlanks(typed).empty() ? "" : FindPlayerByPartialName(visit, typed);
+  std::string chosen = AskForPlayer(visit, "`3Who are you shopping for? (full or partial name): ");
   if (chosen.empty()) {
     ShowText(visit, "`9Glitch tells you that he has never seen that patient." + kLineEnd);
     return kPromptAgain;
@@ -126,15 +121,14 @@ int16_t BuyGift(Visit& visit, int gift) {
   ShowText(visit, kLineEnd);
   if (answer == "N") return kCounter;
 
-  std::string& money = visit.callerPlayer.moneyOnHand;
-  if (price > ValueOf(money)) {
+  if (price > ValueOf(visit.callerPlayer.moneyOnHand)) {
     ShowText(visit, "`5You turn your pockets inside out and still can't find enough money." +
                         kLineEnd + kLineEnd);
     PressAnyKey(visit);
     return kCounter;
   }
   SetMarker(visit, ShopMarker::kGiftDayMark, Today(visit));
-  money = PlainNumber(ValueOf(money) - price);
+  AddToDecimalField(visit.callerPlayer.moneyOnHand, -price);
 
   const PlayerRecord& recipient = visit.foundPlayer;
   ShowText(visit,

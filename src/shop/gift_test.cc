@@ -8,6 +8,7 @@
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "shop/shop_data.h"
+#include "testing/shop_caller.h"
 #include "testing/shop_fixture.h"
 
 namespace wmbls {
@@ -36,7 +37,7 @@ class Gift : public ::testing::Test {
     host.WritePlayers(players);
     host.WriteNameList({"Bob Jones~Bobby", "Alice Smith~Alice", "Carl Kent~Carl", "Dana Dee~Dana",
                         "Ed Eddy~Eddy"});
-    PrepareCaller(run, caller);
+    EnterShop(run, caller);
   }
   void SetUp() override { Start(Players()); }
 
@@ -71,7 +72,7 @@ TEST_F(Gift, ThePurchaseScreenOffersTheListForTheTwoSexes) {
     HostFixture fresh;
     VisitRun visit(fresh);
     fresh.WritePlayers(Players());
-    PrepareCaller(visit, c.caller);
+    EnterShop(visit, c.caller);
     FindPlayer(visit.visit, c.recipient);
     ShowPurchaseScreen(visit.visit);
     std::string separator = "`6" + std::string(75, '\xC4') + "\r\n";
@@ -161,7 +162,7 @@ TEST_F(Gift, OnePurchaseADayByTheLastDigitOfTheDay) {
     HostFixture fresh;
     VisitRun visit(fresh);
     fresh.WritePlayers(Players());
-    PrepareCaller(visit);
+    EnterShop(visit);
     visit.world.clock.Set(c.month, c.day, 2026, 36000);
     FindPlayer(visit.visit, "Alice");
     visit.world.Caller("Y").Caller("x");
@@ -211,7 +212,7 @@ TEST_F(Gift, TheRecipientIsNamedAndConfirmed) {
     VisitRun visit(fresh);
     fresh.WritePlayers(Players());
     fresh.WriteNameList({"Bob Jones~Bobby", "Alice Smith~Alice"});
-    PrepareCaller(visit);
+    EnterShop(visit);
     visit.world.CallerTypes(c.typed + "\r");
     if (!c.answer.empty()) visit.world.Caller(c.answer);
     EXPECT_EQ(ChooseRecipient(visit.visit), c.result) << "'" << c.typed << "'";
@@ -296,7 +297,7 @@ TEST_F(Gift, BuyingAListInOrderEarnsARefund) {
     HostFixture fresh;
     VisitRun visit(fresh);
     fresh.WritePlayers(Players());
-    PrepareCaller(visit);
+    EnterShop(visit);
     SetMarker(visit.visit, ShopMarker::kGiftRunOtherSex, c.otherSexRun);
     SetMarker(visit.visit, ShopMarker::kGiftRunSameSex, c.sameSexRun);
     FindPlayer(visit.visit, c.recipient);

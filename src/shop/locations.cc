@@ -5,14 +5,11 @@
 #include "core/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
+#include "shop/shop_prompts.h"
 #include "terminal/colour_text.h"
 
 namespace wmbls {
 namespace {
-
-void ShowLines(Visit& visit, std::initializer_list<std::string> lines) {
-  for (const std::string& line : lines) ShowText(visit, line + std::string(kCrLf));
-}
 
 void ShowHeader(Visit& visit, const std::string& name) {
   ShowText(visit, "`9The `2W`9imblestall of `2G`9limmerfold: `7" + visit.programVersion +

@@ -1,7 +1,5 @@
 #include "testing/shop_fixture.h"
 
-#include "gamedata/player_file.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 
 namespace wmbls {
@@ -15,22 +13,6 @@ const std::string kOtherSexMenu =
     "      `9(`!3`9) A Cool Balloon\r\n"
     "      `9(`!4`9) One Dozen Roses\r\n"
     "      `9(`!0`9) Nothing (cancel)\r\n";
-
-void PrepareCaller(VisitRun& run, const std::string& callerName) {
-  run.OpenLine();
-  Visit& visit = run.visit;
-  visit.hostDataDirectory = run.host.dataDir;
-  visit.moduleDirectory = run.host.moduleDir;
-  visit.newsFilePath = run.host.dataDir + "NEWS.TXT";
-  LoadStuffTables(visit);
-  visit.callerName = callerName;
-  FindPlayer(visit, callerName);
-  TakeCallerCopy(visit);
-  NormaliseShopMarkers(visit);
-  visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";
-  visit.callerLoaded = 1;
-  visit.statusLineEnabled = 1;
-}
 
 std::string Ansi(const std::string& colourText) {
   return ConvertColourCodes(colourText);

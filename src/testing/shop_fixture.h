@@ -1,5 +1,5 @@
-// Helpers for tests of the shop's screens: a caller ready at the counter
-// for tests of single routines, and a whole visit driven key by key.
+// Helpers for tests of the shop's screens: a whole visit driven key by key,
+// and the texts several tests expect.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,6 @@
 #include "testing/host_fixture.h"
 
 namespace wmbls {
-
-// Puts a visit where start-up leaves it: the line open, the host's
-// directories known, the item tables read and the caller's copy taken.
-void PrepareCaller(VisitRun& run, const std::string& callerName = "Bobby");
 
 // What the caller sees of a colour-code text.
 std::string Ansi(const std::string& colourText);
