@@ -24,14 +24,14 @@ class ExitPaths : public ::testing::Test {
 TEST_F(ExitPaths, LeavingWritesTheTimeLeftAndTheRecordWithTheMarkerBlank) {
   VisitRun run(host);
   char markerAtTitle = 0;
-  run.world.Do([&] { markerAtTitle = InsideMarker(); }).Caller("x");
+  run.world.Do([&] { markerAtTitle = InsideMarker(); }).Caller("x").Caller("*");
   run.Run();
   EXPECT_EQ(markerAtTitle, '+');
   EXPECT_EQ(InsideMarker(), ' ');
   EXPECT_EQ(TimeLeft(), " 25 \r\n 0 \r\n");
   EXPECT_EQ(run.world.serial.closeCount, 1);
-  // The leave sends one line break after the title's key prompt.
-  EXPECT_EQ(run.Sent().substr(run.Sent().size() - 2), "\r\n");
+  // The leave sends one line break after the command's two.
+  EXPECT_EQ(run.Sent().substr(run.Sent().size() - 7), "*\r\n\r\n\r\n");
 }
 
 TEST_F(ExitPaths, TheRecordIsWrittenOnceBeforeTheTitleScreen) {
@@ -187,7 +187,7 @@ TEST_F(ExitPaths, PortZeroIsALocalVisitWithoutTheFossilCheck) {
   host.WriteModem("Bob Jones", 0, 1);
   VisitRun run(host);
   run.world.serial.fossilPresent = false;
-  run.world.Key("x");
+  run.world.Key("x").Key("*");
   run.Run();
   EXPECT_TRUE(run.visit.localReport.empty());
   EXPECT_EQ(run.visit.remoteCaller, 0);

@@ -38,22 +38,14 @@ std::string PlayerFilePath(const Visit& visit) {
   return visit.hostDataDirectory + kPlayerFile;
 }
 
-// The file's contents; a missing file is created empty, as every search and
-// rewrite opens it for random access.
-std::string ReadPlayerFile(Visit& visit) {
-  std::string path = PlayerFilePath(visit);
-  visit.io.disk.Touch(path);
-  return visit.io.disk.ReadFile(path);
-}
-
 // The whole records of the file; a piece shorter than a record at the end
 // is not a record.
-size_t WholeRecords(const std::string& data) {
+size_t WholeRecords(std::string_view data) {
   return data.size() / kPlayerRecordLength;
 }
 
-std::string_view RecordAt(const std::string& data, size_t index) {
-  return std::string_view(data).substr(index * kPlayerRecordLength, kPlayerRecordLength);
+std::string_view RecordAt(std::string_view data, size_t index) {
+  return data.substr(index * kPlayerRecordLength, kPlayerRecordLength);
 }
 
 }  // namespace
@@ -115,9 +107,20 @@ bool NameMatches(std::string_view wanted, std::string_view recordName) {
   return FoldUpper(wanted) == FoldUpper(TrimTrailingBlanks(recordName));
 }
 
+// A missing file is created empty, as every search and rewrite opens it
+// for random access.
+std::string ReadPlayerFile(Visit& visit) {
+  std::string path = PlayerFilePath(visit);
+  visit.io.disk.Touch(path);
+  return visit.io.disk.ReadFile(path);
+}
+
 void FindPlayer(Visit& visit, const std::string& name) {
+  FindPlayerIn(visit, ReadPlayerFile(visit), name);
+}
+
+void FindPlayerIn(Visit& visit, std::string_view data, const std::string& name) {
   visit.foundPlayer.name.clear();
-  std::string data = ReadPlayerFile(visit);
   for (size_t i = 0; i < WholeRecords(data); ++i) {
     std::string_view record = RecordAt(data, i);
     bool matched = NameMatches(name, record.substr(0, 15));

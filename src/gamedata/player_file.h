@@ -22,6 +22,11 @@ bool NameMatches(std::string_view wanted, std::string_view recordName);
 
 // Fills foundPlayer and foundRecordNumber, or empties foundPlayer.name.
 void FindPlayer(Visit& visit, const std::string& name);
+// The whole player file, created empty when it is missing.
+std::string ReadPlayerFile(Visit& visit);
+// The search FindPlayer makes, over the file's bytes read beforehand: for
+// screens that look up many players and read the file once for all.
+void FindPlayerIn(Visit& visit, std::string_view data, const std::string& name);
 // Rewrites the first record whose name matches searchName.
 void WritePlayer(Visit& visit, const std::string& searchName, const PlayerRecord& values);
 void TakeCallerCopy(Visit& visit);

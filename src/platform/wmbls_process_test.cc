@@ -172,6 +172,8 @@ TEST(WmblsProcess, RemoteCallerSeesTheTitleAndLeaves) {
   ASSERT_TRUE(module.CallerSees(kPrompt)) << module.caller() << module.errors();
   EXPECT_NE(module.caller().find("\x1b[1;34;40mWelcome to the shop"), std::string::npos);
   module.CallerTypes("x");
+  ASSERT_TRUE(module.CallerSees(" Your Command? ")) << module.caller() << module.errors();
+  module.CallerTypes("*");  // leaves from outside the shop
   int status = module.Ended(10);
   EXPECT_TRUE(EndedWell(status)) << status << module.errors();
   // The echo of the key, then light grey, 35 backspaces and a line break,
@@ -227,6 +229,8 @@ TEST(WmblsProcess, LocalVisitOnTheSysopsTerminal) {
   ASSERT_TRUE(module.SysopSees("«PresS AnY KeY To ContinuE»")) << module.sysop();
   EXPECT_NE(module.sysop().find("Welcome to the shop"), std::string::npos);
   module.SysopTypes("x");
+  ASSERT_TRUE(module.SysopSees("Your Command?")) << module.sysop();
+  module.SysopTypes("*");
   int status = module.Ended(10);
   EXPECT_TRUE(EndedWell(status)) << status << module.errors();
   EXPECT_NE(module.sysop().find("\x1b[?1049l"), std::string::npos);
@@ -240,6 +244,8 @@ TEST(WmblsProcess, CtrlCOnTheSysopsTerminalIsAKeyNotAKill) {
   module.Start(host, true);
   ASSERT_TRUE(module.SysopSees("PresS AnY KeY")) << module.sysop();
   module.SysopTypes("\x03");
+  ASSERT_TRUE(module.SysopSees("Your Command?")) << module.sysop();
+  module.SysopTypes("*");
   int status = module.Ended(10);
   EXPECT_TRUE(EndedWell(status)) << status;
   EXPECT_NE(module.sysop().find("\x1b[?1049l"), std::string::npos);

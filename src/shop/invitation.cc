@@ -3,36 +3,19 @@
 #include "common/text.h"
 #include "core/visit.h"
 #include "gamedata/mail.h"
-#include "gamedata/name_list.h"
 #include "shop/answer_prompt.h"
 #include "shop/commands.h"
 #include "shop/decimal_field.h"
 #include "shop/location_loop.h"
 #include "shop/shop_data.h"
+#include "shop/shop_prompts.h"
 #include "terminal/colour_text.h"
-#include "terminal/input.h"
 #include "terminal/prompts.h"
 
 namespace wmbls {
 namespace {
 
 const std::string kCrLfText(kCrLf);
-
-// Shows each text followed by a line break.
-void ShowLines(Visit& visit, std::initializer_list<std::string> lines) {
-  for (const std::string& line : lines) ShowText(visit, line + kCrLfText);
-}
-
-// The invited player's name, or empty text when the caller typed only
-// blanks or confirmed nobody.
-std::string AskForInvitee(Visit& visit) {
-  ShowText(visit, "`3Who will you invite to your room? (full or partial name): ");
-  DrawInputField(visit, 16);
-  std::string typed = InputLine(visit, 15);
-  ShowText(visit, "`7" + kCrLfText + kCrLfText);
-  if (TrimBlanks(typed).empty()) return {};
-  return FindPlayerByPartialName(visit, typed);
-}
 
 // Turns the caller away when the choice cannot be invited; true if so.
 bool TurnedAway(Visit& visit, const std::string& invitee) {
@@ -97,7 +80,8 @@ int16_t SendInvitation(Visit& visit) {
 
   ShowLines(visit, {"`@Feeling warm about all the gifts you have been given, you think of the",
                     "`@one who gave you the most... but the choice is entirely yours."});
-  std::string invitee = AskForInvitee(visit);
+  std::string invitee =
+      AskForPlayer(visit, "`3Who will you invite to your room? (full or partial name): ");
   if (TurnedAway(visit, invitee)) return CommandResult::kPromptAgain;
 
   std::string room = visit.callerPlayer.sex == "F" ? "her" : "his";

@@ -1,11 +1,33 @@
 #include "shop/location_loop.h"
 
+#include "common/text.h"
 #include "core/exit.h"
+#include "core/timer.h"
 #include "core/visit.h"
+#include "gamedata/player_file.h"
+#include "terminal/colour_text.h"
 
 namespace wmbls {
 
-// Until the shop's screens are in place the visit leaves after the title.
-void LocationLoop(Visit& visit) { LeaveVisit(visit); }
+void LocationLoop(Visit& visit) {
+  using namespace CommandResult;
+  for (;;) {
+    SafePoint(visit);
+    DrawStatusLine(visit);
+    ShowLocation(visit, visit.shopLocation);
+    int16_t result = kPromptAgain;
+    while (result == kPromptAgain || result == kNoCommand) {
+      SaveCaller(visit);
+      result = RunShopCommand(visit, visit.shopLocation);
+      if (result == kNoCommand) {
+        ShowText(visit,
+                 "`9That doesn't appear to be a feature, documented or otherwise, of this IGM." +
+                     std::string(kCrLf));
+      }
+    }
+    if (result == kLeave) LeaveVisit(visit);
+    if (result != kRedraw) visit.shopLocation = result;
+  }
+}
 
 }  // namespace wmbls

@@ -18,6 +18,17 @@ constexpr int16_t kBuying = 3;
 constexpr int16_t kLeave = 101;
 }  // namespace CommandResult
 
+// Draws each location, saves the caller's record before every prompt and
+// acts on what each command answers, until the visit ends.
 [[noreturn]] void LocationLoop(Visit& visit);
+
+// The header, description and menu of a location; sets commandKeys.
+void ShowLocation(Visit& visit, int16_t location);
+
+// The command prompt: reads one key and runs its command.
+int16_t RunShopCommand(Visit& visit, int16_t location);
+
+// The line that separates the parts of every shop screen.
+void ShowSeparator(Visit& visit);
 
 }  // namespace wmbls

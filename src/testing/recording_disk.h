@@ -15,8 +15,12 @@ class RecordingDisk : public Disk {
 
   std::vector<std::string> writes;  // "WriteAt PLAYERS.DAT@240+240", "Append ...", ...
   bool failWrites = false;          // every write raises FileError
+  std::vector<std::string> reads;   // the path of every ReadFile
 
-  std::string ReadFile(const std::string& path) override { return inner_.ReadFile(path); }
+  std::string ReadFile(const std::string& path) override {
+    reads.push_back(path);
+    return inner_.ReadFile(path);
+  }
   std::string ReadAt(const std::string& path, int64_t offset, size_t count) override {
     return inner_.ReadAt(path, offset, count);
   }

@@ -19,6 +19,7 @@ void EnterShop(VisitRun& run, const std::string& gameName) {
   NormaliseShopMarkers(visit);
   visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";
   visit.callerLoaded = 1;
+  visit.statusLineEnabled = 1;
 }
 
 std::string DeliveryText(const std::string& sender, const std::string& senderName,

@@ -11,7 +11,7 @@ namespace wmbls {
 
 // Sets up the visit as the start-up leaves it: the caller's line open, the
 // directories and news file known, the item tables read, the caller's
-// record loaded (markers normalised) under `gameName`.
+// record loaded (markers normalised) under `gameName`, the status line on.
 void EnterShop(VisitRun& run, const std::string& gameName = "Bobby");
 
 // The five lines of one delivery record, each ended by CR LF.

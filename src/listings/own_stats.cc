@@ -1,0 +1,79 @@
+// The caller's own values as the module holds them at this moment.
+#include <string>
+
+#include "common/text.h"
+#include "core/timer.h"
+#include "core/visit.h"
+#include "listings/listings.h"
+#include "listings/record_text.h"
+#include "shop/shop_data.h"
+#include "terminal/colour_text.h"
+#include "terminal/prompts.h"
+
+namespace wmbls {
+namespace {
+
+const std::string kLineEnd(kCrLf);
+
+// A weapon or defence code as a table index; "0" is the entry for none.
+int ItemIndex(std::string& code) {
+  int index = LetterIndex(code);
+  return code == "0" ? 0 : index;
+}
+
+}  // namespace
+
+int LetterIndex(std::string& code) {
+  if (code.empty()) return 1;
+  code = std::string(1, FoldUpper(code[0]));
+  int index = static_cast<unsigned char>(code[0]) - 64;
+  return (index < 1 || index > 12) ? 1 : index;
+}
+
+void ShowOwnStats(Visit& visit) {
+  PlayerRecord& caller = visit.callerPlayer;
+  const StuffTables& stuff = visit.stuff;
+  DrawStatusLine(visit);
+  ShowText(visit, kLineEnd);
+
+  std::string rule = "`2" + std::string(20, ' ') + std::string(32, '\xC4') + kLineEnd;
+  ShowText(visit, rule);
+  ShowText(visit, "`0                          Quorvex: `!Your Stats" + kLineEnd);
+  ShowText(visit, rule);
+  ShowText(visit, kLineEnd);
+
+  ShowText(visit, PadField("`5          Your Name: `#" + visit.callerName, 40));
+  ShowText(visit, "`5           Your Sex: `#" + std::string(caller.sex == "M" ? "Male" : "Female") +
+                      kLineEnd);
+  ShowText(visit, PadField("`5" + visit.currencyName + " on Hand: `#" + caller.moneyOnHand, 40));
+  ShowText(visit, "`5" + visit.currencyName + " stashed: `#" + caller.moneyStashed + kLineEnd);
+  // A level outside the tables shows the hit points of level 1.
+  ShowText(visit, PadField("`5    Your Hit Points: `#" + caller.hitPoints + "`5 of`#" +
+                               NumberText(MaxHitPointsAtLevel(visit)),
+                           44));
+  ShowText(visit, "`5  Experience Points: `#" + caller.experience + kLineEnd);
+  ShowText(visit, PadField("`5        Skill Level:`#" + NumberText(visit.callerLevel), 40));
+  ShowText(visit, "`5      Closet Fights:`# " + caller.closetFights + kLineEnd);
+  ShowText(visit, PadField("`5      Player Fights:`# " + caller.playerFights, 40));
+  std::string guard = ValueOf(caller.doorGuardValue) > 0 ? caller.doorGuardName : "None";
+  ShowText(visit, "`5    Your Door Guard:`# " + guard + kLineEnd);
+
+  size_t weapon = static_cast<size_t>(ItemIndex(caller.weapon));
+  ShowText(visit, "`5        Your Weapon: `#" + stuff.weaponNames[weapon]);
+  ShowText(visit, "`4: " + stuff.weaponNotes[weapon] + kLineEnd);
+  size_t defense = static_cast<size_t>(ItemIndex(caller.defense));
+  ShowText(visit, "`5       Your Defense: `#" + stuff.defenseNames[defense]);
+  ShowText(visit, "`4: " + stuff.defenseNotes[defense] + kLineEnd);
+  if (CharacterAt(caller.statusFlags, 4) != " ")
+    ShowText(visit, "`@   You have an UNFAIR ADVANTAGE to use." + kLineEnd);
+  ShowText(visit, kLineEnd);
+
+  ShowText(visit, "`5    Your Popularity:`#" +
+                      NumberText(MarkerValue(visit, ShopMarker::kPopularity)) + kLineEnd);
+  ShowText(visit, "`5  Your Intelligence:`#" +
+                      NumberText(MarkerValue(visit, ShopMarker::kIntelligence)) + kLineEnd);
+  ShowText(visit, kLineEnd + kLineEnd);
+  PressAnyKey(visit);
+}
+
+}  // namespace wmbls

@@ -1,0 +1,130 @@
+// Every patient of the host game, the most experienced first, a page at a
+// time.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/text.h"
+#include "core/timer.h"
+#include "core/visit.h"
+#include "gamedata/name_list.h"
+#include "gamedata/player_file.h"
+#include "listings/listings.h"
+#include "listings/record_text.h"
+#include "terminal/colour_text.h"
+#include "terminal/prompts.h"
+
+namespace wmbls {
+namespace {
+
+const std::string kLineEnd(kCrLf);
+
+// The names of the name list and their experience, indexed from 1 so the
+// sort reads as it is meant. They grow with the list: no limit on its size.
+struct Listing {
+  std::vector<std::string> names{""};
+  std::vector<int32_t> experience{0};
+  size_t Count() const { return names.size() - 1; }
+};
+
+// Reads the player file once for the whole pass; each lookup gives what
+// FindPlayer would give.
+Listing Collect(Visit& visit) {
+  std::string nameList = visit.io.disk.ReadFile(visit.hostDataDirectory + "NAMELIST.DAT");
+  std::string players = ReadPlayerFile(visit);
+  Listing listing;
+  for (const std::string& line : SplitLines(nameList)) {
+    SafePoint(visit);
+    std::string name = NameAfterTilde(line);
+    FindPlayerIn(visit, players, name);
+    listing.names.push_back(name);
+    listing.experience.push_back(
+        visit.foundPlayer.name.empty() ? 0 : ToInt32(ValueOf(visit.foundPlayer.experience)));
+  }
+  return listing;
+}
+
+// A gap-halving exchange sort, most experience first. Equal entries are
+// exchanged too; only a strictly greater left entry stops the inner loop,
+// and the order among equals follows from that.
+void SortByExperience(Listing& listing) {
+  size_t count = listing.Count();
+  if (count <= 1) return;
+  std::vector<int32_t>& experience = listing.experience;
+  for (size_t gap = count / 2; gap > 0; gap /= 2) {
+    for (size_t i = gap + 1; i <= count; ++i) {
+      for (size_t j = i - gap; j > 0;) {
+        if (experience[j] > experience[j + gap]) break;
+        std::swap(experience[j], experience[j + gap]);
+        std::swap(listing.names[j], listing.names[j + gap]);
+        j = j > gap ? j - gap : 0;
+      }
+    }
+  }
+}
+
+void ShowListSeparator(Visit& visit) {
+  ShowText(visit, "`4" + std::string(74, '\xC4') + kLineEnd);
+}
+
+void ShowColumnHeader(Visit& visit) {
+  ShowText(visit,
+           "`0   S  Name              Level   Experience    Alive?  Popular I.Q. Escs " + kLineEnd);
+  ShowListSeparator(visit);
+}
+
+void ShowRow(Visit& visit, const PlayerRecord& player) {
+  ShowText(visit, FoldUpper(player.sex) == "F" ? "`#   F  `$" : "      `$");
+  // Colour codes in the name take no room on screen.
+  int width = 20 + 2 * static_cast<int>(std::count(player.name.begin(), player.name.end(), '`'));
+  ShowText(visit, PadField(player.name, width));
+  ShowText(visit, PadField("`@" + player.level, 7));
+  ShowText(visit, PadField(player.experience, 14));
+  ShowText(visit, PadField(CharacterAt(player.statusFlags, 2) == " " ? "`%YES" : "`4NO", 10));
+  ShowText(visit, PadField("`7" + CharacterAt(player.moduleArea, 18), 10));
+  ShowText(visit, PadField("`7" + CharacterAt(player.moduleArea, 20), 8));
+  std::string escapes = CharacterAt(player.statusFlags, 11);
+  ShowText(visit, (ValueOf(escapes) > 0 ? "`$" : "`9") + escapes + kLineEnd);
+}
+
+// The first page holds 15 rows under the title, every later one 20.
+void Show(Visit& visit, const Listing& listing) {
+  DrawStatusLine(visit);
+  int pageLimit = 16;
+  int linesOnPage = 1;
+  ShowText(visit, kLineEnd);
+  ShowListSeparator(visit);
+  ShowText(visit, "`!" + std::string(26, ' ') + "QUORVEX: `@Cast of Crazies" + kLineEnd);
+  ShowListSeparator(visit);
+  ShowColumnHeader(visit);
+  std::string players = ReadPlayerFile(visit);
+  for (size_t i = 1; i <= listing.Count(); ++i) {
+    SafePoint(visit);
+    FindPlayerIn(visit, players, listing.names[i]);
+    if (visit.foundPlayer.name.empty()) continue;
+    if (linesOnPage == 0) {
+      DrawStatusLine(visit);
+      ShowColumnHeader(visit);
+    }
+    ShowRow(visit, visit.foundPlayer);
+    if (++linesOnPage == pageLimit) {
+      linesOnPage = 0;
+      pageLimit = 20;
+      ShowText(visit, kLineEnd);
+      PressAnyKey(visit);
+    }
+  }
+  ShowText(visit, kLineEnd + kLineEnd);
+  if (linesOnPage > 0) PressAnyKey(visit);
+}
+
+}  // namespace
+
+void ShowPatientListing(Visit& visit) {
+  Listing listing = Collect(visit);
+  SortByExperience(listing);
+  Show(visit, listing);
+}
+
+}  // namespace wmbls

@@ -1,0 +1,153 @@
+// Buying a gift at the counter: the recipient, the purchase screen and the
+// purchase itself, which Glitch keeps until the recipient talks to him.
+#include <array>
+#include <string>
+
+#include "common/text.h"
+#include "core/visit.h"
+#include "gamedata/mail.h"
+#include "shop/commands.h"
+#include "shop/decimal_field.h"
+#include "shop/location_loop.h"
+#include "shop/shop_data.h"
+#include "shop/shop_prompts.h"
+#include "terminal/colour_text.h"
+#include "terminal/prompts.h"
+
+namespace wmbls {
+namespace {
+
+using namespace CommandResult;
+
+// One gift of a list: its menu line, and the message Glitch shows the
+// recipient, with the giver's name between the two parts.
+struct Gift {
+  const char* menuLine;
+  const char* messageBefore;
+  const char* messageAfter;
+};
+
+// Romantic gifts, for a recipient of the other sex (delivery kind "1").
+constexpr std::array<Gift, 4> kOtherSexGifts = {{
+    {"      `9(`!1`9) A Romantic Card", "`3Glitch gives you a romantic card, a gift from ", "`3."},
+    {"      `9(`!2`9) A Red Rose", "`3Glitch carefully hands you a red rose, left for you by ",
+     "`3."},
+    {"      `9(`!3`9) A Cool Balloon", "`3Glitch inflates a silver balloon and says it's from ",
+     "`3."},
+    {"      `9(`!4`9) One Dozen Roses",
+     "`3Glitch gives you a dozen red roses that are a gift from ", "`3."},
+}};
+
+// Nasty gifts, for a recipient of the same sex (delivery kind "2").
+constexpr std::array<Gift, 4> kSameSexGifts = {{
+    {"      `9(`!1`9) A Brick", "`2Glitch throws a brick at you and says that it's a gift from ",
+     "`2."},
+    {"      `9(`!2`9) Adult Diapers", "`2Glitch smiles and gives you a box of Adult Diapers from ",
+     "`2."},
+    {"      `9(`!3`9) A Dead Flower", "`2Glitch gives you a dead flower, a gift from ", "`2."},
+    {"      `9(`!4`9) A Stink Bomb", "`2Glitch tosses a stink bomb at you - a gift from ", "`2."},
+}};
+
+const std::string kLineEnd(kCrLf);
+
+// The recipient's sex letter as stored against the caller's upper-case one.
+bool SameSex(const Visit& visit) {
+  return visit.callerPlayer.sex == visit.foundPlayer.sex;
+}
+
+const std::array<Gift, 4>& GiftList(const Visit& visit) {
+  return SameSex(visit) ? kSameSexGifts : kOtherSexGifts;
+}
+
+char Today(Visit& visit) {
+  return TodayDayDigit(visit)[0];
+}
+
+// A purchase of the list's gifts in order, one to four, earns a refund.
+void ContinueRun(Visit& visit, int gift, int32_t price) {
+  ShopMarker run = SameSex(visit) ? ShopMarker::kGiftRunSameSex : ShopMarker::kGiftRunOtherSex;
+  if (GetMarker(visit, run) != static_cast<char>('0' + gift)) return;
+  int next = gift + 1;
+  if (next > 4) {
+    next = 1;
+    int32_t refund = ToInt32(2.0 * price);
+    AddToDecimalField(visit.callerPlayer.moneyOnHand, refund);
+    ShowText(visit, "`@Glitch appreciates your business and gives you a`5" + NumberText(refund) +
+                        " `@ Crazy Buck Refund!" + kLineEnd);
+  }
+  SetMarkerValue(visit, run, next);
+}
+
+}  // namespace
+
+int16_t ChooseRecipient(Visit& visit) {
+  if (GetMarker(visit, ShopMarker::kGiftDayMark) == Today(visit)) {
+    ShowText(visit,
+             "`9Glitch says he has more important customers to attend to.  Sorry." + kLineEnd);
+    return kPromptAgain;
+  }
+  std::string chosen = AskForPlayer(visit, "`3Who are you shopping for? (full or partial name): ");
+  if (chosen.empty()) {
+    ShowText(visit, "`9Glitch tells you that he has never seen that patient." + kLineEnd);
+    return kPromptAgain;
+  }
+  if (chosen == visit.callerName) {
+    ShowText(
+        visit,
+        "`9Glitch gives you a funny look and tells you not to buy a gift for yourself." + kLineEnd);
+    return kPromptAgain;
+  }
+  return kBuying;
+}
+
+void ShowPurchaseScreen(Visit& visit) {
+  ShowText(visit, "`6 'I can help you with that,'`9 Glitch says.  `6'Here are a few things I can" +
+                      kLineEnd);
+  ShowText(visit, "`6 suggest for " + visit.foundPlayer.name +
+                      "`6 as a gift... Take your pick.'  `9You nod and" + kLineEnd);
+  ShowText(visit, "`9 look over the small list of suggestions." + kLineEnd);
+  ShowSeparator(visit);
+  for (const Gift& gift : GiftList(visit)) ShowText(visit, gift.menuLine + kLineEnd);
+  ShowText(visit, "      `9(`!0`9) Nothing (cancel)" + kLineEnd);
+}
+
+int16_t BuyGift(Visit& visit, int gift) {
+  if (gift < 1 || gift > 4) return kCounter;
+  int32_t price = PriceAtLevel(visit);
+  ShowText(visit,
+           "`@Glitch explains that it will cost" + NumberText(price) + " Crazy Bucks." + kLineEnd);
+  ShowText(visit, "`@Will you pay that? (Y/n): ");
+  std::string answer = AskYesNo(visit);
+  ShowText(visit, kLineEnd);
+  if (answer == "N") return kCounter;
+
+  if (price > ValueOf(visit.callerPlayer.moneyOnHand)) {
+    ShowText(visit, "`5You turn your pockets inside out and still can't find enough money." +
+                        kLineEnd + kLineEnd);
+    PressAnyKey(visit);
+    return kCounter;
+  }
+  SetMarker(visit, ShopMarker::kGiftDayMark, Today(visit));
+  AddToDecimalField(visit.callerPlayer.moneyOnHand, -price);
+
+  const PlayerRecord& recipient = visit.foundPlayer;
+  ShowText(visit,
+           "`@Glitch is only too happy to sell you the item.  He keeps it to give to " + kLineEnd);
+  ShowText(visit, recipient.name + "`@ the next time he sees " +
+                      (recipient.sex == "F" ? "her" : "him") + "." + kLineEnd);
+
+  const Gift& chosen = GiftList(visit)[static_cast<size_t>(gift - 1)];
+  AppendDelivery(visit, visit.foundRecordNumber, visit.callerRecordNumber, visit.callerName,
+                 SameSex(visit) ? "2" : "1", std::to_string(gift),
+                 chosen.messageBefore + visit.callerName + chosen.messageAfter);
+  AppendMail(visit, visit.foundRecordNumber,
+             "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important...");
+  AppendMail(visit, visit.foundRecordNumber, "    ");
+
+  ContinueRun(visit, gift, price);
+  ShowText(visit, kLineEnd);
+  PressAnyKey(visit);
+  return kCounter;
+}
+
+}  // namespace wmbls

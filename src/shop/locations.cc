@@ -1,0 +1,90 @@
+// The three places of the shop as the caller sees them.
+#include <string>
+
+#include "common/text.h"
+#include "core/visit.h"
+#include "shop/commands.h"
+#include "shop/location_loop.h"
+#include "shop/shop_prompts.h"
+#include "terminal/colour_text.h"
+
+namespace wmbls {
+namespace {
+
+void ShowHeader(Visit& visit, const std::string& name) {
+  ShowText(visit, "`9The `2W`9imblestall of `2G`9limmerfold: `7" + visit.programVersion +
+                      " `8-- `7Location: `%" + name + std::string(kCrLf));
+  ShowSeparator(visit);
+}
+
+void ShowOutside(Visit& visit) {
+  ShowHeader(visit, "Outside the Shop");
+  ShowLines(visit,
+            {
+                "`9 A spiraling sign above the door to the shop turns slowly and proclaims:",
+                "`3 'Wimblestall of Glimmerfold'`9.  The store front fills the whole far wall",
+                "`9 of the hallway, which is dark and empty around you.  Through the windows",
+                "`9 the shop looks bright and busy, full of light and of people who seem to",
+                "`9 know exactly what they came for.  Still, a little voice in the back of",
+                "`9 your head tells you that things aren't all they seem to be...",
+            });
+  ShowSeparator(visit);
+  visit.commandKeys = "SE*";
+  ShowLines(visit, {"`9  (`!E`9)`3nter the Wimblestall        `9(`!*`9)`3Return to the Elevator"});
+  ShowSeparator(visit);
+}
+
+void ShowCounter(Visit& visit) {
+  const std::string& address = visit.callerAddress;
+  ShowHeader(visit, "By the Sales Counter");
+  ShowLines(visit, {
+                       "`6 'Welcome to the Wimblestall,' `9greets the sales clerk.  He looks as if",
+                       "`9 he just came back from a music festival, and his shirt names a band",
+                       "`9 you have never heard of.  `6'Hey... " + address +
+                           "...' `9he says, then forgets",
+                       "`9 what he meant to tell you.  `6'Bummer.  Oh well, " + address +
+                           ", they call me Glitch",
+                       "`6 around here.  Need a hand with anything?' `9he asks, leaning on the",
+                       "`9 counter with a friendly, faraway smile.",
+                   });
+  ShowSeparator(visit);
+  visit.commandKeys = "BELTGR";
+  ShowLines(visit,
+            {
+                "`9  (`!G`9)`3aze at Greeting Cards        `9(`!R`9)`3eturn to the Hallway",
+                "`9  (`!T`9)`3alk to Glitch                `9(`!E`9)`3nter the Weird Spinning Door",
+                "`9  (`!B`9)`3uy a gift for somebody       `9(`!L`9)`3ook at a Patient Listing",
+            });
+  ShowSeparator(visit);
+}
+
+void ShowBuying(Visit& visit) {
+  ShowHeader(visit, "Buying a Gift for " + visit.foundPlayer.name + "`%");
+  ShowPurchaseScreen(visit);
+  visit.commandKeys = "12340";
+  ShowSeparator(visit);
+}
+
+}  // namespace
+
+void ShowSeparator(Visit& visit) {
+  ShowText(visit, "`6" + std::string(75, '\xC4') + std::string(kCrLf));
+}
+
+void ShowLocation(Visit& visit, int16_t location) {
+  switch (location) {
+    case CommandResult::kOutside:
+      ShowOutside(visit);
+      break;
+    case CommandResult::kCounter:
+      ShowCounter(visit);
+      break;
+    case CommandResult::kBuying:
+      ShowBuying(visit);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace wmbls
