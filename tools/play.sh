@@ -8,13 +8,22 @@
 #   tools/play.sh call     this terminal becomes the caller of the remote visit
 #
 # PLAYER="<BBS user name>" picks who calls; without it the last caller of
-# that node calls again. BUILD names the build directory (build).
+# that node calls again. BUILD names the build directory (build, relative
+# to the source tree or absolute). PLAY_DIR names the demo host's directory
+# (play/ in the source tree).
 # After a visit the script tells what it changed in the host's files.
 set -e
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD_DIR=$ROOT/${BUILD:-build}
-PLAY=$ROOT/play
+case "${BUILD:-build}" in
+  /*) BUILD_DIR=$BUILD ;;
+  *) BUILD_DIR=$ROOT/${BUILD:-build} ;;
+esac
+case "${PLAY_DIR:-}" in
+  "") PLAY=$ROOT/play ;;
+  /*) PLAY=$PLAY_DIR ;;
+  *) PLAY=$(pwd)/$PLAY_DIR ;;
+esac
 GENERATOR=$BUILD_DIR/make_demo_host
 TO_UTF8=$BUILD_DIR/cp437_to_utf8
 MODULE=$BUILD_DIR/wmbls
@@ -139,6 +148,12 @@ caller_line() {
 case "$1" in
   local) local_visit ;;
   fresh)
+    # Only a demo host is thrown away, never a directory named by mistake.
+    if [ -e "$PLAY" ] && [ ! -f "$PLAY/host/QUORVEX.CFG" ] &&
+      [ -n "$(ls -A "$PLAY" 2>/dev/null)" ]; then
+      echo "$PLAY holds no demo host; not removing it" >&2
+      exit 1
+    fi
     rm -rf "$PLAY"
     local_visit
     ;;

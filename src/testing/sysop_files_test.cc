@@ -487,6 +487,84 @@ TEST_F(DemoHost, AWholeLocalVisitOfTheFirstCallerEndsNormally) {
   EXPECT_NE(host.Read(host.hostDir + "TimeLeft.0"), "30\r\n0\r\n") << "time left not written";
 }
 
+// Rex Glover (record 3, M, level 7, 4200 on hand) buys a red rose for
+// Wandering Wanda (record 16, F, popularity 1) on the local console of node
+// 0; then Wanda calls on node 1 and accepts it at the counter.
+TEST_F(DemoHost, AGiftBoughtOnOneNodeIsAcceptedOnTheOther) {
+  constexpr int kRex = 3, kWanda = 16;
+  const std::string kRose =
+      "`3Glitch carefully hands you a red rose, left for you by Rex Glover`3.";
+  std::vector<PlayerRecord> before = Players();
+  ASSERT_EQ(PlainName(before[kRex - 1].name), "Rex Glover ");
+  ASSERT_EQ(PlainName(before[kWanda - 1].name), "Wandering Wanda ");
+  const std::string rexsMailBefore = host.Read(host.dataDir + "MAIL.3");
+  auto marker = [](const PlayerRecord& p, ShopMarker m) {
+    return p.moduleArea[static_cast<size_t>(m) - 1];
+  };
+  auto inside = [](const PlayerRecord& p) { return p.statusFlags[12] == '+'; };
+  ASSERT_EQ(marker(before[kWanda - 1], ShopMarker::kPopularity), '1');
+  ASSERT_EQ(before[kRex - 1].moneyOnHand, "4200");
+
+  ASSERT_EQ(Generate({"--caller", root, "0", "Rex Doyle"}), 0);
+  host.Write(host.hostDir + "TimeLeft.0", "30\r\n0\r\n");  // rewritten on a normal leave
+  {
+    VisitRun run(host);
+    for (const char* key :
+         {"x", "E", "B", "W", "a", "n", "d", "a", "\r", "Y", "2", "Y", "x", "R", "*"})
+      run.world.Key(key);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.world.ScriptDone());
+    EXPECT_TRUE(run.visit.localReport.empty()) << run.visit.lastError;
+    EXPECT_NE(host.Read(host.hostDir + "TimeLeft.0"), "30\r\n0\r\n") << "time left not written";
+  }
+  std::vector<PlayerRecord> afterBuying = Players();
+  const PlayerRecord& rex = afterBuying[kRex - 1];
+  EXPECT_EQ(rex.moneyOnHand, "3470") << "4200 less the level 7 price of 730";
+  EXPECT_EQ(marker(rex, ShopMarker::kGiftDayMark), '2') << "bought on the 22nd";
+  EXPECT_EQ(marker(rex, ShopMarker::kGiftRunOtherSex), '1') << "a rose does not go on a run at 1";
+  EXPECT_FALSE(inside(rex));
+  EXPECT_EQ(PlayerRecordBytes(afterBuying[kWanda - 1]), PlayerRecordBytes(before[kWanda - 1]));
+  EXPECT_EQ(host.Read(host.moduleDir + "FLIRT.16"),
+            "3\r\nRex Glover\r\n1\r\n2\r\n" + kRose + "\r\n");
+  EXPECT_EQ(host.Read(host.dataDir + "MAIL.16"),
+            "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important...\r\n"
+            "    \r\n");
+
+  ASSERT_EQ(Generate({"--caller", root, "1", "Wanda Lee"}), 0);
+  host.Write(host.hostDir + "TimeLeft.1", "30\r\n0\r\n");
+  {
+    VisitRun run(host);  // the random draws: the first question, no reward
+    for (const char* key : {"x", "E", "T", "3", "1", "x", "2", "x", "R", "*"})
+      run.world.Caller(key);
+    EXPECT_EQ(run.Run("N1 #" + host.moduleDir), 0);
+    EXPECT_TRUE(run.world.ScriptDone());
+    EXPECT_TRUE(run.visit.localReport.empty()) << run.visit.lastError;
+    EXPECT_EQ(run.visit.remoteCaller, 1);
+    EXPECT_NE(host.Read(host.hostDir + "TimeLeft.1"), "30\r\n0\r\n") << "time left not written";
+    EXPECT_NE(run.Sent().find(
+                  ConvertColourCodes("`9You step up to the counter to talk to glitch.\r\n" + kRose +
+                                     "\r\n\r\n"
+                                     "`6  (`#1`6) `3Happily accept the gift\r\n"
+                                     "`6  (`#2`6) `3Tell Glitch you don't want it\r\n"
+                                     "\r\n"
+                                     "`6    ---> `5"
+                                     "31")),
+              std::string::npos)
+        << "the rose and the question, then 3 ignored and 1 taken";
+  }
+  std::vector<PlayerRecord> afterTalking = Players();
+  const PlayerRecord& wanda = afterTalking[kWanda - 1];
+  EXPECT_EQ(marker(wanda, ShopMarker::kPopularity), '2') << "one up from 1";
+  EXPECT_EQ(marker(wanda, ShopMarker::kSurveyDayMark), '2');
+  EXPECT_EQ(wanda.moneyOnHand, before[kWanda - 1].moneyOnHand);
+  EXPECT_FALSE(inside(wanda));
+  EXPECT_EQ(PlayerRecordBytes(afterTalking[kRex - 1]), PlayerRecordBytes(rex));
+  EXPECT_EQ(
+      host.Read(host.dataDir + "MAIL.3"),
+      rexsMailBefore + "`0Wandering Wanda`0 promptly put the rose you sent in water.\r\n\r\n");
+  EXPECT_FALSE(host.Exists(host.moduleDir + "FLIRT.16")) << "handed over, so removed";
+}
+
 TEST_F(DemoHost, TheSummaryShowsWhatChanged) {
   std::string before = root + "before/";
   fs::create_directories(before);
