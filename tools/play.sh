@@ -98,9 +98,23 @@ visit() {
   return $status
 }
 
+# The sysop's screen is 80x25; on fewer rows its status line (row 25) lands
+# on row 24 and covers the module's key prompts there.
+need_screen_size() {
+  size=$(stty size 2>/dev/null) || return 0
+  rows=${size% *}
+  columns=${size#* }
+  [ "$rows" -ge 25 ] && [ "$columns" -ge 80 ] && return
+  echo "This terminal has $rows rows and $columns columns; the sysop's screen needs 25 and 80,"
+  echo "or its status line covers row 24, where the module asks for keys."
+  printf "Make the window larger, then press Enter (Ctrl-C stops): "
+  read -r answer || true
+}
+
 local_visit() {
   need_build
   lay_out
+  need_screen_size
   visit 0 MODEM.CFG
 }
 
@@ -108,6 +122,7 @@ remote_visit() {
   need_build
   need_socat
   lay_out
+  need_screen_size
   rm -f "$LINE_MODULE" "$LINE_CALLER" "$PLAY/socat.log"
   # The caller's end waits until somebody opens it (make call), so the visit
   # starts only when there is a caller on the line.
@@ -116,6 +131,10 @@ remote_visit() {
     "PTY,link=$LINE_CALLER,raw,echo=0,wait-slave" 2>"$PLAY/socat.log" &
   socat_pid=$!
   trap 'kill $socat_pid 2>/dev/null || true' EXIT INT TERM
+  # The caller's end exists once socat has made it; only then can one call.
+  while [ ! -e "$LINE_CALLER" ] && kill -0 $socat_pid 2>/dev/null; do
+    sleep 0.1
+  done
   echo "Node 1 is waiting for its caller: run  make call  in a second terminal."
   while ! grep -q "starting data transfer loop" "$PLAY/socat.log" 2>/dev/null; do
     if ! kill -0 $socat_pid 2>/dev/null; then

@@ -1,0 +1,191 @@
+#!/bin/sh
+# Tries the demo host the way a new user does, through tmux: `make play` on
+# a terminal that starts at 80x24 and is then made 80x25, then `make play-remote` (the sysop's screen, 80x25) and
+# `make call` (the caller's terminal, 80x24) side by side, then
+# `make play-fresh`. The demo host lives in a directory of its own
+# (PLAY_DIR), so the play/ of the source tree is left alone.
+# Usage: play_tmux_test.sh <build directory>
+set -eu
+
+for tool in tmux socat make; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed, so the demo cannot be played here"
+    exit 77
+  fi
+done
+if ! locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$'; then
+  echo "SKIPPED: no C.UTF-8 locale for the terminals"
+  exit 77
+fi
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+# A make of its own, as typed in a shell, not a part of an outer make.
+unset MAKEFLAGS MFLAGS MAKELEVEL
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+play="$work/play"
+socket="$work/tmux.sock"
+cleanup() {
+  tmux -S "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# The source tree's own demo host must come out of this unchanged.
+touch "$work/start"
+own_play_before=no
+[ -e "$source_dir/play" ] && own_play_before=yes
+
+t() { tmux -f /dev/null -S "$socket" "$@"; }
+screen() { t capture-pane -p -t "$1"; }
+row() { screen "$1" | sed -n "$2p"; }
+keys() {
+  target=$1
+  shift
+  t send-keys -t "$target" "$@"
+}
+on_screen() { screen "$1" | grep -qF -- "$2"; }
+fail() {
+  echo "FAILED: $1"
+  shift
+  for target in "$@"; do
+    echo "--- the screen of $target:"
+    screen "$target"
+  done
+  exit 1
+}
+# Runs a check every tenth of a second until it holds; fails after 20
+# seconds, showing the screen of the session named first.
+wait_until() {
+  what=$1
+  target=$2
+  shift 2
+  tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 200 ] || fail "$what" "$target"
+    sleep 0.1
+  done
+}
+wait_for() { wait_until "no \"$2\" on the screen of $1" "$1" on_screen "$1" "$2"; }
+gone() { ! on_screen "$1" "$2"; }
+# A make target in a new session of the given size, in the source tree;
+# the pane stays after the command has ended and shows its exit status.
+start() {
+  name=$1
+  columns=$2
+  lines=$3
+  target=$4
+  t new-session -d -s "$name" -x "$columns" -y "$lines" -c "$source_dir" \
+    "make $target BUILD='$build' PLAY_DIR='$play'; echo \"[exit \$?]\"; sleep 120"
+}
+
+prompt="PresS AnY KeY To ContinuE"
+# The title screen: the frame on rows 1 to 23, the key prompt on row 24.
+title_shown() {
+  row "$1" 1 | grep -q '^ ╔═*╗$' || return 1
+  row "$1" 23 | grep -q '^ ╚═*╝$' || return 1
+  row "$1" 24 | grep -qF "$prompt"
+}
+check_title() {
+  wait_for "$1" "$prompt"
+  title_shown "$1" || fail "the title screen is not on rows 1 to 23 of $1" "$1"
+  screen "$1" | sed -n 1,23p >"$work/title-$1"
+}
+
+# ---------------------------------------------------------------------------
+# make play: a local visit on node 0.
+
+# Begun on 80x24, the usual size of a new terminal window: the script asks
+# for a larger one before the sysop's screen of 25 rows is drawn.
+start local 80 24 play
+wait_for local "the sysop's screen needs 25 and 80"
+t resize-window -t local -x 80 -y 25
+keys local Enter
+check_title local
+row local 25 | grep -qF "Tessa Tumble" || fail "no status line with the caller on row 25" local
+row local 25 | grep -qF "^T = Chat" || fail "no chat key on the status line" local
+[ -f "$play/host/QUORVEX.CFG" ] || fail "the demo host was not laid out in PLAY_DIR" local
+
+keys local x
+wait_for local "Your Command? [SE*]:"
+on_screen local "Location: Outside the Shop" || fail "not outside the shop after the title" local
+keys local e
+wait_for local "Location: By the Sales Counter"
+wait_for local "[BELTGR]:"
+keys local r
+wait_until "R at the counter did not lead back outside" local gone local "By the Sales Counter"
+wait_for local "[SE*]:"
+keys local '*'
+wait_for local "[exit 0]"
+on_screen local "--- What the visit changed for Tessa Tumble (Tess Whitfield, record 1) ---" ||
+  fail "no summary after the visit" local
+on_screen local "Crazy Bucks on hand" || fail "the summary shows no money" local
+[ "$(t display-message -p -t local '#{alternate_on}')" = 0 ] ||
+  fail "the terminal was left in the alternate screen" local
+gone local "Your Command?" || fail "the shop's screen is still shown" local
+
+# ---------------------------------------------------------------------------
+# make play-remote and make call: node 1, the caller on a pseudo-terminal.
+
+start sysop 80 25 play-remote
+wait_for sysop "Node 1 is waiting for its caller"
+start caller 80 24 call
+check_title sysop
+check_title caller
+for side in sysop caller; do
+  cmp -s "$work/title-local" "$work/title-$side" || {
+    echo "FAILED: the title screen differs between the local visit and the $side:"
+    diff "$work/title-local" "$work/title-$side" || true
+    exit 1
+  }
+done
+row sysop 25 | grep -qF "Tessa Tumble" || fail "no status line on the sysop's screen" sysop
+
+keys caller x
+wait_for caller "Your Command? [SE*]:"
+wait_for sysop "Your Command? [SE*]:"
+keys sysop C-t
+wait_for caller "Doctor Hammer has broken in to chat with you!"
+keys sysop -l "hello caller"
+wait_for caller "hello caller"
+keys caller -l "hi sysop"
+wait_for sysop "hi sysop"
+keys sysop C-t
+wait_until "the second Ctrl-T did not end the chat" caller gone caller "Doctor Hammer"
+wait_for caller "[SE*]:"
+keys caller '*'
+wait_for sysop "[exit 0]"
+on_screen sysop "--- What the visit changed for Tessa Tumble" ||
+  fail "no summary on the sysop's screen" sysop
+wait_for caller "[exit 0]"
+
+# ---------------------------------------------------------------------------
+# make play-fresh: the demo host laid out anew, then a local visit.
+
+touch "$play/left-over"
+start fresh 80 25 play-fresh
+check_title fresh
+[ ! -e "$play/left-over" ] || fail "play-fresh kept the old demo host" fresh
+keys fresh x
+wait_for fresh "[SE*]:"
+keys fresh '*'
+wait_for fresh "[exit 0]"
+on_screen fresh "Demo host laid out in $play" || fail "play-fresh did not say it laid out" fresh
+
+# A directory that holds something else is never thrown away.
+mkdir "$work/keep"
+echo mine >"$work/keep/file"
+if PLAY_DIR="$work/keep" BUILD="$build" sh "$source_dir/tools/play.sh" fresh \
+  </dev/null >"$work/keep.out" 2>&1; then
+  fail "play.sh fresh ran on a directory that holds no demo host"
+fi
+[ -f "$work/keep/file" ] || fail "play.sh fresh removed a directory that holds no demo host"
+
+if [ "$own_play_before" = no ]; then
+  [ ! -e "$source_dir/play" ] || fail "the source tree's play/ was created"
+elif [ -n "$(find "$source_dir/play" -newer "$work/start" | head -n 1)" ]; then
+  fail "the source tree's play/ was changed"
+fi
+echo "PASSED: make play, play-remote with call, and play-fresh on tmux terminals"
