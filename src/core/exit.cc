@@ -8,6 +8,7 @@
 #include "core/timer.h"
 #include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "platform/signals.h"
 #include "terminal/colour_text.h"
 
 namespace wmbls {
@@ -31,7 +32,8 @@ void WaitSeconds(Visit& visit, double seconds) {
   for (;;) {
     SafePoint(visit);
     double elapsed = std::fabs(visit.io.clock.SecondsSinceMidnight() - start);
-    if (elapsed >= seconds) return;
+    // Once a stop is requested the waiter no longer sleeps: the pause ends.
+    if (elapsed >= seconds || StopRequested()) return;
     double deadline = visit.io.clock.Monotonic() + (seconds - elapsed);
     // Keys typed meanwhile stay waiting; they must not wake this sleep.
     visit.io.waiter.WaitUntil(std::min(deadline, NextTimerDeadline(visit)), false);

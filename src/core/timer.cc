@@ -25,8 +25,11 @@ double NextTimerDeadline(Visit& visit) {
 }
 
 void SafePoint(Visit& visit) {
-  // A hang-up or termination signal ends the visit as a lost carrier does.
-  if (StopRequested() && !visit.timer.off) ExitVisit(visit);
+  // A hang-up or termination signal ends the visit as a lost carrier does;
+  // under the fatal error handler the program is already ending, and the
+  // exit steps may be what failed.
+  if (StopRequested() && !visit.timer.off && visit.handlerInForce != ErrorHandler::kFatal)
+    ExitVisit(visit);
   VisitTimer& timer = visit.timer;
   if (!timer.setUp || timer.off) return;
   double now = visit.io.clock.Monotonic();

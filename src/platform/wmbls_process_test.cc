@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,25 @@ TEST(WmblsProcess, TerminationSignalEndsTheVisitInOrder) {
     EXPECT_TRUE(EndedWell(status)) << signal << " " << status << module.errors();
     EXPECT_LT(Since(start), 3.0) << signal;
   }
+}
+
+// The host directory taken away under a running visit (its data directory
+// with the player file), then a termination signal: the record cannot be
+// saved, so the fatal error handler ends the program; it must not try the
+// save again and again, and the stop cuts its pause short.
+TEST(WmblsProcess, AStopWhenTheRecordCannotBeSavedStillEndsTheProgram) {
+  HostFixture host;
+  ModuleProcess module;
+  module.Start(host, false);
+  ASSERT_TRUE(module.CallerSees(kPrompt)) << module.errors();
+  std::filesystem::remove_all(host.dataDir);
+  auto start = SteadyClock::now();
+  module.Signal(SIGTERM);
+  int status = module.Ended(10);
+  EXPECT_TRUE(EndedWell(status)) << status << module.errors();
+  EXPECT_LT(Since(start), 2.0);
+  EXPECT_NE(module.errors().find("Sysop: Fatal Error encountered!"), std::string::npos)
+      << module.errors();
 }
 
 TEST(WmblsProcess, LocalVisitOnTheSysopsTerminal) {
