@@ -32,17 +32,18 @@ test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Playing by hand against the demo host in play/ (see docs/SYSOP.md).
-# PLAYER="<BBS user name>" picks who calls.
-play: build
+# PLAYER="<BBS user name>" picks who calls; PLAY_DIR=<dir> puts the demo
+# host elsewhere. A fresh machine gets what the build needs first.
+play: deps build
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" tools/play.sh local
 
-play-fresh: build
+play-fresh: deps build
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" tools/play.sh fresh
 
-play-remote: build
+play-remote: deps build
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" tools/play.sh remote
 
-call: build
+call: deps build
 	@BUILD=$(BUILD) tools/play.sh call
 
 clean:

@@ -1,9 +1,10 @@
 #!/bin/sh
-# Tries the demo host the way a new user does, through tmux: `make play` on
-# a terminal that starts at 80x24 and is then made 80x25, then `make play-remote` (the sysop's screen, 80x25) and
-# `make call` (the caller's terminal, 80x24) side by side, then
-# `make play-fresh`. The demo host lives in a directory of its own
-# (PLAY_DIR), so the play/ of the source tree is left alone.
+# Tries the demo host the way a new user does, through tmux: `make play`
+# on a terminal that starts at 80x24 and is then made 80x25; then
+# `make play-remote` (the sysop's screen, 80x25) and `make call` (the
+# caller's terminal, 80x24) side by side, twice (the second call hangs up
+# with Ctrl-]); then `make play-fresh`. The demo host lives in a directory
+# of its own (PLAY_DIR), so the play/ of the source tree is left alone.
 # Usage: play_tmux_test.sh <build directory>
 set -eu
 
@@ -26,8 +27,15 @@ build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 play="$work/play"
 socket="$work/tmux.sock"
+# Ending tmux hangs up on what still runs in it; a visit then saves the
+# caller's record, so the demo host is removed only once it has ended.
 cleanup() {
   tmux -S "$socket" kill-server 2>/dev/null || true
+  tries=0
+  while pgrep -f "$work/" >/dev/null 2>&1 && [ "$tries" -lt 50 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -56,7 +64,7 @@ fail() {
   exit 1
 }
 # Runs a check every tenth of a second until it holds; fails after 20
-# seconds, showing the screen of the session named first.
+# seconds, showing the screen of the terminal named first.
 wait_until() {
   what=$1
   target=$2
@@ -70,8 +78,9 @@ wait_until() {
 }
 wait_for() { wait_until "no \"$2\" on the screen of $1" "$1" on_screen "$1" "$2"; }
 gone() { ! on_screen "$1" "$2"; }
-# A make target in a new session of the given size, in the source tree;
-# the pane stays after the command has ended and shows its exit status.
+# Runs a make target in the source tree on a tmux terminal of its own, of
+# the given size; the terminal stays after the command has ended and shows
+# its exit status.
 start() {
   name=$1
   columns=$2
@@ -160,6 +169,19 @@ wait_for sysop "[exit 0]"
 on_screen sysop "--- What the visit changed for Tessa Tumble" ||
   fail "no summary on the sysop's screen" sysop
 wait_for caller "[exit 0]"
+
+# A second call, hung up with Ctrl-]: the visit on node 1 ends as well.
+start sysop2 80 25 play-remote
+wait_for sysop2 "Node 1 is waiting for its caller"
+start caller2 80 24 call
+wait_for caller2 "$prompt"
+keys caller2 x
+wait_for caller2 "Your Command? [SE*]:"
+keys caller2 C-]
+wait_for caller2 "[exit 0]"
+wait_for sysop2 "[exit 0]"
+on_screen sysop2 "--- What the visit changed for Tessa Tumble" ||
+  fail "no summary after the caller hung up" sysop2
 
 # ---------------------------------------------------------------------------
 # make play-fresh: the demo host laid out anew, then a local visit.
