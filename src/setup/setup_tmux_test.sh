@@ -4,19 +4,10 @@
 # Usage: setup_tmux_test.sh <setup program>
 set -eu
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIPPED: tmux is not installed, so setup cannot be run on a terminal here"
-  exit 77
-fi
+session=setup
+needs="setup cannot be run on a terminal here"
+. "$(dirname "$0")/../testing/tmux_harness.sh"
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-
-work=$(mktemp -d)
-socket="$work/tmux.sock"
-cleanup() {
-  tmux -S "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
 
 host="$work/host/"
 mkdir -p "$host"
@@ -29,26 +20,6 @@ printf 'Other IGM\r\nC:\\OTHER\\OTHER.EXE\r\n' >"${host}IGM.DAT"
   printf '%-320s' ''
 } >"${host}QUORVEX.CFG"
 
-screen() { tmux -S "$socket" capture-pane -p -t setup; }
-keys() { tmux -S "$socket" send-keys -t setup "$@"; }
-on_screen() { screen | grep -qF -- "$1"; }
-# Runs a check every tenth of a second until it holds; fails after ten
-# seconds, showing the screen.
-wait_until() {
-  what=$1
-  shift
-  tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    if [ "$tries" -ge 100 ]; then
-      echo "FAILED: $what; the screen:"
-      screen
-      exit 1
-    fi
-    sleep 0.1
-  done
-}
-wait_for() { wait_until "no \"$1\" on the screen" on_screen "$1"; }
 started() { on_screen "1) Install Wimblestall IGM" || on_screen "setup: needs a terminal"; }
 
 tmux -S "$socket" new-session -d -s setup -x 80 -y 25 -c "$host" \

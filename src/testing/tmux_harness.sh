@@ -1,0 +1,42 @@
+# Shared by the tests that run a program on an 80x25 terminal through tmux.
+# Source it after setting `session` (the tmux session's name) and `needs`
+# (what the terminal is for, for the message when the test is skipped).
+# Without tmux it skips the test (exit 77). It makes $work, with the tmux
+# socket in it, and at exit stops tmux, runs `cleanup_more` when the test
+# defines one, and removes $work.
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIPPED: tmux is not installed, so $needs"
+  exit 77
+fi
+
+work=$(mktemp -d)
+socket="$work/tmux.sock"
+cleanup() {
+  tmux -S "$socket" kill-server 2>/dev/null || true
+  if command -v cleanup_more >/dev/null 2>&1; then cleanup_more; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+tmux_() { tmux -u -f /dev/null -S "$socket" "$@"; }
+screen() { tmux_ capture-pane -p -t "$session"; }
+keys() { tmux_ send-keys -t "$session" "$@"; }
+on_screen() { screen | grep -qF -- "$1"; }
+# Runs a check every tenth of a second until it holds; fails after ten
+# seconds, showing the screen.
+wait_until() {
+  what=$1
+  shift
+  tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    if [ "$tries" -ge 100 ]; then
+      echo "FAILED: $what; the screen:"
+      screen
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+wait_for() { wait_until "no \"$1\" on the screen" on_screen "$1"; }
