@@ -21,9 +21,11 @@ class SystemWaiter : public Waiter {
     console_.Refresh();
     double remaining = deadline - clock_.Monotonic();
     if (remaining <= 0) return;
-    // Bytes already in the serial kit's buffer leave its descriptor quiet;
-    // a stop request should reach the module's next safe point at once.
-    if (StopRequested() || (wakeOnInput && serial_.CharWaiting())) return;
+    // Bytes already in the serial kit's buffer leave its descriptor quiet,
+    // and so does a line found hung up (the kit then leaves it out); a stop
+    // request or the hang-up should reach the module's next test at once.
+    if (StopRequested() || (wakeOnInput && (serial_.CharWaiting() || serial_.CarrierLost())))
+      return;
     pollfd fds[2];
     nfds_t count = 0;
     if (wakeOnInput) {

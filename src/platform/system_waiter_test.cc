@@ -31,7 +31,9 @@ struct Line {
     int irq = 0;
     kit->OpenPort(1, irq, 8, 0, 1, 0, 0, 1);
   }
-  ~Line() { close(master); }
+  ~Line() {
+    if (master >= 0) close(master);
+  }
   int master;
   std::unique_ptr<SerialKit> kit;
 };
@@ -80,6 +82,26 @@ TEST(SystemWaiter, WithoutWakeOnInputSleepsWhateverArrives) {
   auto waiter = MakeSystemWaiter(*clock, console, *line.kit);
   ASSERT_EQ(write(line.master, "x", 1), 1);
   double start = clock->Monotonic();
+  waiter->WaitUntil(start + 0.2, false);
+  EXPECT_GE(clock->Monotonic() - start, 0.19);
+}
+
+// The hang-up can be found by the read of a key, just before the wait; the
+// line's descriptor is then out of the wait, which must not sleep on.
+TEST(SystemWaiter, AHangUpFoundBeforeTheWaitEndsIt) {
+  auto clock = MakeSystemClock();
+  CountingConsole console;
+  Line line;
+  auto waiter = MakeSystemWaiter(*clock, console, *line.kit);
+  close(line.master);
+  line.master = -1;
+  EXPECT_FALSE(line.kit->CharWaiting());
+  ASSERT_TRUE(line.kit->CarrierLost());
+  double start = clock->Monotonic();
+  waiter->WaitUntil(start + 5);
+  EXPECT_LT(clock->Monotonic() - start, 1.0);
+  // Pauses that do not wait for input still last.
+  start = clock->Monotonic();
   waiter->WaitUntil(start + 0.2, false);
   EXPECT_GE(clock->Monotonic() - start, 0.19);
 }
