@@ -452,12 +452,12 @@ class ExpectedLine {
   const std::vector<int>& times() const { return times_; }
 
   // The screens of a visit.
-  ExpectedLine& PressAnyKey(const std::string& echo) {
+  ExpectedLine& AnyKeyPrompt() {
     return Bytes(std::string(24, ' '))
-        .Text("`%\xAE`7\xAE`8\xAEPresS AnY KeY To ContinuE\xAF`7\xAF`%\xAF")
-        .Bytes(echo)
-        .Text("`7")
-        .Bytes(std::string(35, '\b') + kCrLf);
+        .Text("`%\xAE`7\xAE`8\xAEPresS AnY KeY To ContinuE\xAF`7\xAF`%\xAF");
+  }
+  ExpectedLine& PressAnyKey(const std::string& echo) {
+    return AnyKeyPrompt().Bytes(echo).Text("`7").Bytes(std::string(35, '\b') + kCrLf);
   }
   ExpectedLine& Separator() { return Text("`6" + std::string(75, '\xC4') + kCrLf); }
   ExpectedLine& Header(const std::string& location) {
@@ -566,7 +566,8 @@ void LayOutHostForAWholeVisit(HostFixture& host, const CallerRecord& caller) {
              "\x1b[1;33m\xDB\xDB THE WIMBLESTALL \xDB\xDB\r\n\r\n`!Glitch's place`\r\n");
 }
 
-ExpectedLine& TitleScreen(ExpectedLine& line, const std::string& echo) {
+// The title screen up to its key prompt.
+ExpectedLine& TitleScreen(ExpectedLine& line) {
   return line
       .Bytes(kClearAndHome)  // the first status line
       .Bytes(kClearAndHome)  // the second, after the record is loaded
@@ -574,7 +575,7 @@ ExpectedLine& TitleScreen(ExpectedLine& line, const std::string& echo) {
       .Bytes("\x1b[1;33m\xDB\xDB THE WIMBLESTALL \xDB\xDB")
       .Bytes("\x1b[1;36;40mGlitch's place")
       .Bytes("\x1b[24;1H")
-      .PressAnyKey(echo);
+      .AnyKeyPrompt();
 }
 
 ExpectedLine& OwnStats(ExpectedLine& line) {
@@ -664,7 +665,7 @@ TEST(WmblsProcess, WholeRemoteVisitFromTheTitleToTheElevator) {
   EXPECT_EQ(module.errors(), "");
 
   ExpectedLine line;
-  TitleScreen(line, "x");
+  TitleScreen(line).Bytes("x").Text("`7").Bytes(std::string(35, '\b') + kCrLf);
   line.Outside().Prompt("SE*", "1234", "E");
   line.Counter("Dude").Prompt("BELTGR", "1234", "v");
   OwnStats(line);
@@ -727,6 +728,59 @@ TEST(WmblsProcess, CarrierLostAtTheCommandPromptSavesTheRecordButNotTheTime) {
   EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "25\r\n0\r\n");
   EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))),
             std::vector<std::string>{"data/PLAYERS.DAT"});
+}
+
+TEST(WmblsProcess, TimeRunningOutAtTheTitleLeavesTheNormalWay) {
+  HostFixture host;
+  CallerRecord caller;
+  LayOutHostForAWholeVisit(host, caller);
+  host.WriteTimeLeft("1\r\n0\r\n");
+  auto before = FilesUnder(RootOf(host));
+  ModuleProcess module;
+  module.Start(host, false);
+  int status = module.Ended(10);  // nobody presses a key
+  ASSERT_TRUE(EndedWell(status)) << status << module.errors();
+  EXPECT_EQ(module.errors(), "");
+
+  ExpectedLine line;
+  TitleScreen(line).Text("`%\r\n\r\n").Text("`@Your time is up....\r\n").Bytes(kCrLf);
+  EXPECT_EQ(line.Match(module.caller()), "");
+  // The first tick after the status line shows 0:59 and ends the visit; a
+  // start-up slower than a second has one tick counted before that.
+  std::string timeLeft = host.Read(host.hostDir + "TimeLeft.0");
+  EXPECT_TRUE(timeLeft == " 0 \r\n 59 \r\n" || timeLeft == " 0 \r\n 58 \r\n") << Escaped(timeLeft);
+  EXPECT_EQ(host.PlayerBytes(1), caller.AsSaved(' ', "b", "c"));
+  EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))),
+            (std::vector<std::string>{"data/PLAYERS.DAT", "host/TimeLeft.0"}));
+}
+
+TEST(WmblsProcess, CallerWithoutAGameNameIsSentBackWithoutAWord) {
+  HostFixture host;
+  host.WriteModem("Nobody Known");
+  auto before = FilesUnder(RootOf(host));
+  ModuleProcess module;
+  module.Start(host, false);
+  int status = module.Ended(10);
+  ASSERT_TRUE(EndedWell(status)) << status << module.errors();
+  EXPECT_EQ(module.errors(), "");
+  EXPECT_EQ(Escaped(module.caller()), Escaped(kClearAndHome));  // the first status line only
+  EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))), std::vector<std::string>{});
+}
+
+TEST(WmblsProcess, MissingTimeLeftFileIsReportedToTheSysopOnly) {
+  HostFixture host;
+  std::filesystem::remove(host.hostDir + "TimeLeft.0");
+  auto before = FilesUnder(RootOf(host));
+  auto start = SteadyClock::now();
+  ModuleProcess module;
+  module.Start(host, false);
+  int status = module.Ended(10);
+  ASSERT_TRUE(EndedWell(status)) << status << module.errors();
+  EXPECT_GE(Since(start), 1.9);  // the report stands for two seconds
+  EXPECT_EQ(module.errors(),
+            "Error Encountered:\nPossible: DATA directory not found... please run Install.\n");
+  EXPECT_EQ(module.caller(), "");
+  EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))), std::vector<std::string>{});
 }
 
 }  // namespace
