@@ -8,7 +8,7 @@
 # Usage: console_tmux_test.sh <wmbls program>
 set -eu
 
-session=visit
+tmux_target=visit
 needs="the module's console cannot be run on a terminal here"
 . "$(dirname "$0")/../testing/tmux_harness.sh"
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")

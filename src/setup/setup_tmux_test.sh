@@ -4,7 +4,7 @@
 # Usage: setup_tmux_test.sh <setup program>
 set -eu
 
-session=setup
+tmux_target=setup
 needs="setup cannot be run on a terminal here"
 . "$(dirname "$0")/../testing/tmux_harness.sh"
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")

@@ -1,7 +1,7 @@
 # Shared by the tests that run a program on an 80x25 terminal through tmux.
-# Source it after setting `session` (the tmux session's name) and `needs`
-# (what the terminal is for, for the message when the test is skipped).
-# Without tmux it skips the test (exit 77). It makes $work, with the tmux
+# Source it after setting `tmux_target` (the name tmux knows the terminal
+# by) and `needs` (what the terminal is for, for the message when the test
+# is skipped). Without tmux it skips the test (exit 77). It makes $work, with the tmux
 # socket in it, and at exit stops tmux, runs `cleanup_more` when the test
 # defines one, and removes $work.
 
@@ -20,8 +20,8 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 tmux_() { tmux -u -f /dev/null -S "$socket" "$@"; }
-screen() { tmux_ capture-pane -p -t "$session"; }
-keys() { tmux_ send-keys -t "$session" "$@"; }
+screen() { tmux_ capture-pane -p -t "$tmux_target"; }
+keys() { tmux_ send-keys -t "$tmux_target" "$@"; }
 on_screen() { screen | grep -qF -- "$1"; }
 # Runs a check every tenth of a second until it holds; fails after ten
 # seconds, showing the screen.
