@@ -1,9 +1,10 @@
 # Shared by the tests that run a program on an 80x25 terminal through tmux.
 # Source it after setting `tmux_target` (the name tmux knows the terminal
 # by) and `needs` (what the terminal is for, for the message when the test
-# is skipped). Without tmux it skips the test (exit 77). It makes $work, with the tmux
-# socket in it, and at exit stops tmux, runs `cleanup_more` when the test
-# defines one, and removes $work.
+# is skipped). Without tmux it skips the test (exit 77). It makes $work,
+# with the tmux socket in it, and at exit stops tmux, runs `cleanup_more`
+# when the test defines one, and removes $work. tmux runs without any
+# configuration of the user's.
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIPPED: tmux is not installed, so $needs"
