@@ -44,9 +44,7 @@ constexpr const char* kNewsFileName = "TODAY.NWS";
 constexpr const char* kDefaultCaller = "Tess Whitfield";
 constexpr int kMinutesPerVisit = 30;
 
-[[noreturn]] void Fail(const std::string& what) {
-  throw std::runtime_error(what);
-}
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
 std::string ReadWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -72,9 +70,7 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
 }
 
 // A name without its colour codes, for matching names typed in the tables.
-std::string BareName(const std::string& name) {
-  return TrimTrailingBlanks(PlainName(name));
-}
+std::string BareName(const std::string& name) { return TrimTrailingBlanks(PlainName(name)); }
 
 // ---------------------------------------------------------------------------
 // The readable tables: lines of fields separated by "|", "#" starts a
@@ -341,9 +337,7 @@ int FindRecord(const std::vector<PlayerRecord>& records, const std::string& name
   return 0;
 }
 
-std::string Coloured(const std::string& text) {
-  return ConvertColourCodes(text) + "\x1b[0m";
-}
+std::string Coloured(const std::string& text) { return ConvertColourCodes(text) + "\x1b[0m"; }
 
 // What was appended to a file since the first snapshot, as lines; a file
 // that was rewritten instead counts as all new.

@@ -14,7 +14,8 @@ std::vector<std::string> ReadConfigRecords(Disk& disk, const std::string& path, 
     if (data.size() < offset + kConfigRecordLength)
       RaiseError("Bad record number: " + path + " holds fewer than " + std::to_string(count) +
                  " records");
-    records.push_back(TrimTrailingBlanks(std::string_view(data).substr(offset, kConfigRecordLength)));
+    records.push_back(
+        TrimTrailingBlanks(std::string_view(data).substr(offset, kConfigRecordLength)));
   }
   return records;
 }

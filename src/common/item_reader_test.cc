@@ -22,7 +22,8 @@ TEST(ItemReader, NumbersEndAtBlanksCommasAndLineEnds) {
   struct Case {
     const char* text;
     double first, second;
-  } cases[] = {{"25,0", 25, 0}, {"25 0", 25, 0}, {"25\r\n0\r\n", 25, 0}, {" 17 \r\n 42 \r\n", 17, 42}};
+  } cases[] = {
+      {"25,0", 25, 0}, {"25 0", 25, 0}, {"25\r\n0\r\n", 25, 0}, {" 17 \r\n 42 \r\n", 17, 42}};
   for (const Case& c : cases) {
     ItemReader reader(c.text);
     EXPECT_EQ(reader.NextNumber(), c.first) << c.text;

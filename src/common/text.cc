@@ -94,7 +94,9 @@ std::string TrimLeadingBlanks(std::string_view text) {
   return std::string(text.substr(start));
 }
 
-std::string TrimBlanks(std::string_view text) { return TrimTrailingBlanks(TrimLeadingBlanks(text)); }
+std::string TrimBlanks(std::string_view text) {
+  return TrimTrailingBlanks(TrimLeadingBlanks(text));
+}
 
 std::string PadField(std::string_view text, int width) {
   if (width <= 0) return {};

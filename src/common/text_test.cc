@@ -12,9 +12,9 @@ TEST(ValueOf, ReadsTheLeadingNumber) {
     const char* text;
     double value;
   } cases[] = {
-      {"42", 42},     {"  17abc", 17}, {"", 0},        {"abc", 0},   {"-3", -3},
-      {"5 ", 5},      {"1 2", 12},     {"12.5x", 12.5}, {"+7", 7},   {"3-4", 3},
-      {"0005", 5},    {"-", 0},        {"1.2.3", 1.2},
+      {"42", 42},  {"  17abc", 17}, {"", 0},         {"abc", 0}, {"-3", -3},
+      {"5 ", 5},   {"1 2", 12},     {"12.5x", 12.5}, {"+7", 7},  {"3-4", 3},
+      {"0005", 5}, {"-", 0},        {"1.2.3", 1.2},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(ValueOf(c.text), c.value) << c.text;
 }
@@ -55,9 +55,7 @@ TEST(SplitLines, TakesEveryKindOfLineEnd) {
   EXPECT_TRUE(SplitLines("").empty());
 }
 
-TEST(FoldUpper, FoldsOnlyTheLettersAToZ) {
-  EXPECT_EQ(FoldUpper("abz\x84\x81{"), "ABZ\x84\x81{");
-}
+TEST(FoldUpper, FoldsOnlyTheLettersAToZ) { EXPECT_EQ(FoldUpper("abz\x84\x81{"), "ABZ\x84\x81{"); }
 
 }  // namespace
 }  // namespace wmbls

@@ -27,7 +27,8 @@ std::string TimeLeftFileName(int node) { return "TimeLeft." + NodeExtension(node
 
 void LoadHostConfig(Visit& visit) {
   visit.errorContext = "EL.CFG:";
-  std::vector<std::string> records = ReadConfigRecords(visit.io.disk, HostConfigName(visit.nodeNumber), 6);
+  std::vector<std::string> records =
+      ReadConfigRecords(visit.io.disk, HostConfigName(visit.nodeNumber), 6);
   visit.newsFilePath = records[1];
   visit.hostDataDirectory = records[5];
   visit.errorContext = "DATA directory not found... please run Install.";

@@ -14,11 +14,12 @@ TEST(CommandTail, NodeNumberFromTheTwoCharactersAfterN) {
     const char* tail;
     std::optional<int16_t> node;
   } cases[] = {
-      {"N3 #C:\\WMBLS\\", 3}, {"N18 #X", 18}, {"N123 #X", 12}, {"N #X", 0},   {"NX #X", 0},
-      {"n7 #x", 7},           {"#C:\\W", std::nullopt},       {"  N2", 2},  {"", std::nullopt},
-      {"N-5 #X", -5},
+      {"N3 #C:\\WMBLS\\", 3}, {"N18 #X", 18}, {"N123 #X", 12},          {"N #X", 0},
+      {"NX #X", 0},           {"n7 #x", 7},   {"#C:\\W", std::nullopt}, {"  N2", 2},
+      {"", std::nullopt},     {"N-5 #X", -5},
   };
-  for (const Case& c : cases) EXPECT_EQ(NodeFromTail(NormaliseCommandTail(c.tail)), c.node) << c.tail;
+  for (const Case& c : cases)
+    EXPECT_EQ(NodeFromTail(NormaliseCommandTail(c.tail)), c.node) << c.tail;
 }
 
 TEST(CommandTail, ModuleDirectoryAfterTheHashAlwaysEndsInABackslash) {

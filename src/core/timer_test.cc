@@ -41,8 +41,8 @@ TEST_F(StatusLine, DrawsTheTenPiecesInTheirColours) {
   EXPECT_EQ(run.Row(25), expected);
   struct Span {
     int first, last, foreground;
-  } spans[] = {{1, 5, 10},   {6, 21, 1},   {22, 23, 0},  {24, 45, 4}, {46, 48, 0},
-               {49, 54, 4},  {55, 63, 1},  {64, 66, 0},  {67, 76, 5}, {77, 80, 10}};
+  } spans[] = {{1, 5, 10},  {6, 21, 1},  {22, 23, 0}, {24, 45, 4}, {46, 48, 0},
+               {49, 54, 4}, {55, 63, 1}, {64, 66, 0}, {67, 76, 5}, {77, 80, 10}};
   const ScreenBuffer& screen = run.world.console.Screen();
   for (const Span& span : spans) {
     for (int column = span.first; column <= span.last; ++column) {

@@ -11,10 +11,14 @@ namespace {
 
 void RunHandler(Visit& visit, ErrorHandler handler) {
   switch (handler) {
-    case ErrorHandler::kMain: MainErrorHandler(visit);
-    case ErrorHandler::kStuff: StuffErrorHandler(visit);
-    case ErrorHandler::kNoName: NoNameHandler(visit);
-    case ErrorHandler::kFatal: FatalErrorHandler(visit);
+    case ErrorHandler::kMain:
+      MainErrorHandler(visit);
+    case ErrorHandler::kStuff:
+      StuffErrorHandler(visit);
+    case ErrorHandler::kNoName:
+      NoNameHandler(visit);
+    case ErrorHandler::kFatal:
+      FatalErrorHandler(visit);
   }
 }
 

@@ -21,9 +21,7 @@ std::string Trimmed(std::string_view bytes, size_t column, size_t width) {
 }
 
 // A fights field counts only when its value is above 0.
-std::string Fights(std::string text) {
-  return ValueOf(text) > 0 ? text : "0";
-}
+std::string Fights(std::string text) { return ValueOf(text) > 0 ? text : "0"; }
 
 // Money and experience stay within their eight columns: a value that no
 // longer fits is held at the largest (or smallest) one that does.
@@ -34,15 +32,11 @@ std::string Capped(const std::string& text) {
   return PlainNumber(value);
 }
 
-std::string PlayerFilePath(const Visit& visit) {
-  return visit.hostDataDirectory + kPlayerFile;
-}
+std::string PlayerFilePath(const Visit& visit) { return visit.hostDataDirectory + kPlayerFile; }
 
 // The whole records of the file; a piece shorter than a record at the end
 // is not a record.
-size_t WholeRecords(std::string_view data) {
-  return data.size() / kPlayerRecordLength;
-}
+size_t WholeRecords(std::string_view data) { return data.size() / kPlayerRecordLength; }
 
 std::string_view RecordAt(std::string_view data, size_t index) {
   return data.substr(index * kPlayerRecordLength, kPlayerRecordLength);

@@ -64,9 +64,7 @@ void SortByExperience(Listing& listing) {
   }
 }
 
-void ShowListSeparator(Visit& visit) {
-  ShowText(visit, "`4" + std::string(74, '\xC4') + kLineEnd);
-}
+void ShowListSeparator(Visit& visit) { ShowText(visit, "`4" + std::string(74, '\xC4') + kLineEnd); }
 
 void ShowColumnHeader(Visit& visit) {
   ShowText(visit,

@@ -7,9 +7,8 @@
 namespace wmbls {
 namespace {
 
-constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79,
-              kPageUp = 73, kPageDown = 81, kInsert = 82, kDelete = 83, kF1 = 59,
-              kShiftTab = 15, kCtrlAt = 3;
+constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79, kPageUp = 73,
+              kPageDown = 81, kInsert = 82, kDelete = 83, kF1 = 59, kShiftTab = 15, kCtrlAt = 3;
 constexpr size_t kMaxParameters = 16;
 
 // The first number of a parameter text like "15" or "1;5"; -1 when empty.
@@ -20,31 +19,61 @@ int FirstParameter(const std::string& parameters) {
 
 std::optional<std::string> CursorKey(uint8_t final) {
   switch (final) {
-    case 'A': return ScanKey(kUp);
-    case 'B': return ScanKey(kDown);
-    case 'C': return ScanKey(kRight);
-    case 'D': return ScanKey(kLeft);
-    case 'H': return ScanKey(kHome);
-    case 'F': return ScanKey(kEnd);
-    case 'P': return ScanKey(kF1);
-    case 'Q': return ScanKey(kF1 + 1);
-    case 'R': return ScanKey(kF1 + 2);
-    case 'S': return ScanKey(kF1 + 3);
-    default: return std::nullopt;
+    case 'A':
+      return ScanKey(kUp);
+    case 'B':
+      return ScanKey(kDown);
+    case 'C':
+      return ScanKey(kRight);
+    case 'D':
+      return ScanKey(kLeft);
+    case 'H':
+      return ScanKey(kHome);
+    case 'F':
+      return ScanKey(kEnd);
+    case 'P':
+      return ScanKey(kF1);
+    case 'Q':
+      return ScanKey(kF1 + 1);
+    case 'R':
+      return ScanKey(kF1 + 2);
+    case 'S':
+      return ScanKey(kF1 + 3);
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<std::string> TildeKey(int number) {
   switch (number) {
-    case 1: case 7: return ScanKey(kHome);
-    case 2: return ScanKey(kInsert);
-    case 3: return ScanKey(kDelete);
-    case 4: case 8: return ScanKey(kEnd);
-    case 5: return ScanKey(kPageUp);
-    case 6: return ScanKey(kPageDown);
-    case 11: case 12: case 13: case 14: case 15: return ScanKey(kF1 + number - 11);
-    case 17: case 18: case 19: case 20: case 21: return ScanKey(kF1 + 5 + number - 17);
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      return ScanKey(kHome);
+    case 2:
+      return ScanKey(kInsert);
+    case 3:
+      return ScanKey(kDelete);
+    case 4:
+    case 8:
+      return ScanKey(kEnd);
+    case 5:
+      return ScanKey(kPageUp);
+    case 6:
+      return ScanKey(kPageDown);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return ScanKey(kF1 + number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return ScanKey(kF1 + 5 + number - 17);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -68,7 +97,7 @@ std::optional<std::string> KeyDecoder::Feed(uint8_t byte) {
         return std::nullopt;
       }
       if (byte == 0x1B) return std::string(1, '\x1b');  // Escape, and a new ESC begins
-      state_ = State::kGround;  // Alt with a key, or the like: dropped
+      state_ = State::kGround;                          // Alt with a key, or the like: dropped
       return std::nullopt;
 
     case State::kCsi:
@@ -77,8 +106,10 @@ std::optional<std::string> KeyDecoder::Feed(uint8_t byte) {
         return std::nullopt;
       }
       if (byte >= 0x30 && byte <= 0x3F) {
-        if (byte >= 0x3C || parameters_.size() >= kMaxParameters) odd_ = true;
-        else parameters_ += static_cast<char>(byte);
+        if (byte >= 0x3C || parameters_.size() >= kMaxParameters)
+          odd_ = true;
+        else
+          parameters_ += static_cast<char>(byte);
         return std::nullopt;
       }
       if (byte >= 0x20 && byte <= 0x2F) {
@@ -157,7 +188,8 @@ std::optional<std::string> KeyDecoder::FinishCsi(uint8_t final) {
   if (odd_) return std::nullopt;
   int first = FirstParameter(parameters_);
   if (final == '~') return TildeKey(first);
-  if (final == 'Z') return first <= 1 ? std::optional<std::string>(ScanKey(kShiftTab)) : std::nullopt;
+  if (final == 'Z')
+    return first <= 1 ? std::optional<std::string>(ScanKey(kShiftTab)) : std::nullopt;
   // ESC [ A and its modified forms ESC [ 1 ; 5 A: the key itself.
   if (first > 1) return std::nullopt;
   return CursorKey(final);

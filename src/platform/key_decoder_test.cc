@@ -20,7 +20,9 @@ TEST(KeyDecoder, PrintableAndControlKeysAreTheirCodes) {
 
 TEST(KeyDecoder, DeleteBecomesBackspace) { EXPECT_EQ(DecodeKeys("\x7f"), Keys{C(8)}); }
 
-TEST(KeyDecoder, CtrlAtIsTheExtendedKeyThree) { EXPECT_EQ(DecodeKeys(std::string(1, '\0')), Keys{ScanKey(3)}); }
+TEST(KeyDecoder, CtrlAtIsTheExtendedKeyThree) {
+  EXPECT_EQ(DecodeKeys(std::string(1, '\0')), Keys{ScanKey(3)});
+}
 
 TEST(KeyDecoder, LoneEscapeAfterAPause) {
   KeyDecoder decoder;
@@ -48,7 +50,8 @@ void PrintTo(const Sequence& sequence, std::ostream* out) {
 class KeyDecoderSequences : public ::testing::TestWithParam<Sequence> {};
 
 TEST_P(KeyDecoderSequences, DecodesToTheScanCode) {
-  EXPECT_EQ(DecodeKeys(GetParam().bytes), Keys{ScanKey(GetParam().scanCode)}) << GetParam().bytes + 1;
+  EXPECT_EQ(DecodeKeys(GetParam().bytes), Keys{ScanKey(GetParam().scanCode)})
+      << GetParam().bytes + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,14 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyDecoder, UnknownSequencesAreDropped) {
   EXPECT_EQ(DecodeKeys("\x1b[99~"), Keys{});
-  EXPECT_EQ(DecodeKeys("\x1b[23~"), Keys{});     // F11
-  EXPECT_EQ(DecodeKeys("\x1b[200~"), Keys{});    // bracketed paste start
-  EXPECT_EQ(DecodeKeys("\x1b[?1;2c"), Keys{});   // a device attributes answer
+  EXPECT_EQ(DecodeKeys("\x1b[23~"), Keys{});    // F11
+  EXPECT_EQ(DecodeKeys("\x1b[200~"), Keys{});   // bracketed paste start
+  EXPECT_EQ(DecodeKeys("\x1b[?1;2c"), Keys{});  // a device attributes answer
   EXPECT_EQ(DecodeKeys("\x1b[2A"), Keys{});
-  EXPECT_EQ(DecodeKeys("\x1b[E"), Keys{});       // keypad 5
+  EXPECT_EQ(DecodeKeys("\x1b[E"), Keys{});  // keypad 5
   EXPECT_EQ(DecodeKeys("\x1bOx"), Keys{});
-  EXPECT_EQ(DecodeKeys("\x1bx"), Keys{});        // Alt-x
-  EXPECT_EQ(DecodeKeys("\x1b[1"), Keys{});       // cut short by the pause
+  EXPECT_EQ(DecodeKeys("\x1bx"), Keys{});   // Alt-x
+  EXPECT_EQ(DecodeKeys("\x1b[1"), Keys{});  // cut short by the pause
   EXPECT_EQ(DecodeKeys("\x1b[ q"), Keys{});
 }
 
@@ -103,12 +106,14 @@ TEST(KeyDecoder, ABrokenSequenceLetsItsControlByteThrough) {
 }
 
 TEST(KeyDecoder, Utf8CharactersBecomeCodePage437) {
-  EXPECT_EQ(DecodeKeys("\xc3\xa9"), Keys{C(130)});       // é
-  EXPECT_EQ(DecodeKeys("\xc3\x84" "x"), (Keys{C(142), "x"}));  // Ä
-  EXPECT_EQ(DecodeKeys("\xe2\x96\x88"), Keys{C(219)});   // █
-  EXPECT_EQ(DecodeKeys("\xc2\xab"), Keys{C(174)});       // «
-  EXPECT_EQ(DecodeKeys("\xe2\x82\xac"), Keys{});         // € has no CP437 byte
-  EXPECT_EQ(DecodeKeys("\xf0\x9f\x98\x80"), Keys{});     // an emoji
+  EXPECT_EQ(DecodeKeys("\xc3\xa9"), Keys{C(130)});  // é
+  EXPECT_EQ(DecodeKeys("\xc3\x84"
+                       "x"),
+            (Keys{C(142), "x"}));                       // Ä
+  EXPECT_EQ(DecodeKeys("\xe2\x96\x88"), Keys{C(219)});  // █
+  EXPECT_EQ(DecodeKeys("\xc2\xab"), Keys{C(174)});      // «
+  EXPECT_EQ(DecodeKeys("\xe2\x82\xac"), Keys{});        // € has no CP437 byte
+  EXPECT_EQ(DecodeKeys("\xf0\x9f\x98\x80"), Keys{});    // an emoji
   EXPECT_EQ(DecodeKeys("\xff"), Keys{});
   EXPECT_EQ(DecodeKeys("\xc3z"), Keys{"z"});
 }

@@ -198,8 +198,7 @@ TEST(RenderScreen, TheLastColumnIsFollowedByAFreshPosition) {
   ScreenImage after = before;
   after.At(1, 80).ch = 'x';
   after.At(2, 1).ch = 'y';
-  EXPECT_EQ(RenderScreen(&before, after),
-            "\x1b[1;80H\x1b[0;37;40mx\x1b[2;1Hy\x1b[1;1H");
+  EXPECT_EQ(RenderScreen(&before, after), "\x1b[1;80H\x1b[0;37;40mx\x1b[2;1Hy\x1b[1;1H");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ bool SameFolded(const std::string& a, const std::string& b) {
 }
 
 bool EntryExists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return lstat(path.c_str(), &info) == 0;
 }
 
@@ -116,7 +116,8 @@ int OpenLocked(const std::string& path) {
         Fail("cannot lock", path);
       }
     }
-    struct stat held{}, named{};
+    struct stat held {
+    }, named{};
     if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
         held.st_dev == named.st_dev) {
       return fd;
@@ -200,7 +201,7 @@ class SystemDisk : public Disk {
   }
 
   bool Exists(const std::string& path) override {
-    struct stat info{};
+    struct stat info {};
     return stat(Real(path).c_str(), &info) == 0;
   }
 

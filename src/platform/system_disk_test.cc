@@ -18,7 +18,8 @@ TEST(ResolvePath, FindsNamesWithoutRegardToCase) {
   disk->Append("srv/Bbs/wmbls/stuff.dat", "x");
   // An upper-cased directory and file name, with backslashes.
   EXPECT_EQ(disk->ReadFile("SRV\\BBS\\WMBLS\\STUFF.DAT"), "x");
-  EXPECT_EQ(ResolvePath(dir.path(), "SRV/BBS/WMBLS/Stuff.Dat"), dir.path() + "srv/Bbs/wmbls/stuff.dat");
+  EXPECT_EQ(ResolvePath(dir.path(), "SRV/BBS/WMBLS/Stuff.Dat"),
+            dir.path() + "srv/Bbs/wmbls/stuff.dat");
   // An absolute upper-cased path.
   std::string upper = dir.path();
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

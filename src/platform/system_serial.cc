@@ -24,18 +24,30 @@ constexpr int kSendSliceMs = 100;
 
 speed_t SpeedConstant(int32_t speed) {
   switch (speed) {
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return B0;
+    case 300:
+      return B300;
+    case 600:
+      return B600;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    default:
+      return B0;
   }
 }
 
@@ -71,8 +83,8 @@ class TtySerialKit : public SerialKit {
     raw.c_iflag &= ~static_cast<tcflag_t>(IUCLC);
 #endif
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN |
-                                          TOSTOP);
+    raw.c_lflag &=
+        ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN | TOSTOP);
     raw.c_cflag |= CREAD;
     raw.c_cflag &= ~static_cast<tcflag_t>(HUPCL | CRTSCTS);
     raw.c_cc[VMIN] = 1;  // so that a read of 0 bytes means the line hung up

@@ -1,11 +1,10 @@
 // The serial kit over a real pseudo-terminal pair: the test holds the
 // master side (the caller's end of the line), the kit opens the slave.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -293,7 +292,10 @@ TEST(SystemSerial, XonXoffAreTakenOutOfTheInputWithSoftwareFlow) {
   PtyPair pty;
   auto kit = KitOn(pty.slavePath());
   Open(*kit, 1);
-  pty.Type("a\x13" "b\x11" "c");
+  pty.Type(
+      "a\x13"
+      "b\x11"
+      "c");
   EXPECT_EQ(ReadKit(*kit, 3), "abc");
 }
 
@@ -301,8 +303,14 @@ TEST(SystemSerial, XonXoffPassWithoutSoftwareFlow) {
   PtyPair pty;
   auto kit = KitOn(pty.slavePath());
   Open(*kit, 2);
-  pty.Type("a\x13" "b\x11" "c");
-  EXPECT_EQ(ReadKit(*kit, 5), "a\x13" "b\x11" "c");
+  pty.Type(
+      "a\x13"
+      "b\x11"
+      "c");
+  EXPECT_EQ(ReadKit(*kit, 5),
+            "a\x13"
+            "b\x11"
+            "c");
 }
 
 // The settings a second opener (the BBS) sees on the line.

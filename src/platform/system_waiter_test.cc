@@ -1,10 +1,9 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/console.h"

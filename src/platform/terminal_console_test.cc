@@ -1,13 +1,12 @@
 // The terminal console in a child process whose standard input and output
 // are a pseudo-terminal; the test plays the sysop's terminal emulator.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -92,7 +91,8 @@ class PtyChild {
     std::string text;
     char buffer[1024];
     ssize_t n;
-    while ((n = read(report_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    while ((n = read(report_, buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<size_t>(n));
     return text;
   }
   termios SlaveSettings() const {

@@ -2,14 +2,13 @@
 // on a pseudo-terminal named by WMBLS_COM1, the sysop's terminal either
 // absent or a second pseudo-terminal.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -224,7 +223,9 @@ TEST(WmblsProcess, RemoteCallerSeesTheTitleAndLeaves) {
   EXPECT_TRUE(EndedWell(status)) << status << module.errors();
   // The echo of the key, then light grey, 35 backspaces and a line break,
   // every byte as the module sent it (code page 437, CR LF untouched).
-  std::string expected = std::string(kPrompt) + "\xaf\x1b[0;37;40m\xaf\x1b[1;37;40m\xaf" "x" +
+  std::string expected = std::string(kPrompt) +
+                         "\xaf\x1b[0;37;40m\xaf\x1b[1;37;40m\xaf"
+                         "x" +
                          "\x1b[0;37;40m" + std::string(35, '\b') + "\r\n";
   EXPECT_NE(module.caller().find(expected), std::string::npos);
 }

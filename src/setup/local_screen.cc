@@ -13,13 +13,9 @@ constexpr char kDelete = 127;
 
 }  // namespace
 
-void LocalScreen::Clear() {
-  Cells().ClearAll();
-}
+void LocalScreen::Clear() { Cells().ClearAll(); }
 
-void LocalScreen::MoveTo(int row, int column) {
-  Cells().SetCursor(row, column);
-}
+void LocalScreen::MoveTo(int row, int column) { Cells().SetCursor(row, column); }
 
 void LocalScreen::Print(std::string_view text, int colour) {
   ScreenBuffer& cells = Cells();
@@ -32,21 +28,13 @@ void LocalScreen::PrintLine(std::string_view text, int colour) {
   NewLine();
 }
 
-void LocalScreen::NewLine() {
-  Cells().NewLine();
-}
+void LocalScreen::NewLine() { Cells().NewLine(); }
 
-std::string LocalScreen::ReadKey() {
-  return platform_.console.ReadKey();
-}
+std::string LocalScreen::ReadKey() { return platform_.console.ReadKey(); }
 
-void LocalScreen::WaitUntil(double deadline) {
-  platform_.waiter.WaitUntil(deadline);
-}
+void LocalScreen::WaitUntil(double deadline) { platform_.waiter.WaitUntil(deadline); }
 
-double LocalScreen::Now() {
-  return platform_.clock.Monotonic();
-}
+double LocalScreen::Now() { return platform_.clock.Monotonic(); }
 
 std::string LocalScreen::WaitKey() {
   for (;;) {
@@ -90,8 +78,6 @@ void LocalScreen::EraseLastEcho() {
   cells.WriteAt(row, column, " ", cells.Foreground(), cells.Background());
 }
 
-void LocalScreen::Refresh() {
-  platform_.console.Refresh();
-}
+void LocalScreen::Refresh() { platform_.console.Refresh(); }
 
 }  // namespace wmbls

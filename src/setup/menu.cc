@@ -27,9 +27,7 @@ int NextMarkerColour(int colour) {
 
 // The code that counts of a key: the scan code of an extended key (the
 // second of its two characters), the character of any other.
-int KeyCode(const std::string& key) {
-  return static_cast<unsigned char>(key.back());
-}
+int KeyCode(const std::string& key) { return static_cast<unsigned char>(key.back()); }
 
 }  // namespace
 

@@ -36,9 +36,7 @@ class SetupWorld : public FakeWorld {
 };
 
 // An extended key: character 0 and the scan code.
-inline std::string Extended(char scanCode) {
-  return std::string(1, '\0') + scanCode;
-}
+inline std::string Extended(char scanCode) { return std::string(1, '\0') + scanCode; }
 
 class SetupTest : public ::testing::Test {
  protected:

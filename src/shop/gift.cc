@@ -51,17 +51,13 @@ constexpr std::array<Gift, 4> kSameSexGifts = {{
 const std::string kLineEnd(kCrLf);
 
 // The recipient's sex letter as stored against the caller's upper-case one.
-bool SameSex(const Visit& visit) {
-  return visit.callerPlayer.sex == visit.foundPlayer.sex;
-}
+bool SameSex(const Visit& visit) { return visit.callerPlayer.sex == visit.foundPlayer.sex; }
 
 const std::array<Gift, 4>& GiftList(const Visit& visit) {
   return SameSex(visit) ? kSameSexGifts : kOtherSexGifts;
 }
 
-char Today(Visit& visit) {
-  return TodayDayDigit(visit)[0];
-}
+char Today(Visit& visit) { return TodayDayDigit(visit)[0]; }
 
 // A purchase of the list's gifts in order, one to four, earns a refund.
 void ContinueRun(Visit& visit, int gift, int32_t price) {

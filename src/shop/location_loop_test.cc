@@ -31,15 +31,9 @@ std::string Prompt(const std::string& keys, const std::string& time = "25:00",
          keys.substr(keys.size() - 1) + "`1]: `$";
 }
 
-std::string OutsidePrompt() {
-  return Prompt("SE*");
-}
-std::string CounterPrompt() {
-  return Prompt("BELTGR");
-}
-std::string BuyingPrompt() {
-  return Prompt("12340");
-}
+std::string OutsidePrompt() { return Prompt("SE*"); }
+std::string CounterPrompt() { return Prompt("BELTGR"); }
+std::string BuyingPrompt() { return Prompt("12340"); }
 
 // A location screen as the last one drawn in `bytes`: after the last
 // clear, its header and separator, a text of `textLines` lines, then a
@@ -81,9 +75,7 @@ std::string Prefix(const std::string& bytes, const std::string& expected) {
 }
 
 // What follows a key that the loop answers with the prompt alone.
-std::string EchoAndBreaks(const std::string& key) {
-  return (key == "\r" ? "" : key) + "\r\n\r\n";
-}
+std::string EchoAndBreaks(const std::string& key) { return (key == "\r" ? "" : key) + "\r\n\r\n"; }
 
 class ShopLoop : public ::testing::Test {
  protected:

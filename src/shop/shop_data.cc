@@ -30,8 +30,9 @@ bool IsDigitIn(char c, char low, char high) { return c >= low && c <= high; }
 
 // Levels outside the tables read as level 1.
 size_t LevelIndex(const Visit& visit) {
-  return (visit.callerLevel >= 1 && visit.callerLevel <= 12) ? static_cast<size_t>(visit.callerLevel)
-                                                             : 1;
+  return (visit.callerLevel >= 1 && visit.callerLevel <= 12)
+             ? static_cast<size_t>(visit.callerLevel)
+             : 1;
 }
 
 }  // namespace
@@ -103,8 +104,7 @@ std::string DeliveryFileName(const Visit& visit, int recordNumber) {
 void AppendDelivery(Visit& visit, int recipient, int sender, const std::string& senderName,
                     const std::string& kind, const std::string& item, const std::string& message) {
   std::string record;
-  for (const std::string& line :
-       {std::to_string(sender), senderName, kind, item, message}) {
+  for (const std::string& line : {std::to_string(sender), senderName, kind, item, message}) {
     record += line + std::string(kCrLf);
   }
   visit.io.disk.AppendLocked(DeliveryFileName(visit, recipient), record);

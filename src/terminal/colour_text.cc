@@ -10,20 +10,28 @@ namespace {
 int CodeColour(char code) {
   if (code >= '1' && code <= '9') return code - '0';
   switch (code) {
-    case '0': return 10;
-    case '!': return 11;
-    case '@': return 12;
-    case '#': return 13;
-    case '$': return 14;
-    case '%': return 15;
-    default: return 7;
+    case '0':
+      return 10;
+    case '!':
+      return 11;
+    case '@':
+      return 12;
+    case '#':
+      return 13;
+    case '$':
+      return 14;
+    case '%':
+      return 15;
+    default:
+      return 7;
   }
 }
 
 }  // namespace
 
 std::string ColourSequence(int foreground, int background) {
-  static constexpr int kForegroundIndex[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  static constexpr int kForegroundIndex[16] = {0, 4,  2,  6,  1, 5,  3,  7,
+                                               8, 12, 10, 14, 9, 13, 11, 15};
   static constexpr int kBackgroundIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   int f = (foreground >= 1 && foreground <= 15) ? kForegroundIndex[foreground] : 0;
   int b = (background >= 1 && background <= 7) ? kBackgroundIndex[background] : 0;

@@ -14,8 +14,8 @@ TEST(ColourSequence, MapsPcColoursToAnsi) {
     int foreground, background;
     std::string sequence;
   } cases[] = {
-      {15, 4, kEsc + "[1;37;41m"}, {0, 0, kEsc + "[0;30;40m"}, {16, 0, kEsc + "[0;30;40m"},
-      {-1, 0, kEsc + "[0;30;40m"}, {7, 8, kEsc + "[0;37;40m"}, {1, 0, kEsc + "[0;34;40m"},
+      {15, 4, kEsc + "[1;37;41m"}, {0, 0, kEsc + "[0;30;40m"},  {16, 0, kEsc + "[0;30;40m"},
+      {-1, 0, kEsc + "[0;30;40m"}, {7, 8, kEsc + "[0;37;40m"},  {1, 0, kEsc + "[0;34;40m"},
       {12, 0, kEsc + "[1;31;40m"}, {10, 2, kEsc + "[1;32;42m"}, {6, 6, kEsc + "[0;33;43m"},
   };
   for (const Case& c : cases)

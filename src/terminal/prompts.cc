@@ -12,7 +12,8 @@
 namespace wmbls {
 
 void PressAnyKey(Visit& visit) {
-  ShowText(visit, std::string(24, ' ') + "`%\xAE`7\xAE`8\xAEPresS AnY KeY To ContinuE\xAF`7\xAF`%\xAF");
+  ShowText(visit,
+           std::string(24, ' ') + "`%\xAE`7\xAE`8\xAEPresS AnY KeY To ContinuE\xAF`7\xAF`%\xAF");
   WaitKey(visit);
   ShowText(visit, "`7" + std::string(35, '\b') + std::string(kCrLf));
 }

@@ -124,7 +124,8 @@ void LocalScreenWrite(Visit& visit, std::string_view text) {
     if (visit.remoteCaller == 1 && visit.io.serial.CarrierLost()) ExitVisit(visit);
     if (c == '\n') continue;
     if (c == '\b') {
-      if (screen.CursorColumn() > 1) screen.SetCursor(screen.CursorRow(), screen.CursorColumn() - 1);
+      if (screen.CursorColumn() > 1)
+        screen.SetCursor(screen.CursorRow(), screen.CursorColumn() - 1);
       continue;
     }
     if (c == '\x1b') {

@@ -30,7 +30,8 @@ void FakeClock::Advance(double seconds) {
 
 void FakeClock::Set(int month, int day, int year, double secondsSinceMidnight) {
   using namespace std::chrono;
-  sys_days date{year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+  sys_days date{year_month_day{std::chrono::year{year},
+                               std::chrono::month{static_cast<unsigned>(month)},
                                std::chrono::day{static_cast<unsigned>(day)}}};
   days_ = static_cast<int>(date.time_since_epoch().count());
   secondOfDay_ = secondsSinceMidnight;
@@ -43,8 +44,8 @@ std::string FakeConsole::ReadKey() {
   return key;
 }
 
-void FakeSerial::OpenPort(int port, int& irq, int dataBits, int parity, int stopBits,
-                          int32_t speed, int flowControl, int useFossil) {
+void FakeSerial::OpenPort(int port, int& irq, int dataBits, int parity, int stopBits, int32_t speed,
+                          int flowControl, int useFossil) {
   ++openCount;
   openArguments = {port, irq, dataBits, parity, stopBits, speed, flowControl, useFossil};
   if (port == 0) return;

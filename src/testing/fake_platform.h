@@ -40,12 +40,18 @@ class FakeSerial : public SerialKit {
  public:
   void OpenPort(int port, int& irq, int dataBits, int parity, int stopBits, int32_t speed,
                 int flowControl, int useFossil) override;
-  void ClosePort() override { ++closeCount; open = false; }
+  void ClosePort() override {
+    ++closeCount;
+    open = false;
+  }
   void SendString(std::string_view bytes) override;
   bool CharWaiting() override { return open && !input.empty(); }
   uint8_t ReadChar() override;
   bool CarrierLost() override { return open && !carrier; }
-  void FlushInput() override { input.clear(); ++flushCount; }
+  void FlushInput() override {
+    input.clear();
+    ++flushCount;
+  }
   void SetCarrierWatch(int mode) override { carrierWatch = mode; }
 
   bool fossilPresent = true;  // answers the FOSSIL signature on open
@@ -68,7 +74,7 @@ struct FakeEvent {
   std::string callerBytes;        // bytes from the caller
   bool dropCarrier = false;
   std::function<void()> action;  // run when the event arrives
-  double readyAt = -1;  // set at the first wait for it
+  double readyAt = -1;           // set at the first wait for it
 };
 
 // Ties the fakes together. The waiter hands out one scripted event each time

@@ -68,8 +68,8 @@ HostFixture::HostFixture() {
   WriteModem("Bob Jones");
   WriteTimeLeft("25\r\n0\r\n");
   Write(dataDir + "STUFF.DAT", StuffDat());
-  WritePlayers({MakePlayer("Bobby", "M", 3), MakePlayer("Alice", "F", 5),
-                MakePlayer("Carl", "M", 7)});
+  WritePlayers(
+      {MakePlayer("Bobby", "M", 3), MakePlayer("Alice", "F", 5), MakePlayer("Carl", "M", 7)});
   WriteNameList({"Bob Jones~Bobby", "Alice Smith~Alice", "Carl Kent~Carl"});
   Write(moduleDir + "WIMBLEST.ANS", "`9Welcome to the shop\r\n`%Second line\r\n");
 }
@@ -124,15 +124,15 @@ std::string HostFixture::StuffDat() {
   auto numbers = [&](int first, int step, int count) {
     for (int i = 0; i < count; ++i) s << first + step * i << (i + 1 < count ? "," : "\r\n");
   };
-  numbers(1, 1, 12);       // 5
-  numbers(20, 10, 12);     // 6: max hit points
-  numbers(2, 1, 12);       // 7
-  numbers(3, 1, 12);       // 8
-  numbers(4, 1, 12);       // 9
-  numbers(100, 100, 12);   // 10: price
-  numbers(50, 50, 12);     // 11: experience
-  numbers(5, 1, 11);       // 12
-  numbers(6, 1, 12);       // 13
+  numbers(1, 1, 12);      // 5
+  numbers(20, 10, 12);    // 6: max hit points
+  numbers(2, 1, 12);      // 7
+  numbers(3, 1, 12);      // 8
+  numbers(4, 1, 12);      // 9
+  numbers(100, 100, 12);  // 10: price
+  numbers(50, 50, 12);    // 11: experience
+  numbers(5, 1, 11);      // 12
+  numbers(6, 1, 12);      // 13
   for (int i = 1; i <= 11; ++i) s << "Rank" << i << (i < 11 ? "," : "\r\n");
   return s.str();
 }

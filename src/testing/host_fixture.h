@@ -40,7 +40,7 @@ class HostFixture {
  public:
   HostFixture();
 
-  std::string hostDir;    // absolute, ending in "/"
+  std::string hostDir;  // absolute, ending in "/"
   std::string dataDir;
   std::string moduleDir;
 

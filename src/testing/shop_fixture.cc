@@ -14,9 +14,7 @@ const std::string kOtherSexMenu =
     "      `9(`!4`9) One Dozen Roses\r\n"
     "      `9(`!0`9) Nothing (cancel)\r\n";
 
-std::string Ansi(const std::string& colourText) {
-  return ConvertColourCodes(colourText);
-}
+std::string Ansi(const std::string& colourText) { return ConvertColourCodes(colourText); }
 
 KeyLog& KeyLog::Type(const std::string& key) {
   run_.world

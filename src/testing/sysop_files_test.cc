@@ -139,9 +139,7 @@ std::string VisibleText(const std::string& line) {
   return plain;
 }
 
-std::vector<std::string> TitleLines() {
-  return SplitLines(ReadBytes(kSysopDir + "WIMBLEST.ANS"));
-}
+std::vector<std::string> TitleLines() { return SplitLines(ReadBytes(kSysopDir + "WIMBLEST.ANS")); }
 
 TEST(TitleScreen, UsesOnlySequencesTheLocalScreenReadsLikeATerminal) {
   std::vector<std::string> lines = TitleLines();
