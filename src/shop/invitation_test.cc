@@ -146,6 +146,24 @@ INSTANTIATE_TEST_SUITE_P(
                    DeliveryText("2", "Alice", "3", "G",
                                 "`3Alice`3 invites you to a night of FUN in her room.")}));
 
+// Only "F" and "M" are turned away for a choice of the same sex letter.
+TEST_F(InvitationTest, ASexLetterNeitherFNorMIsNotTurnedAwayByTheSameLetter) {
+  host.WritePlayers(
+      {MakePlayer("Bobby", "x", 3), MakePlayer("Alice", "F", 5), MakePlayer("Carl", "X", 7)});
+  Enter("Bobby");
+  ASSERT_EQ(run.visit.callerPlayer.sex, "X");
+  run.world.Key("\r");
+  Type("carl");
+  run.world.Key("y");
+
+  EXPECT_EQ(SendInvitation(run.visit), CommandResult::kPromptAgain);
+
+  EXPECT_EQ(
+      host.Read(host.moduleDir + "FLIRT.3"),
+      DeliveryText("1", "Bobby", "3", "G", "`3Bobby`3 invites you to a night of FUN in his room."));
+  EXPECT_EQ(Popularity(), 0);
+}
+
 // Alice answers Bobby's invitation at the counter.
 class AnswerTest : public InvitationTest {
  protected:

@@ -101,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(Fractions, DoorDrawTest,
                                            DrawCase{kOneName, 0.999, "the Only One"},
                                            DrawCase{kThreeNames, 0.0, "first"},
                                            DrawCase{kThreeNames, 0.34, "second"},
-                                           DrawCase{kThreeNames, 0.999, "third"}));
+                                           DrawCase{kThreeNames, 0.999, "third"},
+                                           // A count of 0 or no number: always line 2.
+                                           DrawCase{"0\r\nfirst\r\nsecond\r\n", 0.9, "first"},
+                                           DrawCase{"many\r\nfirst\r\nsecond\r\n", 0.9, "first"}));
 
 // A list that is missing, or shorter than the draw needs, ends the visit
 // through the main error handler; the draw comes before any reward.

@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(CountsAndFractions, SurveyDrawTest,
                                            DrawCase{"2", 0.0, "Is a hot dog a sandwich?"},
                                            DrawCase{"2", 0.5, "Which way is up?"},
                                            DrawCase{"0", 0.7, "Is a hot dog a sandwich?"},
+                                           // No block is read: the question is empty.
+                                           DrawCase{"-2", 0.9, ""},
                                            DrawCase{"1.6", 0.6,
                                                     "Which way is up?"}));  // 1.6 rounds to 2
 
