@@ -136,6 +136,17 @@ TEST_F(PlayerFile, AnEndMarkerThatMatchesIsReadButNotFound) {
   EXPECT_EQ(visit().foundRecordNumber, 2);
 }
 
+// A rewrite tests the name before the end marker: the matching record is
+// written, though no search would find it.
+TEST_F(PlayerFile, AnEndMarkerThatMatchesIsRewritten) {
+  WriteFile({HostRecord("Bobby"), HostRecord("\x81Odd"), HostRecord("Carl")});
+  std::string before = File();
+  WritePlayer(visit(), "\x81odd", MakePlayer("\x81Odd", "F", 9));
+  EXPECT_EQ(run.recorder.writes, std::vector<std::string>{RecordWrite(2)});
+  EXPECT_EQ(host.PlayerBytes(2), PlayerRecordBytes(MakePlayer("\x81Odd", "F", 9)));
+  EXPECT_EQ(File().substr(0, 240) + File().substr(480), before.substr(0, 240) + before.substr(480));
+}
+
 TEST_F(PlayerFile, TheFirstOfTwoEqualNamesIsFoundAndRewritten) {
   std::string second = Patch(HostRecord("TWIN"), 16, "2       ");
   WriteFile({HostRecord("Bobby"), Patch(HostRecord("Twin"), 16, "1       "), second});
