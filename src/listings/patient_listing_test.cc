@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/visit.h"
+#include "gamedata/player_file.h"
 #include "listings/listings.h"
 #include "testing/shop_caller.h"
 #include "testing/shop_fixture.h"
@@ -209,6 +210,21 @@ TEST(PatientListing, ANameListOfMoreThan999LinesIsListedWhole) {
                             return path.find("PLAYERS.DAT") != std::string::npos;
                           }),
             2);
+}
+
+TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
+  Listing listing;
+  EnterShop(listing.run);
+  Visit& visit = listing.run.visit;
+  visit.errorContext = "Unknown.";  // as the start-up leaves it
+  visit.callerPlayer.moneyOnHand = "777";
+  listing.run.disk->Remove(listing.host.dataDir + "NAMELIST.DAT");
+  RunVisit(visit, [&visit] { ShowPatientListing(visit); });
+  EXPECT_EQ(visit.localReport,
+            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
+  EXPECT_EQ(listing.Sent().find("Cast of Crazies"), std::string::npos);
+  // The way out saved the caller's record.
+  EXPECT_EQ(ParsePlayerRecord(listing.host.PlayerBytes(1)).moneyOnHand, "777");
 }
 
 TEST(PatientListing, TheLastListedPlayerIsLeftFound) {
