@@ -53,6 +53,38 @@ TEST_F(ExitPaths, TimeUpWritesZeroAndFiftyNine) {
   EXPECT_EQ(run.Sent().substr(run.Sent().size() - ending.size()), ending);
 }
 
+TEST_F(ExitPaths, AVisitStartingWithNoMinutesEndsAtTheFirstTick) {
+  host.WriteTimeLeft("0\r\n0\r\n");
+  VisitRun run(host);
+  std::string fieldAtTitle;
+  run.world.Do([&] { fieldAtTitle = run.Row(25).substr(54, 9); });
+  double start = run.world.clock.Monotonic();
+  run.Run();
+  EXPECT_EQ(fieldAtTitle, "0:00     ");
+  EXPECT_EQ(TimeLeft(), "-1 \r\n 59 \r\n");
+  EXPECT_EQ(InsideMarker(), ' ');
+  EXPECT_LE(run.world.clock.Monotonic() - start, 1.0);
+  EXPECT_NE(run.Sent().find(ConvertColourCodes("`@Your time is up....")), std::string::npos);
+}
+
+// The time can run out while a handler's report stands: the tick takes
+// the normal way out, with the time left and the record written.
+TEST_F(ExitPaths, TheTimeRunningOutDuringAnErrorReportLeavesTheNormalWay) {
+  host.WriteTimeLeft("1\r\n0\r\n");
+  std::remove((host.moduleDir + "WIMBLEST.ANS").c_str());
+  VisitRun run(host);
+  double start = run.world.clock.Monotonic();
+  run.Run();
+  EXPECT_EQ(run.visit.localReport,
+            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
+  EXPECT_EQ(TimeLeft(), " 0 \r\n 59 \r\n");
+  EXPECT_EQ(InsideMarker(), ' ');
+  EXPECT_EQ(run.world.serial.closeCount, 1);
+  EXPECT_LT(run.world.clock.Monotonic() - start, 2.0);  // before the pause was over
+  std::string ending = ConvertColourCodes("`%\r\n\r\n`@Your time is up....\r\n\r\n");
+  EXPECT_EQ(run.Sent().substr(run.Sent().size() - ending.size()), ending);
+}
+
 TEST_F(ExitPaths, CarrierLossSavesTheRecordButNotTheTime) {
   std::string timeLeft = TimeLeft();
   VisitRun run(host);
@@ -90,6 +122,7 @@ struct ErrorCase {
   std::function<void(HostFixture&)> breakHost;
   std::vector<std::string> report;
   bool screenCleared;
+  int portCloses;  // the port, once open, is handed back on every path
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
@@ -118,6 +151,7 @@ TEST_P(ErrorReports, ReportLocallyAndWriteNothing) {
   if (c.screenCleared) {
     EXPECT_EQ(run.Row(1).substr(0, 18), "Error Encountered:");
   }
+  EXPECT_EQ(run.world.serial.closeCount, c.portCloses);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,39 +160,47 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"StuffMissing",
                   [](HostFixture& h) { std::remove((h.dataDir + "STUFF.DAT").c_str()); },
                   {"Error Encountered:", "Possible: STUFF.DAT is i/c."},
-                  true},
+                  true,
+                  1},
         ErrorCase{"StuffShort",
                   [](HostFixture& h) { h.Write(h.dataDir + "STUFF.DAT", "a,b,c\r\n"); },
                   {"Error Encountered:", "Possible: STUFF.DAT is i/c."},
-                  true},
+                  true,
+                  1},
         ErrorCase{
             "TimeLeftMissing",
             [](HostFixture& h) { std::remove((h.hostDir + "TimeLeft.0").c_str()); },
             {"Error Encountered:", "Possible: DATA directory not found... please run Install."},
-            false},
+            false,
+            1},
         ErrorCase{
             "ModemFileShort",
             [](HostFixture& h) { h.Write(h.hostDir + "MODEM.CFG", "Bob\r\n1\r\n"); },
             {"Error Encountered:", "Possible: DATA directory not found... please run Install."},
-            false},
+            false,
+            0},
         ErrorCase{"HostConfigMissing",
                   [](HostFixture& h) { std::remove((h.hostDir + "QUORVEX.CFG").c_str()); },
                   {"Error Encountered:", "Possible: EL.CFG:"},
-                  false},
+                  false,
+                  0},
         ErrorCase{"NameListMissing",
                   [](HostFixture& h) { std::remove((h.dataDir + "NAMELIST.DAT").c_str()); },
                   {"No Name Found", "Possible: Unknown."},
-                  false},
+                  false,
+                  1},
         ErrorCase{"NameListLineWithoutTilde",
                   [](HostFixture& h) {
                     h.WriteNameList({"", "Bob Jones~Bobby"});
                   },
                   {"No Name Found", "Possible: Unknown."},
-                  false},
+                  false,
+                  1},
         ErrorCase{"NoPlayerRecord",
                   [](HostFixture& h) { h.WriteNameList({"Bob Jones~Robert"}); },
                   {"Error Encountered:", "Possible: Unknown."},
-                  false}),
+                  false,
+                  1}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return param.param.name; });
 
 TEST_F(ExitPaths, AnErrorAfterLoadingSavesTheRecordThroughTheMainHandler) {
