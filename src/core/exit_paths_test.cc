@@ -2,8 +2,10 @@
 // screen shows, and which host files change.
 #include <gtest/gtest.h>
 
+#include "core/exit.h"
 #include "core/visit.h"
 #include "terminal/colour_text.h"
+#include "terminal/terminal_test_support.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -248,6 +250,28 @@ TEST_F(ExitPaths, PortZeroIsALocalVisitWithoutTheFossilCheck) {
   EXPECT_EQ(run.visit.remoteCaller, 0);
   EXPECT_EQ(run.world.serial.closeCount, 0);
   EXPECT_EQ(TimeLeft(), " 25 \r\n 0 \r\n");
+}
+
+// The pause of the error reports: seconds on the time-of-day clock, with
+// the timer running meanwhile and keys left waiting.
+TEST(WaitSeconds, LastsItsSecondsWithTheTimerRunningAndEndsAtOnceAcrossMidnight) {
+  HostFixture host;
+  VisitRun run(host);
+  run.OpenLine();
+  RunTimerWithStatusLine(run.visit, 10);
+  run.world.Key("x");
+  double start = run.world.clock.Monotonic();
+  WaitSeconds(run.visit, 3);
+  EXPECT_GE(run.world.clock.Monotonic() - start, 3.0);
+  EXPECT_LT(run.world.clock.Monotonic() - start, 4.0);
+  EXPECT_EQ(run.visit.minutesLeft * 60 + run.visit.secondsLeft, 10 * 60 - 3);
+  EXPECT_EQ(run.Row(25).substr(54, 9), "9:57     ");
+  EXPECT_EQ(run.world.console.keys.size(), 1u);  // the key stays for the next read
+
+  run.world.clock.Set(12, 22, 2026, 86400 - 0.5);
+  start = run.world.clock.Monotonic();
+  WaitSeconds(run.visit, 30);
+  EXPECT_LE(run.world.clock.Monotonic() - start, 1.0);
 }
 
 }  // namespace
