@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "core/visit.h"
 #include "testing/host_fixture.h"
+#include "testing/recording_disk.h"
 
 namespace wmbls {
 namespace {
@@ -59,6 +60,43 @@ TEST(StartVisit, WithANodeButNoDirectoryEndsAtOnceWithNoOutput) {
   EXPECT_TRUE(run.visit.localReport.empty());
   EXPECT_EQ(run.world.serial.openCount, 0);
   EXPECT_TRUE(run.recorder.writes.empty());
+}
+
+// A disk on which reading the item tables takes a while.
+class SlowTablesDisk : public RecordingDisk {
+ public:
+  SlowTablesDisk(Disk& inner, FakeClock& clock, double seconds)
+      : RecordingDisk(inner), clock_(clock), seconds_(seconds) {}
+  std::string ReadFile(const std::string& path) override {
+    if (FoldUpper(path).find("STUFF.DAT") != std::string::npos) clock_.Advance(seconds_);
+    return RecordingDisk::ReadFile(path);
+  }
+
+ private:
+  FakeClock& clock_;
+  double seconds_;
+};
+
+// The timer is held while the start-up loads: a second that passed then is
+// one tick, counted when the timer is released, before the first status
+// line; more seconds are still one tick.
+TEST(StartVisit, TheFirstStatusLineShowsTheOneHeldTick) {
+  struct Case {
+    double loading;
+    std::string field;
+  } cases[] = {{0, "25:00    "}, {0.5, "25:00    "}, {1, "24:59    "}, {7, "24:59    "}};
+  for (const Case& c : cases) {
+    HostFixture host;
+    VisitRun run(host);
+    SlowTablesDisk disk(*run.systemDisk, run.world.clock, c.loading);
+    Platform platform{run.world.clock, disk, run.world.console, run.world.serial, run.world};
+    Visit visit(platform, run.random);
+    visit.commandTail = run.DefaultTail();
+    std::string fieldAtTitle;
+    run.world.Do([&] { fieldAtTitle = run.Row(25).substr(54, 9); }).Caller("x").Caller("*");
+    RunVisit(visit);
+    EXPECT_EQ(fieldAtTitle, c.field) << c.loading;
+  }
 }
 
 }  // namespace
