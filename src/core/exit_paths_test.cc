@@ -2,6 +2,8 @@
 // screen shows, and which host files change.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/exit.h"
 #include "core/visit.h"
 #include "terminal/colour_text.h"
@@ -226,6 +228,24 @@ TEST_F(ExitPaths, AnErrorWhileSavingReachesTheFatalHandler) {
                                       "Sysop: Fatal Error encountered!"}));
   EXPECT_EQ(InsideMarker(), '+');  // the marker stays: the record was not saved
   EXPECT_GE(run.world.clock.Monotonic() - start, 5.0);
+  EXPECT_EQ(run.world.serial.closeCount, 1);
+}
+
+// The time left cannot be written on the way out: the main handler reports
+// the step in progress, and the record is still saved.
+TEST_F(ExitPaths, ATimeLeftFileThatCannotBeWrittenStillSavesTheRecord) {
+  VisitRun run(host);
+  run.world
+      .Do([&] {
+        std::filesystem::remove(host.hostDir + "TimeLeft.0");
+        std::filesystem::create_directories(host.hostDir + "TimeLeft.0/in the way");
+      })
+      .Caller("x")
+      .Caller("*");
+  run.Run();
+  EXPECT_EQ(run.visit.localReport,
+            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
+  EXPECT_EQ(InsideMarker(), ' ');
   EXPECT_EQ(run.world.serial.closeCount, 1);
 }
 
