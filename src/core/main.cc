@@ -1,6 +1,5 @@
 // The in-game module: one caller's visit to the shop, started by the host
 // game as  wmbls N<node> #<module directory>  in the host game's directory.
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -36,7 +35,6 @@ int main(int argc, char** argv) {
   console->Restore();
   // The lines shown on the local screen only, for a sysop without a screen.
   // Shown as glyphs, so nothing in them acts as a control sequence.
-  for (const std::string& line : visit.localReport)
-    std::fprintf(stderr, "%s\n", Cp437ToUtf8(line).c_str());
+  for (const std::string& line : visit.localReport) WriteErrorLine(Cp437ToUtf8(line));
   return status;
 }

@@ -10,4 +10,8 @@ namespace wmbls {
 // The current directory, where the host game starts the module.
 std::string CurrentDirectory();
 
+// One line, with its line end, on standard error: the reports a program
+// leaves for a sysop once its terminal is restored.
+void WriteErrorLine(const std::string& line);
+
 }  // namespace wmbls

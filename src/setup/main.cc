@@ -1,6 +1,5 @@
 // The installer: adds the module to the host game or removes it, on the
 // sysop's console.
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -12,7 +11,7 @@ int main() {
   using namespace wmbls;
   std::unique_ptr<Console> console = MakeTerminalConsole();
   if (console == nullptr) {
-    std::fputs("setup: needs a terminal (run it on the sysop's console)\n", stderr);
+    WriteErrorLine("setup: needs a terminal (run it on the sysop's console)");
     return 0;
   }
   std::unique_ptr<Clock> clock = MakeSystemClock();
@@ -23,6 +22,6 @@ int main() {
   std::string errorLine = RunSetup(platform);
   console->Restore();
   // Again on the terminal as it was found, so the sysop still sees it.
-  if (!errorLine.empty()) std::fprintf(stderr, "%s\n", errorLine.c_str());
+  if (!errorLine.empty()) WriteErrorLine(errorLine);
   return 0;
 }
