@@ -44,7 +44,9 @@ std::string PickRandomLine(Visit& visit, const std::string& fileName) {
   double count = ValueOf(countText);
   double k = std::floor(count * visit.random.Fraction()) + 1;
   if (k < 1) return countText;
-  if (k >= static_cast<double>(lines.size())) RaiseError("Input past end of file");
+  // A count too long to hold gives no line number at all (infinity times a
+  // draw of 0): no line can be read.
+  if (!(k < static_cast<double>(lines.size()))) RaiseError("Input past end of file");
   return lines[static_cast<size_t>(k)];
 }
 

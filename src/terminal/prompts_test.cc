@@ -143,6 +143,23 @@ TEST_F(RandomLine, ACountBeyondTheLinesRaisesTheErrorNamingTheFile) {
   EXPECT_THROW(Pick(empty, ""), std::exception);
 }
 
+// A count too long to be held as a number is no count: whatever the draw,
+// the error is raised rather than a line read from nowhere.
+TEST_F(RandomLine, ACountBeyondAnyNumberRaisesTheErrorWhateverTheDraw) {
+  for (double fraction : {0.0, 0.5}) {
+    for (const std::string& count : {std::string(400, '9'), "-" + std::string(400, '9')}) {
+      VisitRun r(host, {fraction});
+      bool negative = count[0] == '-';
+      if (negative && fraction > 0) {
+        EXPECT_EQ(Pick(r, count + "\r\nA\r\n"), count);  // k below 1: the count text
+      } else {
+        EXPECT_THROW(Pick(r, count + "\r\nA\r\nB\r\n"), std::exception)
+            << count.substr(0, 3) << " " << fraction;
+      }
+    }
+  }
+}
+
 TEST_F(RandomLine, AMissingFileRaisesTheErrorNamingTheFile) {
   VisitRun r(host);
   r.visit.hostDataDirectory = host.dataDir;
