@@ -1,5 +1,7 @@
 #include "core/timer.h"
 
+#include <cstdint>
+
 #include "common/text.h"
 #include "core/exit.h"
 #include "core/visit.h"
@@ -59,9 +61,13 @@ std::string StatusTimeText(int minutes, int seconds) {
 }
 
 void TimerTick(Visit& visit) {
-  if (--visit.secondsLeft < 0) {
+  // Compared before counting down, so that no count passes the smallest
+  // 32-bit value; the minutes stay there, a time long up.
+  if (visit.secondsLeft <= 0) {
     visit.secondsLeft = 59;
-    --visit.minutesLeft;
+    if (visit.minutesLeft > INT32_MIN) --visit.minutesLeft;
+  } else {
+    --visit.secondsLeft;
   }
   if (visit.statusLineEnabled <= 0) return;
   ScreenBuffer& screen = visit.io.console.Screen();

@@ -98,6 +98,35 @@ TEST_F(StatusLine, ALongStretchCountsOneTickOnly) {
   EXPECT_EQ(run.visit.secondsLeft, 59);
 }
 
+// Counts at the ends of the 32-bit range, which only a damaged time-left
+// file holds: the seconds go to 59 below 0 as always, and the minutes
+// stay at the smallest count rather than pass it.
+TEST_F(StatusLine, CountsAtTheEndsOfTheRangeTickWithoutOverflow) {
+  const int32_t smallest = INT32_MIN;
+  struct Case {
+    int32_t minutes, seconds, minutesAfter, secondsAfter;
+  } cases[] = {
+      {25, smallest, 24, 59},
+      {25, INT32_MAX, 25, INT32_MAX - 1},
+      {smallest, 0, smallest, 59},
+      {smallest, smallest, smallest, 59},
+  };
+  for (const Case& c : cases) {
+    run.visit.statusLineEnabled = 0;  // counting only: the time cannot run out
+    run.visit.minutesLeft = c.minutes;
+    run.visit.secondsLeft = c.seconds;
+    Tick();
+    EXPECT_EQ(run.visit.minutesLeft, c.minutesAfter) << c.minutes << ":" << c.seconds;
+    EXPECT_EQ(run.visit.secondsLeft, c.secondsAfter) << c.minutes << ":" << c.seconds;
+  }
+  // Shown, the smallest count is a time long up: the normal way out.
+  run.visit.statusLineEnabled = 1;
+  run.visit.minutesLeft = smallest;
+  run.visit.secondsLeft = smallest;
+  EXPECT_THROW(Tick(), ProgramEnd);
+  EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "-2147483648 \r\n 59 \r\n");
+}
+
 TEST(VisitTimer, TicksAreHeldUntilReleasedAndThenCountOnce) {
   HostFixture host;
   VisitRun run(host);
