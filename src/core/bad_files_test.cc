@@ -43,7 +43,8 @@ const TargetFile kTargets[] = {
 };
 
 // Bobby (record 1) with intelligence and popularity 9, a gift and an
-// invitation waiting for him, a survey and a list of inventions.
+// invitation waiting for him, a survey, a list of inventions and a title
+// screen.
 void LayOutShop(HostFixture& host) {
   PlayerRecord bobby = MakePlayer("Bobby", "M", 3);
   bobby.moduleArea[static_cast<size_t>(ShopMarker::kPopularity) - 1] = '9';
@@ -57,6 +58,10 @@ void LayOutShop(HostFixture& host) {
              "What is two?\r\nOne and one\r\nA pair\r\nBoth\r\n");
   host.Write(host.moduleDir + "INVENTS.DAT",
              "3\r\nthe Self-Stirring Spoon\r\nSquare Bubbles\r\nthe Pocket Sundial\r\n");
+  // A title screen drawn with the sequences the local screen interprets.
+  host.Write(host.moduleDir + "WIMBLEST.ANS",
+             "\x1b[2J\x1b[1;33;44m`9Welcome\x1b[0m to the shop\r\n\x1b[12;30H\x1b[5C`%Second"
+             "\x1b[2A\x1b[3D line\x1b[40m\x1b[1m\r\n\x1b[24;80H\xDB\xB2\xB1\r\n");
 }
 
 std::string PathOf(const HostFixture& host, const TargetFile& f) {
