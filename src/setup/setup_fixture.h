@@ -1,5 +1,6 @@
 // What the installer's tests share: a fake console whose keys come from a
-// script, a real disk on a fresh temporary directory, and screen readers.
+// script, a real disk on a fresh temporary directory (nothing is written
+// outside it), and screen readers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "platform/disk.h"
 #include "setup/local_screen.h"
+#include "testing/confined_disk.h"
 #include "testing/fake_platform.h"
 #include "testing/host_fixture.h"
 
@@ -40,7 +42,9 @@ inline std::string Extended(char scanCode) { return std::string(1, '\0') + scanC
 
 class SetupTest : public ::testing::Test {
  protected:
-  SetupTest() : disk_(MakeSystemDisk(root_.path())) {}
+  SetupTest()
+      : disk_(std::make_unique<ConfinedDisk>(MakeSystemDisk(root_.path()), root_.path(),
+                                             root_.path())) {}
 
   void MakeDirectory(const std::string& name) {
     std::filesystem::create_directories(root_.path() + name);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "gamedata/player_file.h"
+#include "testing/confined_disk.h"
 
 namespace wmbls {
 
@@ -139,7 +140,8 @@ std::string HostFixture::StuffDat() {
 
 VisitRun::VisitRun(HostFixture& fixture, std::vector<double> fractions)
     : host(fixture),
-      systemDisk(MakeSystemDisk(fixture.hostDir)),
+      systemDisk(std::make_unique<ConfinedDisk>(MakeSystemDisk(fixture.hostDir), fixture.hostDir,
+                                                fixture.RootDir())),
       disk(std::make_unique<RecordingDisk>(*systemDisk)),
       recorder(static_cast<RecordingDisk&>(*disk)),
       random(std::move(fractions)),

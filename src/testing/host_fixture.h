@@ -59,6 +59,9 @@ class HostFixture {
   // A STUFF.DAT with level 1 price 100 and experience 50, rising by level.
   static std::string StuffDat();
 
+  // The directory that holds the three, ending in "/".
+  const std::string& RootDir() const { return root_.path(); }
+
  private:
   TempDir root_;
 };
@@ -75,8 +78,9 @@ class VisitRun {
 
   HostFixture& host;
   FakeWorld world;
-  std::unique_ptr<Disk> systemDisk;  // the real disk on the fixture's directories
-  std::unique_ptr<Disk> disk;        // what the visit uses: `recorder` over systemDisk
+  // The real disk on the fixture's directories; no path outside them.
+  std::unique_ptr<Disk> systemDisk;
+  std::unique_ptr<Disk> disk;  // what the visit uses: `recorder` over systemDisk
   RecordingDisk& recorder;
   FixedRandom random;
   Platform platform;
