@@ -46,6 +46,12 @@ const TargetFile kTargets[] = {
 // invitation waiting for him, a survey, a list of inventions and a title
 // screen.
 void LayOutShop(HostFixture& host) {
+  // The host configuration names the data directory from the host's own,
+  // so that every fixture's configuration reads the same.
+  std::string config;
+  for (const char* record : {"QUORVEX HOST", "../data/NEWS.TXT", "r3", "r4", "r5", "../data/"})
+    config += PadField(record, 80);
+  host.Write(host.hostDir + "QUORVEX.CFG", config);
   PlayerRecord bobby = MakePlayer("Bobby", "M", 3);
   bobby.moduleArea[static_cast<size_t>(ShopMarker::kPopularity) - 1] = '9';
   bobby.moduleArea[static_cast<size_t>(ShopMarker::kIntelligence) - 1] = '9';
