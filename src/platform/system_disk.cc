@@ -202,7 +202,7 @@ class SystemDisk : public Disk {
 
   bool Exists(const std::string& path) override {
     struct stat info {};
-    return stat(Real(path).c_str(), &info) == 0;
+    return !HasNul(path) && stat(Real(path).c_str(), &info) == 0;
   }
 
   void Touch(const std::string& path) override {
@@ -236,7 +236,16 @@ class SystemDisk : public Disk {
   }
 
  private:
-  std::string Real(const std::string& path) const { return ResolvePath(current_, path); }
+  // A name with a NUL byte in it, which only a damaged file can give, would
+  // reach the system cut short and so name another file: it names none.
+  static bool HasNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+  std::string Real(const std::string& path) const {
+    if (HasNul(path)) {
+      errno = ENOENT;
+      Fail("no such file", path.substr(0, path.find('\0')) + "...");
+    }
+    return ResolvePath(current_, path);
+  }
   std::string current_;
 };
 

@@ -51,6 +51,19 @@ TEST(SystemDisk, RaisesFileErrorForMissingFiles) {
   EXPECT_FALSE(disk->Exists("NOPE.DAT"));
 }
 
+TEST(SystemDisk, ANameCutShortByANulByteNamesNoFile) {
+  TempDir dir;
+  std::ofstream(dir.path() + "NEWS.TXT") << "news";
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+  const std::string name("NEWS.TXT\0.BAK", 13);
+  EXPECT_FALSE(disk->Exists(name));
+  EXPECT_THROW(disk->ReadFile(name), FileError);
+  EXPECT_THROW(disk->Append(name, "x"), FileError);
+  EXPECT_THROW(disk->Replace(name, "x"), FileError);
+  EXPECT_THROW(disk->Remove(name), FileError);
+  EXPECT_EQ(disk->ReadFile("NEWS.TXT"), "news");
+}
+
 TEST(SystemDisk, WritesRecordsAtTheirOffsetAndDropsReadPrefixes) {
   TempDir dir;
   std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
