@@ -116,8 +116,8 @@ int OpenLocked(const std::string& path) {
         Fail("cannot lock", path);
       }
     }
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
         held.st_dev == named.st_dev) {
       return fd;
