@@ -15,6 +15,7 @@
 
 #include "platform/serial_device.h"
 #include "platform/signals.h"
+#include "testing/pty_pair.h"
 
 namespace wmbls {
 namespace {
@@ -24,43 +25,6 @@ using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-class PtyPair {
- public:
-  PtyPair() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
-    slavePath_ = ptsname(master_);
-  }
-  ~PtyPair() { CloseMaster(); }
-  int master() const { return master_; }
-  const std::string& slavePath() const { return slavePath_; }
-  void CloseMaster() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
-  }
-  void Type(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  // What reached the caller's end, until `count` bytes came or time ran out.
-  std::string Received(size_t count, double seconds = 2.0) {
-    std::string got;
-    auto start = Clock::now();
-    while (got.size() < count && SecondsSince(start) < seconds) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      char buffer[4096];
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<size_t>(n));
-    }
-    return got;
-  }
-
- private:
-  int master_ = -1;
-  std::string slavePath_;
-};
 
 std::unique_ptr<SerialKit> KitOn(const std::string& path) {
   return MakeTtySerialKit([path](int) { return path; });

@@ -10,6 +10,7 @@
 #include "platform/serial_device.h"
 #include "platform/signals.h"
 #include "platform/waiter.h"
+#include "testing/pty_pair.h"
 
 namespace wmbls {
 namespace {
@@ -21,65 +22,51 @@ class CountingConsole : public Console {
   int refreshes = 0;
 };
 
-struct Line {
-  Line() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
-    std::string path = ptsname(master);
+// A waiter on the real clock, over a line whose caller's end the test holds.
+class SystemWaiter : public ::testing::Test {
+ protected:
+  SystemWaiter() {
+    std::string path = pty.slavePath();
     kit = MakeTtySerialKit([path](int) { return path; });
     int irq = 0;
     kit->OpenPort(1, irq, 8, 0, 1, 0, 0, 1);
+    waiter = MakeSystemWaiter(*clock, console, *kit);
   }
-  ~Line() {
-    if (master >= 0) close(master);
-  }
-  int master;
+
+  std::unique_ptr<Clock> clock = MakeSystemClock();
+  CountingConsole console;
+  PtyPair pty;
   std::unique_ptr<SerialKit> kit;
+  std::unique_ptr<Waiter> waiter;
 };
 
-TEST(SystemWaiter, SleepsUntilTheDeadlineAndRefreshesFirst) {
-  auto clock = MakeSystemClock();
-  CountingConsole console;
-  Line line;
-  auto waiter = MakeSystemWaiter(*clock, console, *line.kit);
+TEST_F(SystemWaiter, SleepsUntilTheDeadlineAndRefreshesFirst) {
   double start = clock->Monotonic();
   waiter->WaitUntil(start + 0.2);
   EXPECT_GE(clock->Monotonic() - start, 0.19);
   EXPECT_EQ(console.refreshes, 1);
 }
 
-TEST(SystemWaiter, WakesWhenACallerByteArrives) {
-  auto clock = MakeSystemClock();
-  CountingConsole console;
-  Line line;
-  auto waiter = MakeSystemWaiter(*clock, console, *line.kit);
-  ASSERT_EQ(write(line.master, "x", 1), 1);
+TEST_F(SystemWaiter, WakesWhenACallerByteArrives) {
+  ASSERT_EQ(write(pty.master(), "x", 1), 1);
   double start = clock->Monotonic();
   waiter->WaitUntil(start + 5);
   EXPECT_LT(clock->Monotonic() - start, 1.0);
-  EXPECT_EQ(line.kit->ReadChar(), 'x');
+  EXPECT_EQ(kit->ReadChar(), 'x');
 }
 
-TEST(SystemWaiter, DoesNotSleepOnBytesAlreadyInTheKitsBuffer) {
-  auto clock = MakeSystemClock();
-  CountingConsole console;
-  Line line;
-  auto waiter = MakeSystemWaiter(*clock, console, *line.kit);
-  ASSERT_EQ(write(line.master, "ab", 2), 2);
+TEST_F(SystemWaiter, DoesNotSleepOnBytesAlreadyInTheKitsBuffer) {
+  ASSERT_EQ(write(pty.master(), "ab", 2), 2);
   waiter->WaitUntil(clock->Monotonic() + 5);
-  ASSERT_EQ(line.kit->ReadChar(), 'a');  // "b" now waits in the kit, not the kernel
+  ASSERT_EQ(kit->ReadChar(), 'a');  // "b" now waits in the kit, not the kernel
   double start = clock->Monotonic();
   waiter->WaitUntil(start + 5);
   EXPECT_LT(clock->Monotonic() - start, 1.0);
-  EXPECT_EQ(line.kit->ReadChar(), 'b');
+  EXPECT_EQ(kit->ReadChar(), 'b');
 }
 
-TEST(SystemWaiter, WithoutWakeOnInputSleepsWhateverArrives) {
-  auto clock = MakeSystemClock();
-  CountingConsole console;
-  Line line;
-  auto waiter = MakeSystemWaiter(*clock, console, *line.kit);
-  ASSERT_EQ(write(line.master, "x", 1), 1);
+TEST_F(SystemWaiter, WithoutWakeOnInputSleepsWhateverArrives) {
+  ASSERT_EQ(write(pty.master(), "x", 1), 1);
   double start = clock->Monotonic();
   waiter->WaitUntil(start + 0.2, false);
   EXPECT_GE(clock->Monotonic() - start, 0.19);
@@ -87,15 +74,10 @@ TEST(SystemWaiter, WithoutWakeOnInputSleepsWhateverArrives) {
 
 // The hang-up can be found by the read of a key, just before the wait; the
 // line's descriptor is then out of the wait, which must not sleep on.
-TEST(SystemWaiter, AHangUpFoundBeforeTheWaitEndsIt) {
-  auto clock = MakeSystemClock();
-  CountingConsole console;
-  Line line;
-  auto waiter = MakeSystemWaiter(*clock, console, *line.kit);
-  close(line.master);
-  line.master = -1;
-  EXPECT_FALSE(line.kit->CharWaiting());
-  ASSERT_TRUE(line.kit->CarrierLost());
+TEST_F(SystemWaiter, AHangUpFoundBeforeTheWaitEndsIt) {
+  pty.CloseMaster();
+  EXPECT_FALSE(kit->CharWaiting());
+  ASSERT_TRUE(kit->CarrierLost());
   double start = clock->Monotonic();
   waiter->WaitUntil(start + 5);
   EXPECT_LT(clock->Monotonic() - start, 1.0);
@@ -105,11 +87,7 @@ TEST(SystemWaiter, AHangUpFoundBeforeTheWaitEndsIt) {
   EXPECT_GE(clock->Monotonic() - start, 0.19);
 }
 
-TEST(SystemWaiter, AStopRequestEndsTheWait) {
-  auto clock = MakeSystemClock();
-  CountingConsole console;
-  Line line;
-  auto waiter = MakeSystemWaiter(*clock, console, *line.kit);
+TEST_F(SystemWaiter, AStopRequestEndsTheWait) {
   InstallStopSignals();
   raise(SIGTERM);
   double start = clock->Monotonic();

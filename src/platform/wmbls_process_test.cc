@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "testing/host_fixture.h"
+#include "testing/pty_pair.h"
 
 namespace wmbls {
 namespace {
@@ -51,18 +52,13 @@ struct Reader {
 
 class ModuleProcess {
  public:
-  // The caller's line: the master side of a pseudo-terminal.
-  ModuleProcess() {
-    line_.fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (line_.fd < 0 || grantpt(line_.fd) != 0 || unlockpt(line_.fd) != 0) std::abort();
-    slavePath_ = ptsname(line_.fd);
-  }
+  // The caller reads the line at the master side of `pty_`.
+  ModuleProcess() { line_.fd = pty_.master(); }
   ~ModuleProcess() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    if (line_.fd >= 0) close(line_.fd);
     if (sysop_.fd >= 0) close(sysop_.fd);
     if (errors_.fd >= 0) close(errors_.fd);
   }
@@ -71,7 +67,7 @@ class ModuleProcess {
   // and output are a pseudo-terminal (the sysop's); otherwise /dev/null.
   void Start(const HostFixture& host, bool onTerminal, const std::string& com1 = "") {
     std::string binary = std::string(WMBLS_BINARY_DIR) + "/wmbls";
-    std::string device = com1.empty() ? slavePath_ : com1;
+    std::string device = com1.empty() ? pty_.slavePath() : com1;
     std::string tail = "#" + host.moduleDir;
     int errorPipe[2];
     if (pipe(errorPipe) != 0) std::abort();
@@ -118,7 +114,7 @@ class ModuleProcess {
     ASSERT_EQ(write(sysop_.fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   void HangUp() {
-    close(line_.fd);
+    pty_.CloseMaster();
     line_.fd = -1;
   }
   void Signal(int signal) { kill(pid_, signal); }
@@ -168,7 +164,7 @@ class ModuleProcess {
   }
 
   pid_t pid_ = -1;
-  std::string slavePath_;
+  PtyPair pty_;  // the caller's line
   Reader line_;
   Reader sysop_;
   Reader errors_;
