@@ -8,7 +8,7 @@
 # Usage: play_tmux_test.sh <build directory>
 set -eu
 
-for tool in tmux socat make; do
+for tool in socat make; do
   if ! command -v $tool >/dev/null 2>&1; then
     echo "SKIPPED: $tool is not installed, so the demo cannot be played here"
     exit 77
@@ -24,28 +24,28 @@ unset MAKEFLAGS MFLAGS MAKELEVEL
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-work=$(mktemp -d)
+tmux_target=local
+needs="the demo cannot be played here"
+. "$source_dir/src/testing/tmux_harness.sh"
 play="$work/play"
-socket="$work/tmux.sock"
 # Ending tmux hangs up on what still runs in it; a visit then saves the
 # caller's record, so the demo host is removed only once it has ended.
-cleanup() {
-  tmux -S "$socket" kill-server 2>/dev/null || true
+cleanup_more() {
   tries=0
   while pgrep -f "$work/" >/dev/null 2>&1 && [ "$tries" -lt 50 ]; do
     tries=$((tries + 1))
     sleep 0.1
   done
-  rm -rf "$work"
 }
-trap cleanup EXIT INT TERM
 
 # The source tree's own demo host must come out of this unchanged.
 touch "$work/start"
 own_play_before=no
 [ -e "$source_dir/play" ] && own_play_before=yes
 
-t() { tmux -f /dev/null -S "$socket" "$@"; }
+# This test drives several terminals, so its screen helpers name the
+# terminal first, in place of the harness's.
+t() { tmux_ "$@"; }
 screen() { t capture-pane -p -t "$1"; }
 row() { screen "$1" | sed -n "$2p"; }
 keys() {
