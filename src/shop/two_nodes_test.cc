@@ -4,11 +4,16 @@
 
 #include "common/news.h"
 #include "common/text.h"
+#include "shop/shop_data.h"
 #include "testing/host_fixture.h"
 #include "testing/shop_fixture.h"
 
 namespace wmbls {
 namespace {
+
+// A shop marker's place in the module area, and in the record's bytes.
+size_t AreaIndex(ShopMarker marker) { return static_cast<size_t>(marker) - 1; }
+size_t RecordIndex(ShopMarker marker) { return 110 + AreaIndex(marker); }
 
 // Bobby (record 1, M, level 3) calls on node 0, Alice (record 2, F, level 5)
 // on node 1. Both took today's survey already (12-22), so talking to
@@ -18,15 +23,16 @@ class TwoNodes : public ::testing::Test {
   TwoNodes() {
     PlayerRecord bobby = MakePlayer("Bobby", "M", 3);
     PlayerRecord alice = MakePlayer("Alice", "F", 5);
-    for (PlayerRecord* player : {&bobby, &alice}) player->moduleArea[18] = '2';
-    alice.moduleArea[17] = '8';  // popularity: one gift short of an invitation
+    for (PlayerRecord* player : {&bobby, &alice})
+      player->moduleArea[AreaIndex(ShopMarker::kSurveyDayMark)] = '2';
+    // Alice's popularity: one gift short of an invitation.
+    alice.moduleArea[AreaIndex(ShopMarker::kPopularity)] = '8';
     host.WritePlayers({bobby, alice, MakePlayer("Carl", "M", 7)});
 
     // Node 1's own files, as the host game writes them for its caller.
     host.Write(host.hostDir + "QUORVEX.1", host.Read(host.hostDir + "QUORVEX.CFG"));
-    host.Write(host.hostDir + "MODEM.1",
-               "Alice Smith\r\n1\r\n0\r\n8\r\n0\r\n1\r\n38400\r\n0\r\n1\r\n");
-    host.Write(host.hostDir + "TimeLeft.1", "40\r\n0\r\n");
+    host.WriteModem("Alice Smith", 1, 1, 1);
+    host.WriteTimeLeft("40\r\n0\r\n", 1);
   }
 
   // One whole visit on `node`, typed key by key from the title screen on.
@@ -66,7 +72,8 @@ TEST_F(TwoNodes, AGiftAndAnInvitationTravelBetweenTheNodes) {
       std::string::npos);
   EXPECT_FALSE(Delivery(2));
   EXPECT_TRUE(Delivery(1));
-  EXPECT_EQ(Record(2)[110 + 17], '0');  // 8, +1 for the rose, spent on the card
+  EXPECT_EQ(Record(2)[RecordIndex(ShopMarker::kPopularity)],
+            '0');  // 8, +1 for the rose, spent on the card
   EXPECT_EQ(Mail(1),
             "`0Alice`0 promptly put the rose you sent in water.\r\n\r\n"
             "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY "

@@ -101,14 +101,15 @@ void HostFixture::WriteNameList(const std::vector<std::string>& lines) {
   Write(dataDir + "NAMELIST.DAT", data);
 }
 
-void HostFixture::WriteModem(const std::string& userName, int port, int useFossil) {
-  Write(hostDir + "MODEM.CFG", userName + "\r\n" + std::to_string(port) +
-                                   "\r\n0\r\n8\r\n0\r\n1\r\n38400\r\n0\r\n" +
-                                   std::to_string(useFossil) + "\r\n");
+void HostFixture::WriteModem(const std::string& userName, int port, int useFossil, int node) {
+  std::string name = node == 0 ? "MODEM.CFG" : "MODEM." + std::to_string(node);
+  Write(hostDir + name, userName + "\r\n" + std::to_string(port) +
+                            "\r\n0\r\n8\r\n0\r\n1\r\n38400\r\n0\r\n" + std::to_string(useFossil) +
+                            "\r\n");
 }
 
-void HostFixture::WriteTimeLeft(const std::string& contents) {
-  Write(hostDir + "TimeLeft.0", contents);
+void HostFixture::WriteTimeLeft(const std::string& contents, int node) {
+  Write(hostDir + "TimeLeft." + std::to_string(node), contents);
 }
 
 std::string HostFixture::PlayerBytes(int r) const {

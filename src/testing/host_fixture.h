@@ -50,9 +50,9 @@ class HostFixture {
 
   void WritePlayers(const std::vector<PlayerRecord>& players);
   void WriteNameList(const std::vector<std::string>& lines);
-  // Modem file of node 0 for a caller on a port (0 = local) with FOSSIL.
-  void WriteModem(const std::string& userName, int port = 1, int useFossil = 1);
-  void WriteTimeLeft(const std::string& contents);
+  // A node's modem file for a caller on a port (0 = local) with FOSSIL.
+  void WriteModem(const std::string& userName, int port = 1, int useFossil = 1, int node = 0);
+  void WriteTimeLeft(const std::string& contents, int node = 0);
   // The player file's record r (1-based) as bytes.
   std::string PlayerBytes(int r) const;
 
