@@ -26,7 +26,9 @@ class Disk {
   virtual std::string ReadAt(const std::string& path, int64_t offset, size_t count) = 0;
   // One positioned write of `data` at `offset`; creates a missing file.
   virtual void WriteAt(const std::string& path, int64_t offset, const std::string& data) = 0;
-  // One write at the end of the file; creates a missing file.
+  // Adds `data` at the end of the file, creating a missing file, under the
+  // exclusive lock of the file's lock file (its name + ".LCK"). All or
+  // nothing: an append that fails leaves the file exactly as it was.
   virtual void Append(const std::string& path, const std::string& data) = 0;
   // Creates the file or replaces it atomically with `data`.
   virtual void Replace(const std::string& path, const std::string& data) = 0;
@@ -36,8 +38,9 @@ class Disk {
   // Creates the file empty when it is missing.
   virtual void Touch(const std::string& path) = 0;
 
-  // Operations under an exclusive lock on the file, for files that several
-  // nodes append to while one reads and then removes what it has read.
+  // Operations under the same lock, for files that several nodes append to
+  // while one reads and then removes what it has read. AppendLocked is
+  // Append.
   virtual void AppendLocked(const std::string& path, const std::string& data) = 0;
   virtual std::string ReadLocked(const std::string& path) = 0;
   // Removes the first `count` bytes; the file goes when nothing is left.

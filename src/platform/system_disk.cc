@@ -1,6 +1,5 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/file_lock.h"
 
 namespace wmbls {
 namespace {
@@ -104,25 +104,21 @@ std::string ReadAll(int fd, const std::string& path) {
   return data;
 }
 
-// Opens `path` and takes an exclusive lock on it, opening again when the
-// file was removed or replaced while we waited for the lock.
-int OpenLocked(const std::string& path) {
-  for (;;) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) Fail("cannot open", path);
-    while (flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        close(fd);
-        Fail("cannot lock", path);
-      }
+// Appends `data` whole or not at all: when a write fails part way (a full
+// disk takes some bytes and then refuses), the file is cut back to the
+// length it had, so no torn line is left for the next writer to glue to.
+void AppendWhole(const std::string& path, const std::string& data) {
+  Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (fd.get() < 0) Fail("cannot open", path);
+  struct stat before {};
+  if (fstat(fd.get(), &before) != 0) Fail("cannot examine", path);
+  try {
+    WriteAll(fd.get(), data, path);
+  } catch (const FileError&) {
+    if (ftruncate(fd.get(), before.st_size) != 0) {
+      // The file keeps the torn tail; the reader resynchronises past it.
     }
-    struct stat held {};
-    struct stat named {};
-    if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-        held.st_dev == named.st_dev) {
-      return fd;
-    }
-    close(fd);
+    throw;
   }
 }
 
@@ -179,11 +175,10 @@ class SystemDisk : public Disk {
     PositionedWrite(fd.get(), data, offset, real);
   }
 
+  // Every file the module appends to is shared with other nodes.
   void Append(const std::string& path, const std::string& data) override {
-    std::string real = Real(path);
-    Fd fd(open(real.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-    if (fd.get() < 0) Fail("cannot open", real);
-    WriteAll(fd.get(), data, real);
+    FileLock lock(LockFor(path));
+    AppendWhole(Real(path), data);
   }
 
   void Replace(const std::string& path, const std::string& data) override {
@@ -212,22 +207,23 @@ class SystemDisk : public Disk {
   }
 
   void AppendLocked(const std::string& path, const std::string& data) override {
-    std::string real = Real(path);
-    Fd fd(OpenLocked(real));
-    if (lseek(fd.get(), 0, SEEK_END) < 0) Fail("cannot seek", real);
-    WriteAll(fd.get(), data, real);
+    Append(path, data);
   }
 
   std::string ReadLocked(const std::string& path) override {
+    FileLock lock(LockFor(path));
     std::string real = Real(path);
-    Fd fd(OpenLocked(real));
+    Fd fd(open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (fd.get() < 0) Fail("cannot open", real);
     return ReadAll(fd.get(), real);
   }
 
+  // Writers open the file by name only once they hold the lock file's lock,
+  // so the rest may take the file's place by a rename.
   void DropPrefixLocked(const std::string& path, size_t count) override {
+    FileLock lock(LockFor(path));
     std::string real = Real(path);
-    Fd fd(OpenLocked(real));
-    std::string data = ReadAll(fd.get(), real);
+    std::string data = ReadFile(path);
     if (count >= data.size()) {
       if (unlink(real.c_str()) != 0) Fail("cannot remove", real);
     } else {
@@ -246,6 +242,7 @@ class SystemDisk : public Disk {
     }
     return ResolvePath(current_, path);
   }
+  std::string LockFor(const std::string& path) const { return Real(LockFileName(path)); }
   std::string current_;
 };
 

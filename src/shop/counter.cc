@@ -2,12 +2,11 @@
 // players left in the caller's delivery file.
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <vector>
 
 #include "common/text.h"
 #include "core/timer.h"
 #include "core/visit.h"
+#include "gamedata/delivery_scan.h"
 #include "gamedata/mail.h"
 #include "shop/answer_prompt.h"
 #include "shop/commands.h"
@@ -17,8 +16,6 @@
 
 namespace wmbls {
 namespace {
-
-constexpr size_t kRecordLines = 5;
 
 // The sender's mail after a romantic gift, by item; the caller's name comes
 // first.
@@ -43,37 +40,6 @@ const std::array<std::array<const char*, 2>, 4> kNastyReports = {{
     {"`#", "`# wasn't very happy to get your dead flower gift."},
     {"`#Your stink bomb gift had quite an effect on ", "`#."},
 }};
-
-// The kinds of delivery.
-constexpr int kRomanticGift = 1;
-constexpr int kNastyGift = 2;
-constexpr int kInvitation = 3;
-
-struct Delivery {
-  int sender = 0;
-  std::string senderName;
-  int kind = 0;
-  int item = 0;  // 1..4; 0 for "G" or a value that names no gift
-  std::string message;
-};
-
-// The five lines of a record as a delivery, or false when a check fails.
-// A sender number beyond the range cannot address a reply and marks the
-// record as bad like any other failed check.
-bool ReadDelivery(const std::string* lines, Delivery& delivery) {
-  double sender = RoundHalfEven(ValueOf(lines[0]));
-  double kind = ValueOf(lines[2]);
-  double item = ValueOf(lines[3]);
-  if (sender < 1 || sender > 999) return false;
-  if (kind != kRomanticGift && kind != kNastyGift && kind != kInvitation) return false;
-  if (lines[3] != "G" && (item < 1 || item > 4)) return false;
-  delivery.sender = static_cast<int>(sender);
-  delivery.senderName = lines[1];
-  delivery.kind = static_cast<int>(kind);
-  delivery.item = (lines[3] != "G" && item == std::floor(item)) ? static_cast<int>(item) : 0;
-  delivery.message = lines[4];
-  return true;
-}
 
 void MailSender(Visit& visit, const std::string& line) {
   AppendMail(visit, visit.foundRecordNumber, line + std::string(kCrLf));
@@ -127,17 +93,19 @@ void HandOver(Visit& visit, const Delivery& delivery) {
 
 void VisitCounter(Visit& visit) {
   // Senders append whole records under the file's lock, so the snapshot
-  // holds only whole records; a short tail is a broken file and is dropped.
-  // Records appended while the caller answers stay for the next talk: only
-  // the bytes read here are removed, and only once every record is done. A
-  // talk that ends early leaves the file as it was.
+  // holds only whole records unless the file was damaged; what cannot be
+  // read as records is dropped and the sysop told. Records appended while
+  // the caller answers stay for the next talk: only the bytes read here are
+  // removed, and only once every record is done. A talk that ends early
+  // leaves the file as it was.
   std::string path = DeliveryFileName(visit, visit.callerRecordNumber);
   std::string snapshot = visit.io.disk.ReadLocked(path);
-  std::vector<std::string> lines = SplitLines(snapshot);
-  for (size_t at = 0; at + kRecordLines <= lines.size(); at += kRecordLines) {
+  DeliveryScan scan = ScanDeliveries(snapshot);
+  for (const std::string& note : scan.damage)
+    WriteLocalLine(visit, "Sysop: broken delivery in " + path + ", " + note + ".");
+  for (const Delivery& delivery : scan.deliveries) {
     SafePoint(visit);
-    Delivery delivery;
-    if (ReadDelivery(&lines[at], delivery)) HandOver(visit, delivery);
+    HandOver(visit, delivery);
   }
   visit.io.disk.DropPrefixLocked(path, snapshot.size());
 }

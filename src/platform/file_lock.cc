@@ -1,0 +1,45 @@
+#include "platform/file_lock.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/disk.h"
+
+namespace wmbls {
+namespace {
+
+int OpenLockFile(const std::string& lockPath) {
+  int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw FileError("cannot open " + lockPath + ": " + std::strerror(errno));
+  return fd;
+}
+
+// One attempt with `wait` (F_OFD_SETLKW or F_SETLKW style); the POSIX form
+// stands in on a kernel without open-file-description locks.
+int Lock(int fd, bool wait) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  for (;;) {
+    int rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &whole);
+    if (rc != 0 && errno == EINVAL) rc = fcntl(fd, wait ? F_SETLKW : F_SETLK, &whole);
+    if (rc == 0 || errno != EINTR) return rc;
+  }
+}
+
+}  // namespace
+
+FileLock::FileLock(const std::string& lockPath) : fd_(OpenLockFile(lockPath)) {
+  if (Lock(fd_, true) != 0) {
+    int saved = errno;
+    close(fd_);
+    throw FileError("cannot lock " + lockPath + ": " + std::strerror(saved));
+  }
+}
+
+FileLock::~FileLock() { close(fd_); }
+
+}  // namespace wmbls
