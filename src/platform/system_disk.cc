@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,18 +123,43 @@ void AppendWhole(const std::string& path, const std::string& data) {
   }
 }
 
-void ReplaceFile(const std::string& path, const std::string& data) {
-  std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  {
-    Fd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.get() < 0) Fail("cannot create", temporary);
-    WriteAll(fd.get(), data, temporary);
+constexpr const char* kTemporaryMark = ".tmp-";
+
+// Removes what is left of earlier replacements of `path` by processes that
+// no longer run (killed while writing, say): "<name>.tmp-<pid>" beside it.
+void RemoveStaleTemporaries(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + kTemporaryMark;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t owner = static_cast<pid_t>(std::stol(digits));
+    if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH)
+      unlink((directory + name).c_str());
   }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    int saved = errno;
+  closedir(dir);
+}
+
+// Writes `data` to a temporary file beside `path` and renames it over
+// `path`. On every failure the temporary file is removed again.
+void ReplaceFile(const std::string& path, const std::string& data) {
+  RemoveStaleTemporaries(path);
+  std::string temporary = path + kTemporaryMark + std::to_string(getpid());
+  try {
+    {
+      Fd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+      if (fd.get() < 0) Fail("cannot create", temporary);
+      WriteAll(fd.get(), data, temporary);
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) Fail("cannot replace", path);
+  } catch (const FileError&) {
     unlink(temporary.c_str());
-    errno = saved;
-    Fail("cannot replace", path);
+    throw;
   }
 }
 

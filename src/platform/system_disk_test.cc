@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -182,6 +183,55 @@ TEST(SystemDisk, TheReaderOfADeliveryFileTakesTheSameLock) {
   reader.join();
   EXPECT_FALSE(disk->Exists("FLIRT.7"));
   EXPECT_TRUE(fs::exists(dir.path() + "FLIRT.7.LCK"));
+}
+
+// The names in `dir` that hold ".tmp-".
+std::vector<std::string> Temporaries(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.find(".tmp-") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+TEST(SystemDisk, AReplacementThatCannotBeWrittenLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+  for (const std::string name : {"TimeLeft.1", "IGM.TMP"}) {
+    disk->Replace(name, "old");
+    {
+      FileSizeLimit limit(10);
+      EXPECT_THROW(disk->Replace(name, std::string(100, 'x')), FileError) << name;
+    }
+    EXPECT_EQ(disk->ReadFile(name), "old");
+  }
+  EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{});
+}
+
+// A process id that no process has any more.
+pid_t DeadProcess() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(SystemDisk, AReplacementRemovesWhatDeadProcessesLeftOfEarlierOnes) {
+  TempDir dir;
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+  const std::string dead = "TimeLeft.1.tmp-" + std::to_string(DeadProcess());
+  const std::string alive = "TimeLeft.1.tmp-" + std::to_string(getppid());
+  const std::string otherFile = "TimeLeft.2.tmp-" + std::to_string(DeadProcess());
+  for (const std::string& name : {dead, alive, otherFile}) std::ofstream(dir.path() + name) << "x";
+
+  disk->Replace("TimeLeft.1", " 5 \r\n 0 \r\n");
+
+  EXPECT_FALSE(fs::exists(dir.path() + dead));
+  // A process that still runs may be writing its own; another file's are
+  // left to that file's next replacement.
+  EXPECT_TRUE(fs::exists(dir.path() + alive));
+  EXPECT_TRUE(fs::exists(dir.path() + otherFile));
 }
 
 }  // namespace
