@@ -50,7 +50,13 @@ class Disk {
 // The real disk. Relative paths are taken from `currentDirectory` (the host
 // game's directory). "\" and "/" both separate directories, and each name is
 // found without regard to the case of the letters a to z.
+// Every write is closed and checked; appends and replacements are flushed
+// to the disk before they count as done.
 std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory);
+
+class FileSync;
+// The same, flushing and closing through `sync` (for tests that fail them).
+std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory, FileSync& sync);
 
 // The Linux path that a DOS-style name resolves to under `currentDirectory`.
 std::string ResolvePath(const std::string& currentDirectory, const std::string& dosPath);

@@ -11,6 +11,7 @@
 
 #include "platform/disk.h"
 #include "platform/file_lock.h"
+#include "platform/file_sync.h"
 
 namespace wmbls {
 namespace {
@@ -50,20 +51,43 @@ std::string MatchEntry(const std::string& directory, const std::string& name) {
   throw FileError(what + " " + path + ": " + std::strerror(errno));
 }
 
-// Closes a descriptor when it goes out of scope.
+// Closes a descriptor when it goes out of scope. A writer closes it itself
+// with Close, which reports what close finds (on a network file system the
+// write's own error may come only then).
 class Fd {
  public:
-  explicit Fd(int fd) : fd_(fd) {}
+  explicit Fd(int fd, FileSync& sync = SystemFileSync()) : fd_(fd), sync_(sync) {}
   ~Fd() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) sync_.Close(fd_);
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+  void Flush(const std::string& path) {
+    if (sync_.Flush(fd_) != 0) Fail("cannot write", path);
+  }
+  void Close(const std::string& path) {
+    int fd = fd_;
+    fd_ = -1;
+    if (sync_.Close(fd) != 0) Fail("cannot write", path);
+  }
 
  private:
   int fd_;
+  FileSync& sync_;
 };
+
+// Makes a change of the directory's entries (a rename, a removal) last.
+// File systems that cannot flush a directory say so with EINVAL.
+void FlushDirectory(FileSync& sync, const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  Fd fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), sync);
+  if (!fd.open()) Fail("cannot open", directory);
+  if (sync.Flush(fd.get()) != 0 && errno != EINVAL) Fail("cannot write", directory);
+  fd.Close(directory);
+}
 
 void WriteAll(int fd, const std::string& data, const std::string& path) {
   size_t done = 0;
@@ -108,17 +132,22 @@ std::string ReadAll(int fd, const std::string& path) {
 // Appends `data` whole or not at all: when a write fails part way (a full
 // disk takes some bytes and then refuses), the file is cut back to the
 // length it had, so no torn line is left for the next writer to glue to.
-void AppendWhole(const std::string& path, const std::string& data) {
-  Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-  if (fd.get() < 0) Fail("cannot open", path);
+// The data is on the disk before the append counts as done.
+void AppendWhole(FileSync& sync, const std::string& path, const std::string& data) {
+  Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644), sync);
+  if (!fd.open()) Fail("cannot open", path);
   struct stat before {};
   if (fstat(fd.get(), &before) != 0) Fail("cannot examine", path);
   try {
     WriteAll(fd.get(), data, path);
+    fd.Flush(path);
+    fd.Close(path);
   } catch (const FileError&) {
-    if (ftruncate(fd.get(), before.st_size) != 0) {
-      // The file keeps the torn tail; the reader resynchronises past it.
-    }
+    // Should this fail too, the torn tail stays; the reader of a delivery
+    // file reads on past it.
+    int cut =
+        fd.open() ? ftruncate(fd.get(), before.st_size) : truncate(path.c_str(), before.st_size);
+    static_cast<void>(cut);
     throw;
   }
 }
@@ -146,17 +175,22 @@ void RemoveStaleTemporaries(const std::string& path) {
 }
 
 // Writes `data` to a temporary file beside `path` and renames it over
-// `path`. On every failure the temporary file is removed again.
-void ReplaceFile(const std::string& path, const std::string& data) {
+// `path`: the new file is on the disk before it takes the old one's place,
+// and the rename is made to last. On every failure the temporary file is
+// removed again.
+void ReplaceFile(FileSync& sync, const std::string& path, const std::string& data) {
   RemoveStaleTemporaries(path);
   std::string temporary = path + kTemporaryMark + std::to_string(getpid());
   try {
     {
-      Fd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-      if (fd.get() < 0) Fail("cannot create", temporary);
+      Fd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), sync);
+      if (!fd.open()) Fail("cannot create", temporary);
       WriteAll(fd.get(), data, temporary);
+      fd.Flush(temporary);
+      fd.Close(temporary);
     }
     if (rename(temporary.c_str(), path.c_str()) != 0) Fail("cannot replace", path);
+    FlushDirectory(sync, path);
   } catch (const FileError&) {
     unlink(temporary.c_str());
     throw;
@@ -165,7 +199,8 @@ void ReplaceFile(const std::string& path, const std::string& data) {
 
 class SystemDisk : public Disk {
  public:
-  explicit SystemDisk(std::string currentDirectory) : current_(std::move(currentDirectory)) {}
+  SystemDisk(std::string currentDirectory, FileSync& sync)
+      : current_(std::move(currentDirectory)), sync_(sync) {}
 
   std::string ReadFile(const std::string& path) override {
     std::string real = Real(path);
@@ -196,19 +231,20 @@ class SystemDisk : public Disk {
 
   void WriteAt(const std::string& path, int64_t offset, const std::string& data) override {
     std::string real = Real(path);
-    Fd fd(open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.get() < 0) Fail("cannot open", real);
+    Fd fd(open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), sync_);
+    if (!fd.open()) Fail("cannot open", real);
     PositionedWrite(fd.get(), data, offset, real);
+    fd.Close(real);
   }
 
   // Every file the module appends to is shared with other nodes.
   void Append(const std::string& path, const std::string& data) override {
     FileLock lock(LockFor(path));
-    AppendWhole(Real(path), data);
+    AppendWhole(sync_, Real(path), data);
   }
 
   void Replace(const std::string& path, const std::string& data) override {
-    ReplaceFile(Real(path), data);
+    ReplaceFile(sync_, Real(path), data);
   }
 
   void Remove(const std::string& path) override {
@@ -219,6 +255,7 @@ class SystemDisk : public Disk {
   void Rename(const std::string& from, const std::string& to) override {
     std::string realFrom = Real(from), realTo = Real(to);
     if (rename(realFrom.c_str(), realTo.c_str()) != 0) Fail("cannot rename", realFrom);
+    FlushDirectory(sync_, realTo);
   }
 
   bool Exists(const std::string& path) override {
@@ -228,8 +265,9 @@ class SystemDisk : public Disk {
 
   void Touch(const std::string& path) override {
     std::string real = Real(path);
-    Fd fd(open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.get() < 0) Fail("cannot create", real);
+    Fd fd(open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), sync_);
+    if (!fd.open()) Fail("cannot create", real);
+    fd.Close(real);
   }
 
   void AppendLocked(const std::string& path, const std::string& data) override {
@@ -252,8 +290,9 @@ class SystemDisk : public Disk {
     std::string data = ReadFile(path);
     if (count >= data.size()) {
       if (unlink(real.c_str()) != 0) Fail("cannot remove", real);
+      FlushDirectory(sync_, real);
     } else {
-      ReplaceFile(real, data.substr(count));
+      ReplaceFile(sync_, real, data.substr(count));
     }
   }
 
@@ -270,6 +309,7 @@ class SystemDisk : public Disk {
   }
   std::string LockFor(const std::string& path) const { return Real(LockFileName(path)); }
   std::string current_;
+  FileSync& sync_;
 };
 
 }  // namespace
@@ -304,7 +344,19 @@ std::string ResolvePath(const std::string& currentDirectory, const std::string& 
 }
 
 std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory) {
-  return std::make_unique<SystemDisk>(currentDirectory);
+  return MakeSystemDisk(currentDirectory, SystemFileSync());
+}
+
+std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory, FileSync& sync) {
+  return std::make_unique<SystemDisk>(currentDirectory, sync);
+}
+
+int FileSync::Flush(int fd) { return fsync(fd); }
+int FileSync::Close(int fd) { return close(fd); }
+
+FileSync& SystemFileSync() {
+  static FileSync sync;
+  return sync;
 }
 
 }  // namespace wmbls
