@@ -775,7 +775,9 @@ TEST(WmblsProcess, MissingTimeLeftFileIsReportedToTheSysopOnly) {
   ASSERT_TRUE(EndedWell(status)) << status << module.errors();
   EXPECT_GE(Since(start), 1.9);  // the report stands for two seconds
   EXPECT_EQ(module.errors(),
-            "Error Encountered:\nPossible: DATA directory not found... please run Install.\n");
+            "Error Encountered:\nPossible: DATA directory not found... please run Install.\n"
+            "cannot open " +
+                host.hostDir + "TimeLeft.0: No such file or directory\n");
   EXPECT_EQ(module.caller(), "");
   EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))), std::vector<std::string>{});
 }
