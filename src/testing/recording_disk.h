@@ -15,6 +15,7 @@ class RecordingDisk : public Disk {
 
   std::vector<std::string> writes;  // "WriteAt PLAYERS.DAT@240+240", "Append ...", ...
   bool failWrites = false;          // every write raises FileError
+  std::string failWritesTo;         // writes whose note holds this raise FileError
   std::vector<std::string> reads;   // the path of every ReadFile
 
   std::string ReadFile(const std::string& path) override {
@@ -58,7 +59,8 @@ class RecordingDisk : public Disk {
 
  private:
   void Note(const std::string& what) {
-    if (failWrites) throw FileError("write refused: " + what);
+    if (failWrites || (!failWritesTo.empty() && what.find(failWritesTo) != std::string::npos))
+      throw FileError("write refused: " + what);
     writes.push_back(what);
   }
   Disk& inner_;
