@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ struct Visit {
   PlayerRecord callerPlayer;
   int16_t callerRecordNumber = 0;
   int16_t callerLevel = 0;
+  std::unique_ptr<HeldLock> insideLock;  // the caller's record, held for the visit
 
   // The shop.
   StuffTables stuff;

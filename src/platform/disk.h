@@ -17,6 +17,13 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A lock held for as long as this object lives (the system releases it
+// when the process ends, however it ends).
+class HeldLock {
+ public:
+  virtual ~HeldLock() = default;
+};
+
 class Disk {
  public:
   virtual ~Disk() = default;
@@ -45,6 +52,10 @@ class Disk {
   virtual std::string ReadLocked(const std::string& path) = 0;
   // Removes the first `count` bytes; the file goes when nothing is left.
   virtual void DropPrefixLocked(const std::string& path, size_t count) = 0;
+
+  // An exclusive lock on the lock file `path` (created empty when missing,
+  // never removed), or nothing when another process holds it.
+  virtual std::unique_ptr<HeldLock> TryLock(const std::string& path) = 0;
 };
 
 // The real disk. Relative paths are taken from `currentDirectory` (the host

@@ -42,4 +42,13 @@ FileLock::FileLock(const std::string& lockPath) : fd_(OpenLockFile(lockPath)) {
 
 FileLock::~FileLock() { close(fd_); }
 
+std::unique_ptr<FileLock> FileLock::TryTake(const std::string& lockPath) {
+  int fd = OpenLockFile(lockPath);
+  if (Lock(fd, false) == 0) return std::unique_ptr<FileLock>(new FileLock(fd));
+  int saved = errno;
+  close(fd);
+  if (saved == EAGAIN || saved == EACCES) return nullptr;
+  throw FileError("cannot lock " + lockPath + ": " + std::strerror(saved));
+}
+
 }  // namespace wmbls

@@ -7,20 +7,27 @@
 // descriptor is closed or the process dies, so a crash never leaves it held.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/disk.h"
 
 namespace wmbls {
 
-class FileLock {
+class FileLock : public HeldLock {
  public:
   // Waits until the lock on `lockPath` is ours. Raises FileError when the
   // lock file cannot be made or locked.
   explicit FileLock(const std::string& lockPath);
-  ~FileLock();
+  ~FileLock() override;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
+  // The lock when nobody else holds it, else nothing; does not wait.
+  static std::unique_ptr<FileLock> TryTake(const std::string& lockPath);
+
  private:
+  explicit FileLock(int fd) : fd_(fd) {}
   int fd_;
 };
 

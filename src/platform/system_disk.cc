@@ -282,6 +282,10 @@ class SystemDisk : public Disk {
     return ReadAll(fd.get(), real);
   }
 
+  std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
+    return FileLock::TryTake(Real(path));
+  }
+
   // Writers open the file by name only once they hold the lock file's lock,
   // so the rest may take the file's place by a rename.
   void DropPrefixLocked(const std::string& path, size_t count) override {

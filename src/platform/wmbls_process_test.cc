@@ -699,8 +699,9 @@ TEST(WmblsProcess, WholeRemoteVisitFromTheTitleToTheElevator) {
   // since the stats screen; nothing else changed.
   EXPECT_EQ(host.PlayerBytes(1), caller.AsSaved(' ', "B", "C"));
   EXPECT_EQ(host.Read(host.dataDir + "PLAYERS.DAT").substr(240), otherRecords);
-  EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))),
-            (std::vector<std::string>{"data/PLAYERS.DAT", "host/TimeLeft.0"}));
+  EXPECT_EQ(
+      ChangedFiles(before, FilesUnder(RootOf(host))),
+      (std::vector<std::string>{"data/PLAYERS.DAT", "host/TimeLeft.0", "module/INSIDE.1.LCK"}));
 }
 
 TEST(WmblsProcess, CarrierLostAtTheCommandPromptSavesTheRecordButNotTheTime) {
@@ -724,7 +725,7 @@ TEST(WmblsProcess, CarrierLostAtTheCommandPromptSavesTheRecordButNotTheTime) {
   EXPECT_EQ(host.PlayerBytes(1), caller.AsSaved(' ', "b", "c"));
   EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "25\r\n0\r\n");
   EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))),
-            std::vector<std::string>{"data/PLAYERS.DAT"});
+            (std::vector<std::string>{"data/PLAYERS.DAT", "module/INSIDE.1.LCK"}));
 }
 
 TEST(WmblsProcess, TimeRunningOutAtTheTitleLeavesTheNormalWay) {
@@ -747,8 +748,9 @@ TEST(WmblsProcess, TimeRunningOutAtTheTitleLeavesTheNormalWay) {
   std::string timeLeft = host.Read(host.hostDir + "TimeLeft.0");
   EXPECT_TRUE(timeLeft == " 0 \r\n 59 \r\n" || timeLeft == " 0 \r\n 58 \r\n") << Escaped(timeLeft);
   EXPECT_EQ(host.PlayerBytes(1), caller.AsSaved(' ', "b", "c"));
-  EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))),
-            (std::vector<std::string>{"data/PLAYERS.DAT", "host/TimeLeft.0"}));
+  EXPECT_EQ(
+      ChangedFiles(before, FilesUnder(RootOf(host))),
+      (std::vector<std::string>{"data/PLAYERS.DAT", "host/TimeLeft.0", "module/INSIDE.1.LCK"}));
 }
 
 TEST(WmblsProcess, CallerWithoutAGameNameIsSentBackWithoutAWord) {

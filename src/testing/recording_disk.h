@@ -56,6 +56,10 @@ class RecordingDisk : public Disk {
     Note("DropPrefixLocked " + path);
     inner_.DropPrefixLocked(path, count);
   }
+  // A lock is no change to the files: it is not noted as a write.
+  std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
+    return inner_.TryLock(path);
+  }
 
  private:
   void Note(const std::string& what) {
