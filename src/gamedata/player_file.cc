@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
 #include "platform/disk.h"
 
 namespace wmbls {

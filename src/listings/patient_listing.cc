@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "common/text.h"
-#include "core/timer.h"
-#include "core/visit.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
+#include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "listings/record_text.h"
+#include "session/timer.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
+#include "terminal/status_line.h"
 
 namespace wmbls {
 namespace {

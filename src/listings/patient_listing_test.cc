@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "testing/shop_caller.h"
 #include "testing/shop_fixture.h"
@@ -219,7 +219,7 @@ TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
   visit.errorContext = "Unknown.";  // as the start-up leaves it
   visit.callerPlayer.moneyOnHand = "777";
   listing.run.disk->Remove(listing.host.dataDir + "NAMELIST.DAT");
-  RunVisit(visit, [&visit] { ShowPatientListing(visit); });
+  listing.run.RunRoutine([&visit] { ShowPatientListing(visit); });
   EXPECT_EQ(visit.localReport,
             (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
   EXPECT_EQ(listing.Sent().find("Cast of Crazies"), std::string::npos);

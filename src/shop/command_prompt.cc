@@ -2,9 +2,9 @@
 #include <string>
 
 #include "common/text.h"
-#include "core/timer.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
 #include "listings/listings.h"
+#include "session/timer.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "common/text.h"
-#include "core/timer.h"
-#include "core/visit.h"
 #include "gamedata/mail.h"
+#include "gamedata/shop_data.h"
+#include "gamedata/visit.h"
+#include "session/timer.h"
 #include "shop/answer_prompt.h"
 #include "shop/commands.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
+#include "terminal/status_line.h"
 
 namespace wmbls {
 namespace {

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "common/text.h"
-#include "core/visit.h"
 #include "gamedata/mail.h"
+#include "gamedata/shop_data.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/decimal_field.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "shop/shop_prompts.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"

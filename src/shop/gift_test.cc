@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_data.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "testing/shop_caller.h"
 #include "testing/shop_fixture.h"
 

@@ -1,13 +1,13 @@
 // The greeting cards: a caller at popularity 9 invites a player of the
 // other sex to their room; the invited player answers at the counter.
 #include "common/text.h"
-#include "core/visit.h"
 #include "gamedata/mail.h"
+#include "gamedata/shop_data.h"
+#include "gamedata/visit.h"
 #include "shop/answer_prompt.h"
 #include "shop/commands.h"
 #include "shop/decimal_field.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "shop/shop_prompts.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"

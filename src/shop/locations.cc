@@ -2,7 +2,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "shop/shop_prompts.h"

@@ -1,7 +1,8 @@
 #include "shop/shop_prompts.h"
 
 #include "common/text.h"
-#include "gamedata/name_list.h"
+#include "gamedata/visit.h"
+#include "shop/player_offer.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 #include "terminal/prompts.h"

@@ -1,12 +1,12 @@
 // The weird spinning door: an intelligence of 9 becomes an invention worth
 // Crazy Bucks and experience, and a line in the daily news.
 #include "common/text.h"
-#include "core/visit.h"
 #include "gamedata/mail.h"
+#include "gamedata/shop_data.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/decimal_field.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 
@@ -20,8 +20,7 @@ int16_t UseSpinningDoor(Visit& visit) {
     return CommandResult::kPromptAgain;
   }
   // The draw comes first: a missing list ends the visit before any reward.
-  visit.nextFileFromModuleDirectory = 1;
-  std::string invention = PickRandomLine(visit, "INVENTS.DAT");
+  std::string invention = PickRandomLine(visit, visit.moduleDirectory, "INVENTS.DAT");
 
   ShowText(visit,
            "`9You step into the spiral door and feel all your stored wisdom being put to" + crlf +

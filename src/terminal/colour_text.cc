@@ -1,7 +1,6 @@
 #include "terminal/colour_text.h"
 
-#include "core/exit.h"
-#include "core/visit.h"
+#include "session/session.h"
 #include "terminal/screen_writer.h"
 
 namespace wmbls {
@@ -60,16 +59,16 @@ std::string ConvertColourCodes(std::string_view text) {
   return out;
 }
 
-void ShowText(Visit& visit, std::string_view text) {
-  if (visit.io.serial.CarrierLost()) ExitVisit(visit);
+void ShowText(Session& visit, std::string_view text) {
+  CheckCarrier(visit);
   std::string converted = ConvertColourCodes(text);
   if (converted.empty()) return;
   visit.io.serial.SendString(converted);
   LocalScreenWrite(visit, converted);
 }
 
-void SetColour(Visit& visit, int foreground, int background) {
-  if (visit.remoteCaller == 1 && visit.io.serial.CarrierLost()) ExitVisit(visit);
+void SetColour(Session& visit, int foreground, int background) {
+  CheckCarrier(visit);
   ShowText(visit, ColourSequence(foreground, background));
 }
 

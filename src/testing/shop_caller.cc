@@ -1,7 +1,7 @@
 #include "testing/shop_caller.h"
 
 #include "gamedata/player_file.h"
-#include "shop/shop_data.h"
+#include "gamedata/shop_data.h"
 #include "terminal/colour_text.h"
 
 namespace wmbls {

@@ -15,12 +15,12 @@
 
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "core/host_files.h"
-#include "core/serial_startup.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_data.h"
 #include "platform/cp437.h"
-#include "shop/shop_data.h"
+#include "program/host_files.h"
+#include "program/serial_startup.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
@@ -188,9 +188,8 @@ TEST(TitleScreen, ShowsOnRowsOneToTwentyThreeWithTheShopAndTheHostGame) {
   for (int row = 23; row <= 24; ++row) screen.WriteAt(row, 1, std::string(80, '\xFE'), 7, 0);
 
   // As the start-up shows it.
-  run.visit.nextFileFromModuleDirectory = 1;
   ShowText(run.visit, "`7");
-  ShowAnsiFile(run.visit, "WIMBLEST.ANS");
+  ShowAnsiFile(run.visit, run.visit.moduleDirectory, "WIMBLEST.ANS");
 
   for (int column = 1; column <= 80; ++column)
     ASSERT_EQ(screen.At(24, column).ch, kMark) << "row 24 written or the screen scrolled";
@@ -225,8 +224,7 @@ TEST(Inventions, TheCountNamesEveryLineAndEachCanBeDrawn) {
   VisitRun run(host, {0.0, 0.999999});
   run.visit.moduleDirectory = kSysopDir;
   for (const std::string& expected : {lines[1], lines.back()}) {
-    run.visit.nextFileFromModuleDirectory = 1;
-    EXPECT_EQ(PickRandomLine(run.visit, "INVENTS.DAT"), expected);
+    EXPECT_EQ(PickRandomLine(run.visit, run.visit.moduleDirectory, "INVENTS.DAT"), expected);
   }
 }
 

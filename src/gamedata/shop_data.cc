@@ -1,9 +1,9 @@
-#include "shop/shop_data.h"
+#include "gamedata/shop_data.h"
 
 #include "common/error.h"
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
 
 namespace wmbls {
 namespace {

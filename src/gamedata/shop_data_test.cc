@@ -1,4 +1,4 @@
-#include "shop/shop_data.h"
+#include "gamedata/shop_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,33 @@
+// A visit with the game's data: the caller's record and the player found
+// last, the host's item tables, and what the shop keeps between screens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gamedata/player_record.h"
+#include "gamedata/stuff_tables.h"
+#include "session/session.h"
+
+namespace wmbls {
+
+struct Visit : Session {
+  using Session::Session;
+
+  std::string callerAddress;  // how Glitch addresses the caller
+  int16_t callerLoaded = 0;
+  int16_t playerRecordLength = kPlayerRecordLength;
+
+  // Player file.
+  PlayerRecord foundPlayer;
+  int16_t foundRecordNumber = 0;
+  PlayerRecord callerPlayer;
+  int16_t callerRecordNumber = 0;
+  int16_t callerLevel = 0;
+
+  // The shop.
+  StuffTables stuff;
+  std::string commandKeys;
+};
+
+}  // namespace wmbls
