@@ -110,8 +110,8 @@ void ShowPurchaseScreen(Visit& visit) {
 int16_t BuyGift(Visit& visit, int gift) {
   if (gift < 1 || gift > 4) return kCounter;
   int32_t price = PriceAtLevel(visit);
-  ShowText(visit,
-           "`@Glitch explains that it will cost" + NumberText(price) + " Crazy Bucks." + kLineEnd);
+  ShowText(visit, "`@Glitch explains that it will cost" + NumberText(price) + " " +
+                      visit.currencyName + "." + kLineEnd);
   ShowText(visit, "`@Will you pay that? (Y/n): ");
   std::string answer = AskYesNo(visit);
   ShowText(visit, kLineEnd);

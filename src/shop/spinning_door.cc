@@ -30,8 +30,9 @@ int16_t UseSpinningDoor(Visit& visit) {
   int32_t experience = ToInt32(2.0 * ExperienceAtLevel(visit));
   ShowText(visit, "`9Quillon appears and tells you that your invention will greatly benefit" +
                       crlf + "`9mankind.  As your mind begins to drift off, he assures you that" +
-                      crlf + "`9he will remember.  You gain`3" + NumberText(bucks) +
-                      " Crazy Bucks `9and`3" + NumberText(experience) + " Experience`9." + crlf);
+                      crlf + "`9he will remember.  You gain`3" + NumberText(bucks) + " " +
+                      visit.currencyName + " `9and`3" + NumberText(experience) + " Experience`9." +
+                      crlf);
   AddToDecimalField(visit.callerPlayer.experience, experience);
   AddToDecimalField(visit.callerPlayer.moneyOnHand, bucks);
   AppendNews(visit, "`%" + visit.callerName + "`7 invented `%" + invention + "`7 today!", 1);

@@ -1,6 +1,7 @@
 #include "terminal/screen_writer.h"
 
 #include "common/text.h"
+#include "platform/pc_colours.h"
 #include "session/session.h"
 #include "session/timer.h"
 #include "terminal/colour_text.h"
@@ -45,14 +46,13 @@ void InterpretColour(Session& visit, const std::string& sequence) {
   }
   if (intensity == -1) intensity = visit.colours.lastIntensity;
 
-  static constexpr int kDim[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  static constexpr int kBright[8] = {8, 12, 10, 14, 9, 13, 11, 15};
   int foreground = 0;
   if (foregroundCode >= 30 && foregroundCode <= 37) {
-    if (intensity == 0) foreground = kDim[foregroundCode - 30];
-    if (intensity == 1) foreground = kBright[foregroundCode - 30];
+    if (intensity == 0) foreground = SwapColourOrder(foregroundCode - 30);
+    if (intensity == 1) foreground = 8 + SwapColourOrder(foregroundCode - 30);
   }
-  int background = (backgroundCode >= 40 && backgroundCode <= 47) ? kDim[backgroundCode - 40] : 0;
+  int background =
+      (backgroundCode >= 40 && backgroundCode <= 47) ? SwapColourOrder(backgroundCode - 40) : 0;
 
   ScreenBuffer& screen = visit.io.console.Screen();
   if (foregroundCode != -1) {
