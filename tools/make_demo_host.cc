@@ -28,7 +28,7 @@
 #include "common/text.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/shop_markers.h"
 #include "program/host_files.h"
 #include "terminal/colour_text.h"
 

@@ -2,7 +2,8 @@
 #include <string>
 
 #include "common/text.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
 #include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "listings/record_text.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/player_file.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/shop_markers.h"
 #include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "testing/shop_caller.h"

@@ -15,7 +15,7 @@
 
 #include "common/text.h"
 #include "gamedata/player_file.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/shop_markers.h"
 #include "gamedata/visit.h"
 #include "shop/location_loop.h"
 #include "testing/damaged_files.h"

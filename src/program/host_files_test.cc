@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "common/error.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/stuff_file.h"
 #include "platform/disk.h"
 #include "testing/host_fixture.h"
 

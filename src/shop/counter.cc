@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "common/text.h"
+#include "gamedata/deliveries.h"
 #include "gamedata/mail.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/shop_markers.h"
 #include "gamedata/visit.h"
 #include "session/timer.h"
 #include "shop/answer_prompt.h"
@@ -18,8 +19,6 @@
 
 namespace wmbls {
 namespace {
-
-constexpr size_t kRecordLines = 5;
 
 // The sender's mail after a romantic gift, by item; the caller's name comes
 // first.
@@ -44,37 +43,6 @@ const std::array<std::array<const char*, 2>, 4> kNastyReports = {{
     {"`#", "`# wasn't very happy to get your dead flower gift."},
     {"`#Your stink bomb gift had quite an effect on ", "`#."},
 }};
-
-// The kinds of delivery.
-constexpr int kRomanticGift = 1;
-constexpr int kNastyGift = 2;
-constexpr int kInvitation = 3;
-
-struct Delivery {
-  int sender = 0;
-  std::string senderName;
-  int kind = 0;
-  int item = 0;  // 1..4; 0 for "G" or a value that names no gift
-  std::string message;
-};
-
-// The five lines of a record as a delivery, or false when a check fails.
-// A sender number beyond the range cannot address a reply and marks the
-// record as bad like any other failed check.
-bool ReadDelivery(const std::string* lines, Delivery& delivery) {
-  double sender = RoundHalfEven(ValueOf(lines[0]));
-  double kind = ValueOf(lines[2]);
-  double item = ValueOf(lines[3]);
-  if (sender < 1 || sender > 999) return false;
-  if (kind != kRomanticGift && kind != kNastyGift && kind != kInvitation) return false;
-  if (lines[3] != "G" && (item < 1 || item > 4)) return false;
-  delivery.sender = static_cast<int>(sender);
-  delivery.senderName = lines[1];
-  delivery.kind = static_cast<int>(kind);
-  delivery.item = (lines[3] != "G" && item == std::floor(item)) ? static_cast<int>(item) : 0;
-  delivery.message = lines[4];
-  return true;
-}
 
 void MailSender(Visit& visit, const std::string& line) {
   AppendMail(visit, visit.foundRecordNumber, line + std::string(kCrLf));
@@ -135,7 +103,7 @@ void VisitCounter(Visit& visit) {
   std::string path = DeliveryFileName(visit, visit.callerRecordNumber);
   std::string snapshot = visit.io.disk.ReadLocked(path);
   std::vector<std::string> lines = SplitLines(snapshot);
-  for (size_t at = 0; at + kRecordLines <= lines.size(); at += kRecordLines) {
+  for (size_t at = 0; at + kDeliveryRecordLines <= lines.size(); at += kDeliveryRecordLines) {
     SafePoint(visit);
     Delivery delivery;
     if (ReadDelivery(&lines[at], delivery)) HandOver(visit, delivery);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/player_file.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/shop_markers.h"
 #include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "terminal/colour_text.h"

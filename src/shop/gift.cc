@@ -4,8 +4,10 @@
 #include <string>
 
 #include "common/text.h"
+#include "gamedata/deliveries.h"
 #include "gamedata/mail.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
 #include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/decimal_field.h"

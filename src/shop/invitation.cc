@@ -1,8 +1,10 @@
 // The greeting cards: a caller at popularity 9 invites a player of the
 // other sex to their room; the invited player answers at the counter.
 #include "common/text.h"
+#include "gamedata/deliveries.h"
 #include "gamedata/mail.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
 #include "gamedata/visit.h"
 #include "shop/answer_prompt.h"
 #include "shop/commands.h"

@@ -2,7 +2,7 @@
 
 #include "common/news.h"
 #include "common/text.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/shop_markers.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"

@@ -2,7 +2,8 @@
 // Crazy Bucks and experience, and a line in the daily news.
 #include "common/text.h"
 #include "gamedata/mail.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
 #include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/decimal_field.h"

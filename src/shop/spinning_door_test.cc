@@ -2,7 +2,7 @@
 
 #include "common/news.h"
 #include "gamedata/player_file.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/shop_markers.h"
 #include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"

@@ -7,7 +7,7 @@
 
 #include "common/error.h"
 #include "common/text.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/shop_markers.h"
 #include "gamedata/visit.h"
 #include "session/timer.h"
 #include "shop/commands.h"

@@ -1,7 +1,8 @@
 #include "testing/shop_caller.h"
 
 #include "gamedata/player_file.h"
-#include "gamedata/shop_data.h"
+#include "gamedata/stuff_file.h"
+#include "gamedata/shop_markers.h"
 #include "terminal/colour_text.h"
 
 namespace wmbls {
