@@ -91,25 +91,21 @@ std::string ReadPlayerFile(Visit& visit) {
   return visit.io.disk.ReadFile(path);
 }
 
-void FindPlayer(Visit& visit, const std::string& name) {
-  FindPlayerIn(visit, ReadPlayerFile(visit), name);
+std::optional<FoundPlayer> FindPlayer(Visit& visit, const std::string& name) {
+  return FindPlayerIn(ReadPlayerFile(visit), name);
 }
 
-void FindPlayerIn(Visit& visit, std::string_view data, const std::string& name) {
-  visit.foundPlayer.name.clear();
+std::optional<FoundPlayer> FindPlayerIn(std::string_view data, const std::string& name) {
   for (size_t i = 0; i < WholeRecords(data); ++i) {
     std::string_view record = RecordAt(data, i);
-    bool matched = NameMatches(name, record.substr(0, 15));
-    if (matched) {
-      visit.foundPlayer = ParsePlayerRecord(record);
-      visit.foundRecordNumber = ToInt16(static_cast<double>(i + 1));
+    if (IsEndMarker(record)) return std::nullopt;
+    if (NameMatches(name, record.substr(0, 15))) {
+      FoundPlayer found{ParsePlayerRecord(record), ToInt16(static_cast<double>(i + 1))};
+      if (found.record.name.empty()) return std::nullopt;
+      return found;
     }
-    if (IsEndMarker(record)) {
-      visit.foundPlayer.name.clear();
-      return;
-    }
-    if (matched) return;
   }
+  return std::nullopt;
 }
 
 void WritePlayer(Visit& visit, const std::string& searchName, const PlayerRecord& values) {
@@ -125,15 +121,15 @@ void WritePlayer(Visit& visit, const std::string& searchName, const PlayerRecord
   }
 }
 
-void TakeCallerCopy(Visit& visit) {
-  PlayerRecord copy = visit.foundPlayer;
+void TakeCallerCopy(Visit& visit, const FoundPlayer& caller) {
+  const PlayerRecord& found = caller.record;
+  PlayerRecord copy = found;
   copy.name.clear();
   copy.level.clear();
-  copy.sex =
-      visit.foundPlayer.sex.empty() ? "" : std::string(1, FoldUpper(visit.foundPlayer.sex[0]));
+  copy.sex = found.sex.empty() ? "" : std::string(1, FoldUpper(found.sex[0]));
   visit.callerPlayer = copy;
-  visit.callerLevel = ToInt16(ValueOf(visit.foundPlayer.level));
-  visit.callerRecordNumber = visit.foundRecordNumber;
+  visit.callerLevel = ToInt16(ValueOf(found.level));
+  visit.callerRecordNumber = caller.recordNumber;
 }
 
 void MarkCallerInside(Visit& visit) {

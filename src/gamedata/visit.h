@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gamedata/found_player.h"
 #include "gamedata/player_record.h"
 #include "gamedata/stuff_tables.h"
 #include "session/session.h"
@@ -18,9 +19,9 @@ struct Visit : Session {
   int16_t callerLoaded = 0;
   int16_t playerRecordLength = kPlayerRecordLength;
 
-  // Player file.
-  PlayerRecord foundPlayer;
-  int16_t foundRecordNumber = 0;
+  // Player file. chosenPlayer is the one the caller picked for a gift or
+  // an invitation, from the choice to the purchase.
+  FoundPlayer chosenPlayer;
   PlayerRecord callerPlayer;
   int16_t callerRecordNumber = 0;
   int16_t callerLevel = 0;

@@ -38,10 +38,9 @@ Listing Collect(Visit& visit) {
   for (const std::string& line : SplitLines(nameList)) {
     SafePoint(visit);
     std::string name = NameAfterTilde(line);
-    FindPlayerIn(visit, players, name);
+    std::optional<FoundPlayer> found = FindPlayerIn(players, name);
     listing.names.push_back(name);
-    listing.experience.push_back(
-        visit.foundPlayer.name.empty() ? 0 : ToInt32(ValueOf(visit.foundPlayer.experience)));
+    listing.experience.push_back(found ? ToInt32(ValueOf(found->record.experience)) : 0);
   }
   return listing;
 }
@@ -100,13 +99,13 @@ void Show(Visit& visit, const Listing& listing) {
   std::string players = ReadPlayerFile(visit);
   for (size_t i = 1; i <= listing.Count(); ++i) {
     SafePoint(visit);
-    FindPlayerIn(visit, players, listing.names[i]);
-    if (visit.foundPlayer.name.empty()) continue;
+    std::optional<FoundPlayer> found = FindPlayerIn(players, listing.names[i]);
+    if (!found) continue;
     if (linesOnPage == 0) {
       DrawStatusLine(visit);
       ShowColumnHeader(visit);
     }
-    ShowRow(visit, visit.foundPlayer);
+    ShowRow(visit, found->record);
     if (++linesOnPage == pageLimit) {
       linesOnPage = 0;
       pageLimit = 20;

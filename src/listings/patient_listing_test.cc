@@ -227,13 +227,5 @@ TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
   EXPECT_EQ(ParsePlayerRecord(listing.host.PlayerBytes(1)).moneyOnHand, "777");
 }
 
-TEST(PatientListing, TheLastListedPlayerIsLeftFound) {
-  Listing listing;
-  listing.WritePatients({"30", "10", "20"});
-  listing.Show();
-  EXPECT_EQ(listing.run.visit.foundPlayer.name, "P0002");
-  EXPECT_EQ(listing.run.visit.foundRecordNumber, 3);  // after Bobby and P0001
-}
-
 }  // namespace
 }  // namespace wmbls

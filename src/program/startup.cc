@@ -104,9 +104,9 @@ void StartVisit(Visit& visit) {
   // The caller's game name and record, marked as inside.
   visit.callerName = LookupGameName(visit, visit.bbsUserName);
   if (visit.callerName.empty()) ExitVisit(visit);
-  FindPlayer(visit, visit.callerName);
-  if (visit.foundPlayer.name.empty()) RaiseError("no player record for " + visit.callerName);
-  TakeCallerCopy(visit);
+  std::optional<FoundPlayer> caller = FindPlayer(visit, visit.callerName);
+  if (!caller) RaiseError("no player record for " + visit.callerName);
+  TakeCallerCopy(visit, *caller);
   NormaliseShopMarkers(visit);
   visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";
   MarkCallerInside(visit);

@@ -20,12 +20,14 @@ namespace {
 const std::string kCrLfText(kCrLf);
 
 // Turns the caller away when the choice cannot be invited; true if so.
-bool TurnedAway(Visit& visit, const std::string& invitee) {
+bool TurnedAway(Visit& visit, const std::optional<ConfirmedPlayer>& invitee) {
   const std::string& sex = visit.callerPlayer.sex;
-  bool sameSex = sex == visit.foundPlayer.sex;
-  if (invitee.empty()) {
+  if (!invitee) {
     ShowLines(visit, {"`9You need to pick a fellow patient... not an imaginary friend."});
-  } else if (invitee == visit.callerName) {
+    return true;
+  }
+  bool sameSex = sex == invitee->player.record.sex;
+  if (invitee->listedName == visit.callerName) {
     ShowLines(visit, {"`9Haven't you done enough of that?  Now's your big chance to score!"});
   } else if (sameSex && sex == "F") {
     ShowLines(visit, {"`9I'm not EVEN going to comment on your choice.  If this wasn't a wholesome",
@@ -82,19 +84,20 @@ int16_t SendInvitation(Visit& visit) {
 
   ShowLines(visit, {"`@Feeling warm about all the gifts you have been given, you think of the",
                     "`@one who gave you the most... but the choice is entirely yours."});
-  std::string invitee =
+  std::optional<ConfirmedPlayer> invitee =
       AskForPlayer(visit, "`3Who will you invite to your room? (full or partial name): ");
   if (TurnedAway(visit, invitee)) return CommandResult::kPromptAgain;
+  const FoundPlayer& invited = invitee->player;
 
   std::string room = visit.callerPlayer.sex == "F" ? "her" : "his";
   AppendDelivery(
-      visit, visit.foundRecordNumber, visit.callerRecordNumber, visit.callerName, "3", "G",
+      visit, invited.recordNumber, visit.callerRecordNumber, visit.callerName, "3", "G",
       "`3" + visit.callerName + "`3 invites you to a night of FUN in " + room + " room.");
-  AppendMail(visit, visit.foundRecordNumber,
+  AppendMail(visit, invited.recordNumber,
              "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important...");
-  AppendMail(visit, visit.foundRecordNumber, "    ");
+  AppendMail(visit, invited.recordNumber, "    ");
   ShowText(visit, kCrLfText);
-  ShowLines(visit, {"`9Okay... when " + visit.foundPlayer.name +
+  ShowLines(visit, {"`9Okay... when " + invited.record.name +
                     "`9 talks to Glitch, you might get a visitor."});
   SetMarker(visit, ShopMarker::kPopularity, '0');
   return CommandResult::kPromptAgain;

@@ -59,7 +59,7 @@ void ShowCounter(Visit& visit) {
 }
 
 void ShowBuying(Visit& visit) {
-  ShowHeader(visit, "Buying a Gift for " + visit.foundPlayer.name + "`%");
+  ShowHeader(visit, "Buying a Gift for " + visit.chosenPlayer.record.name + "`%");
   ShowPurchaseScreen(visit);
   visit.commandKeys = "12340";
   ShowSeparator(visit);

@@ -11,21 +11,20 @@
 
 namespace wmbls {
 
-std::string FindPlayerByPartialName(Visit& visit, const std::string& partial) {
+std::optional<ConfirmedPlayer> FindPlayerByPartialName(Visit& visit, const std::string& partial) {
   ItemReader items(visit.io.disk.ReadFile(visit.hostDataDirectory + "NameList.DAT"));
   std::string wanted = FoldUpper(partial);
   while (!items.AtEnd()) {
     SafePoint(visit);
     std::string candidate = NameAfterTilde(items.NextText());
     if (FoldUpper(PlainName(candidate)).find(wanted) == std::string::npos) continue;
-    FindPlayer(visit, candidate);
-    if (visit.foundPlayer.name.empty() || FoldUpper(visit.foundPlayer.name) != FoldUpper(candidate))
-      continue;
+    std::optional<FoundPlayer> found = FindPlayer(visit, candidate);
+    if (!found || FoldUpper(found->record.name) != FoldUpper(candidate)) continue;
     ShowText(visit, "`7  Do you mean `%" + candidate + "`$ (Y/N)`7? `4");
-    if (AskYesNo(visit) == "Y") return candidate;
+    if (AskYesNo(visit) == "Y") return ConfirmedPlayer{candidate, *found};
   }
   ShowText(visit, kCrLf);
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace wmbls

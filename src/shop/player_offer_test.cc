@@ -25,18 +25,25 @@ class PlayerOffer : public ::testing::Test {
     return ConvertColourCodes("`7  Do you mean `%" + name + "`$ (Y/N)`7? `4") + echo + "\r\n";
   }
 
+  // The name confirmed, as the name list spells it, or empty text.
+  std::string Offered(const std::string& partial) {
+    confirmed = FindPlayerByPartialName(visit(), partial);
+    return confirmed ? confirmed->listedName : "";
+  }
+
   HostFixture host;
   VisitRun run;
+  std::optional<ConfirmedPlayer> confirmed;
 };
 
 TEST_F(PlayerOffer, APartialNameMatchesAnywhereAndIgnoresColourCodes) {
   host.WritePlayers({MakePlayer("Alice", "F", 5), MakePlayer("`4Bo`2bby", "M", 3)});
   host.WriteNameList({"Alice Smith~Alice", "Bob Jones~`4Bo`2bby"});
   run.world.Caller("y");
-  EXPECT_EQ(FindPlayerByPartialName(visit(), "OB"), "`4Bo`2bby");
+  EXPECT_EQ(Offered("OB"), "`4Bo`2bby");
   EXPECT_EQ(run.Sent(), Offer("`4Bo`2bby", "y"));
-  EXPECT_EQ(visit().foundPlayer.name, "`4Bo`2bby");
-  EXPECT_EQ(visit().foundRecordNumber, 2);
+  EXPECT_EQ(confirmed->player.record.name, "`4Bo`2bby");
+  EXPECT_EQ(confirmed->player.recordNumber, 2);
 }
 
 TEST_F(PlayerOffer, PartialsThatMatchNoPlainName) {
@@ -44,7 +51,7 @@ TEST_F(PlayerOffer, PartialsThatMatchNoPlainName) {
   host.WriteNameList({"Bob Jones~`4Bo`2bby", "Rob Inn~Robbyn"});
   for (const char* partial : {"`4", "`", "o`2b", "Bobbyn"}) {
     run.world.serial.sent.clear();
-    EXPECT_EQ(FindPlayerByPartialName(visit(), partial), "") << partial;
+    EXPECT_EQ(Offered(partial), "") << partial;
     EXPECT_EQ(run.Sent(), "\r\n") << partial;
   }
 }
@@ -53,7 +60,7 @@ TEST_F(PlayerOffer, APartialEndingInABlankMatchesTheEndOfAName) {
   host.WritePlayers({MakePlayer("Robbyn", "F", 2), MakePlayer("Bobby", "M", 3)});
   host.WriteNameList({"Rob Inn~Robbyn", "Bob Jones~Bobby"});
   run.world.Caller("n");
-  EXPECT_EQ(FindPlayerByPartialName(visit(), "bby "), "");
+  EXPECT_EQ(Offered("bby "), "");
   EXPECT_EQ(run.Sent(), Offer("Bobby", "n") + "\r\n");
 }
 
@@ -61,7 +68,7 @@ TEST_F(PlayerOffer, RefusingEveryOfferShowsEachListItemOnceThenALineEnd) {
   host.WritePlayers({MakePlayer("Bobby", "M", 3), MakePlayer("Robbyn", "F", 2)});
   host.WriteNameList({"Bob Jones~Bobby", "Rob Inn~Robbyn", "Bob Again~BOBBY"});
   run.world.Caller("n").Caller("N").Caller("n");
-  EXPECT_EQ(FindPlayerByPartialName(visit(), "BB"), "");
+  EXPECT_EQ(Offered("BB"), "");
   EXPECT_EQ(run.Sent(), Offer("Bobby", "n") + Offer("Robbyn", "N") + Offer("BOBBY", "n") + "\r\n");
   EXPECT_TRUE(run.world.ScriptDone());
 }
@@ -70,7 +77,7 @@ TEST_F(PlayerOffer, EntriesWithoutAPlayerAreNeverOffered) {
   host.WritePlayers({MakePlayer("Bobby", "M", 3)});
   host.WriteNameList({"Ghost~Bobbyghost", "Nameless", "Bob Jones~Bobby"});
   run.world.Caller("\r");  // Enter counts as yes
-  EXPECT_EQ(FindPlayerByPartialName(visit(), "bob"), "Bobby");
+  EXPECT_EQ(Offered("bob"), "Bobby");
   EXPECT_EQ(run.Sent(), Offer("Bobby", ""));
 }
 
@@ -80,7 +87,7 @@ TEST_F(PlayerOffer, ItemsEndAtCommasAndQuotedItemsHoldThem) {
   host.Write(host.dataDir + "NAMELIST.DAT",
              "A One~Ann, A Two~Anna\r\n  \"Smith, Jr~Hannah, Jr\"\r\nNo quote, Jr~Hannah\r\n");
   run.world.Caller("n").Caller("n").Caller("n").Caller("n");
-  EXPECT_EQ(FindPlayerByPartialName(visit(), "an"), "");
+  EXPECT_EQ(Offered("an"), "");
   EXPECT_EQ(run.Sent(), Offer("Ann", "n") + Offer("Anna", "n") + Offer("Hannah, Jr", "n") +
                             Offer("Hannah", "n") + "\r\n");
 }
@@ -90,11 +97,11 @@ TEST_F(PlayerOffer, TheConfirmedPlayerIsTheFoundOne) {
                      MakePlayer("Robbyn", "F", 2, "777")});
   host.WriteNameList({"Bob Jones~Bobby", "Alice Smith~Alice", "Rob Inn~robbyn", "Rob Two~Robbyn"});
   run.world.Caller("n").Caller("y");
-  EXPECT_EQ(FindPlayerByPartialName(visit(), "bby"), "robbyn");
-  EXPECT_EQ(visit().foundPlayer.name, "Robbyn");
-  EXPECT_EQ(visit().foundPlayer.sex, "F");
-  EXPECT_EQ(visit().foundPlayer.moneyOnHand, "777");
-  EXPECT_EQ(visit().foundRecordNumber, 3);
+  EXPECT_EQ(Offered("bby"), "robbyn");
+  EXPECT_EQ(confirmed->player.record.name, "Robbyn");
+  EXPECT_EQ(confirmed->player.record.sex, "F");
+  EXPECT_EQ(confirmed->player.record.moneyOnHand, "777");
+  EXPECT_EQ(confirmed->player.recordNumber, 3);
   EXPECT_EQ(run.Sent(), Offer("Bobby", "n") + Offer("robbyn", "y"));
 }
 

@@ -17,8 +17,8 @@
 #include "common/text.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
-#include "gamedata/stuff_file.h"
 #include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
 #include "platform/cp437.h"
 #include "program/host_files.h"
 #include "program/serial_startup.h"
@@ -336,8 +336,9 @@ TEST_F(DemoHost, EveryNameInTheListHasARecord) {
     std::string user = TrimBlanks(line.substr(0, line.find('~')));
     std::string name = LookupGameName(run.visit, user);
     ASSERT_FALSE(name.empty()) << line;
-    FindPlayer(run.visit, name);
-    EXPECT_EQ(run.visit.foundPlayer.name, name) << line;
+    std::optional<FoundPlayer> found = FindPlayer(run.visit, name);
+    ASSERT_TRUE(found.has_value()) << line;
+    EXPECT_EQ(found->record.name, name) << line;
   }
 }
 
@@ -573,8 +574,9 @@ TEST_F(DemoHost, TheSummaryShowsWhatChanged) {
   std::string user = "tess whitfield";
   std::string name = LookupGameName(run.visit, user);
   ASSERT_FALSE(name.empty());
-  FindPlayer(run.visit, name);
-  PlayerRecord changed = run.visit.foundPlayer;
+  std::optional<FoundPlayer> found = FindPlayer(run.visit, name);
+  ASSERT_TRUE(found.has_value());
+  PlayerRecord changed = found->record;
   std::string oldMoney = changed.moneyOnHand;
   changed.moneyOnHand = "77";
   WritePlayer(run.visit, name, changed);
