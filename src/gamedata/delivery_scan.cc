@@ -1,14 +1,14 @@
 #include "gamedata/delivery_scan.h"
 
+#include <array>
 #include <cctype>
-#include <cmath>
 
 #include "common/text.h"
 
 namespace wmbls {
 namespace {
 
-constexpr size_t kRecordLines = 5;
+constexpr size_t kRecordLines = kDeliveryRecordLines;
 
 // The sender number at the end of a line that a torn record was glued to:
 // one to three digits after a character that is not a digit, or "" when the
@@ -24,26 +24,16 @@ std::string GluedSender(const std::string& line) {
 
 // The five lines from `first` as a delivery, or false when a check fails.
 // With `glued`, the first line is a torn record's tail followed by the
-// sender number. A sender number beyond the range cannot address a reply
-// and marks the record as bad like any other failed check.
-bool ReadDelivery(const std::vector<std::string>& lines, size_t first, bool glued,
-                  Delivery& delivery) {
-  if (first + kRecordLines > lines.size()) return false;
-  const std::string* line = &lines[first];
-  std::string senderText = glued ? GluedSender(line[0]) : line[0];
-  if (senderText.empty() && glued) return false;
-  double sender = RoundHalfEven(ValueOf(senderText));
-  double kind = ValueOf(line[2]);
-  double item = ValueOf(line[3]);
-  if (sender < 1 || sender > 999) return false;
-  if (kind != kRomanticGift && kind != kNastyGift && kind != kInvitation) return false;
-  if (line[3] != "G" && (item < 1 || item > 4)) return false;
-  delivery.sender = static_cast<int>(sender);
-  delivery.senderName = line[1];
-  delivery.kind = static_cast<int>(kind);
-  delivery.item = (line[3] != "G" && item == std::floor(item)) ? static_cast<int>(item) : 0;
-  delivery.message = line[4];
-  return true;
+// sender number.
+bool ReadDeliveryAt(const std::vector<std::string>& lines, size_t first, bool glued,
+                    Delivery& delivery) {
+  if (first + kDeliveryRecordLines > lines.size()) return false;
+  if (!glued) return ReadDelivery(&lines[first], delivery);
+  std::array<std::string, kDeliveryRecordLines> record;
+  record[0] = GluedSender(lines[first]);
+  if (record[0].empty()) return false;
+  for (size_t i = 1; i < kDeliveryRecordLines; ++i) record[i] = lines[first + i];
+  return ReadDelivery(record.data(), delivery);
 }
 
 std::string LinesDropped(size_t from, size_t to) {
@@ -59,12 +49,13 @@ DeliveryScan ScanDeliveries(std::string_view text) {
   bool glued = false;  // the line at `at` ends with the sender of a record
   while (at + kRecordLines <= lines.size()) {
     Delivery delivery;
-    if (ReadDelivery(lines, at, glued, delivery)) {
+    if (ReadDeliveryAt(lines, at, glued, delivery)) {
       // A record torn inside its message, glued to the next one, passes
       // its checks; the next record then starts at the end of its message.
       Delivery after;
       size_t last = at + kRecordLines - 1;
-      if (!ReadDelivery(lines, last + 1, false, after) && ReadDelivery(lines, last, true, after)) {
+      if (!ReadDeliveryAt(lines, last + 1, false, after) &&
+          ReadDeliveryAt(lines, last, true, after)) {
         scan.damage.push_back(LinesDropped(at, last + 1));
         at = last;
         glued = true;
@@ -80,10 +71,10 @@ DeliveryScan ScanDeliveries(std::string_view text) {
     // sender number of such a record.
     size_t next = at + kRecordLines;
     bool nextGlued = false;
-    if (!ReadDelivery(lines, next, false, delivery)) {
+    if (!ReadDeliveryAt(lines, next, false, delivery)) {
       for (next = at + 1; next + kRecordLines <= lines.size(); ++next) {
-        if (ReadDelivery(lines, next, false, delivery)) break;
-        if (ReadDelivery(lines, next, true, delivery)) {
+        if (ReadDeliveryAt(lines, next, false, delivery)) break;
+        if (ReadDeliveryAt(lines, next, true, delivery)) {
           nextGlued = true;
           break;
         }

@@ -5,20 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/deliveries.h"
+
 namespace wmbls {
-
-// The kinds of delivery.
-constexpr int kRomanticGift = 1;
-constexpr int kNastyGift = 2;
-constexpr int kInvitation = 3;
-
-struct Delivery {
-  int sender = 0;
-  std::string senderName;
-  int kind = 0;
-  int item = 0;  // 1..4; 0 for "G" or a value that names no gift
-  std::string message;
-};
 
 struct DeliveryScan {
   std::vector<Delivery> deliveries;  // the records that pass their checks

@@ -1,6 +1,6 @@
 #include "gamedata/inside_lock.h"
 
-#include "core/visit.h"
+#include "gamedata/visit.h"
 
 namespace wmbls {
 

@@ -4,15 +4,17 @@
 #include <array>
 
 #include "common/text.h"
-#include "core/timer.h"
-#include "core/visit.h"
+#include "gamedata/deliveries.h"
 #include "gamedata/delivery_scan.h"
 #include "gamedata/mail.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/visit.h"
+#include "session/timer.h"
 #include "shop/answer_prompt.h"
 #include "shop/commands.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
+#include "terminal/status_line.h"
 
 namespace wmbls {
 namespace {
@@ -41,8 +43,8 @@ const std::array<std::array<const char*, 2>, 4> kNastyReports = {{
     {"`#Your stink bomb gift had quite an effect on ", "`#."},
 }};
 
-void MailSender(Visit& visit, const std::string& line) {
-  AppendMail(visit, visit.foundRecordNumber, line + std::string(kCrLf));
+void MailSender(Visit& visit, const Delivery& delivery, const std::string& line) {
+  AppendMail(visit, delivery.sender, line + std::string(kCrLf));
 }
 
 void ChangePopularity(Visit& visit, int change) {
@@ -55,7 +57,8 @@ void HandOverRomanticGift(Visit& visit, const Delivery& delivery) {
       AskOneOrTwo(visit, "Happily accept the gift", "Tell Glitch you don't want it", false) == "1";
   if (delivery.item != 0) {
     const auto& replies = accepted ? kAcceptedReplies : kRefusedReplies;
-    MailSender(visit, "`0" + visit.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
+    MailSender(visit, delivery,
+               "`0" + visit.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
   }
   if (accepted) ChangePopularity(visit, +1);
 }
@@ -63,14 +66,13 @@ void HandOverRomanticGift(Visit& visit, const Delivery& delivery) {
 void HandOverNastyGift(Visit& visit, const Delivery& delivery) {
   if (delivery.item != 0) {
     const auto& report = kNastyReports[static_cast<size_t>(delivery.item - 1)];
-    MailSender(visit, report[0] + visit.callerName + report[1]);
+    MailSender(visit, delivery, report[0] + visit.callerName + report[1]);
   }
   ChangePopularity(visit, -1);
 }
 
 void HandOver(Visit& visit, const Delivery& delivery) {
   const std::string crlf(kCrLf);
-  visit.foundRecordNumber = static_cast<int16_t>(delivery.sender);
   DrawStatusLine(visit);
   ShowText(visit, crlf + "`9You step up to the counter to talk to glitch." + crlf +
                       delivery.message + crlf + crlf);

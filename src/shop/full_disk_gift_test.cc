@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 #include "testing/shop_caller.h"
 #include "testing/small_tmpfs.h"
@@ -36,7 +36,7 @@ TEST(FullDisk, AGiftTheDiskCannotHoldIsNotDeliveredAndNotCharged) {
   host.Write(module + "FLIRT.2", waiting);
   SmallTmpfs::Fill(module + "FILLER");
 
-  FindPlayer(run.visit, "Alice");
+  run.visit.chosenPlayer = FindPlayer(run.visit, "Alice").value_or(FoundPlayer{});
   run.world.Caller("Y").Caller("x");
   EXPECT_EQ(BuyGift(run.visit, 2), CommandResult::kCounter);
 

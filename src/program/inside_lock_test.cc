@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "core/visit.h"
+#include "gamedata/visit.h"
 #include "terminal/colour_text.h"
 #include "testing/host_fixture.h"
 
