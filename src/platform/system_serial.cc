@@ -125,7 +125,23 @@ class TtySerialKit : public SerialKit {
   }
 
   void SendString(std::string_view bytes) override {
-    if (fd_ < 0 || hungUp_) return;
+    size_t done = 0;
+    while (done < bytes.size()) {
+      done += SendAvailable(bytes.substr(done));
+      // Held by flow control or a full buffer: wait while the line lives.
+      // Bytes for a dead line are dropped, so sending never hangs.
+      if (done == bytes.size() || fd_ < 0 || hungUp_ || CarrierLost() || StopRequested()) return;
+      pollfd p{fd_, POLLOUT, 0};
+      if (poll(&p, 1, kSendSliceMs) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+          !(p.revents & POLLOUT)) {
+        hungUp_ = true;
+        return;
+      }
+    }
+  }
+
+  size_t SendAvailable(std::string_view bytes) override {
+    if (fd_ < 0 || hungUp_) return bytes.size();  // nobody to send to: dropped
     size_t done = 0;
     while (done < bytes.size()) {
       ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
@@ -134,22 +150,12 @@ class TtySerialKit : public SerialKit {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        // Held by flow control or a full buffer: wait while the line lives.
-        // Bytes for a dead line are dropped, so sending never hangs.
-        if (CarrierLost() || StopRequested()) return;
-        pollfd p{fd_, POLLOUT, 0};
-        if (poll(&p, 1, kSendSliceMs) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-            !(p.revents & POLLOUT)) {
-          hungUp_ = true;
-          return;
-        }
-        continue;
-      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return done;
       // EIO and the like: the line was hung up.
       hungUp_ = true;
-      return;
+      return bytes.size();
     }
+    return done;
   }
 
   bool CharWaiting() override {
@@ -196,6 +202,7 @@ class TtySerialKit : public SerialKit {
   // After a hang-up the descriptor would stay readable for ever; the
   // callers' carrier tests end the visit without it.
   int InputFd() const override { return fd_ >= 0 && !hungUp_ ? fd_ : -1; }
+  int OutputFd() const override { return fd_ >= 0 && !hungUp_ ? fd_ : -1; }
 
  private:
   static void ApplyLineFormat(termios& t, int dataBits, int parity, int stopBits, int32_t speed) {

@@ -378,5 +378,25 @@ TEST(SystemSerial, StopRequestEndsAHold) {
   for (int signal : {SIGHUP, SIGTERM, SIGINT}) std::signal(signal, SIG_DFL);
 }
 
+// A caller who never reads: the line takes what its buffer holds and then
+// nothing, at once, and its descriptor says when it takes bytes again.
+TEST(SystemSerial, ALineThatIsNotReadTakesWhatItCanWithoutWaiting) {
+  PtyPair pty;
+  std::unique_ptr<SerialKit> kit = KitOn(pty.slavePath());
+  Open(*kit);
+  const std::string block(4096, 'x');
+  size_t taken = 0;
+  auto start = Clock::now();
+  for (int i = 0; i < 1000 && kit->SendAvailable(block) == block.size(); ++i) taken += block.size();
+  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_EQ(kit->SendAvailable(block), 0u);
+  EXPECT_FALSE(kit->CarrierLost());
+  pollfd p{kit->OutputFd(), POLLOUT, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0);
+  // The caller reads: the line takes bytes again.
+  EXPECT_GT(pty.Received(taken, 5.0).size(), 0u);
+  EXPECT_GT(kit->SendAvailable("y"), 0u);
+}
+
 }  // namespace
 }  // namespace wmbls

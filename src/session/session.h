@@ -96,6 +96,7 @@ struct Session {
 
   // The output path.
   ColourMemory colours;
+  bool lineStalled = false;  // the visit is ending on a line that takes nothing
 
   // Timer and errors.
   VisitTimer timer;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "session/line_output.h"
 #include "session/session.h"
 #include "session/timer.h"
 #include "terminal/colour_text.h"
@@ -129,7 +130,7 @@ std::string InputLine(Session& visit, int maxLength) {
     if (Above(group, 31)) {
       CheckCarrier(visit);
       if (static_cast<int>(line.size()) < maxLength) {
-        serial.SendString(group);
+        SendToCaller(visit, group);
         LocalScreenWrite(visit, group);
         line += group;
         ShowText(visit, kCursorBlock);
