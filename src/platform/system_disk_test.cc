@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -232,6 +233,42 @@ TEST(SystemDisk, AReplacementRemovesWhatDeadProcessesLeftOfEarlierOnes) {
   // left to that file's next replacement.
   EXPECT_TRUE(fs::exists(dir.path() + alive));
   EXPECT_TRUE(fs::exists(dir.path() + otherFile));
+}
+
+// Several nodes append to one delivery file while its owner's node reads
+// and empties it: every record is read exactly once or is still there.
+TEST(SystemDisk, NodesAppendingWhileTheOwnerEmptiesTheFileLoseNoRecord) {
+  TempDir dir;
+  constexpr int kNodes = 4, kRecords = 200;
+  std::atomic<int> writersLeft = kNodes;
+  std::vector<std::thread> nodes;
+  for (int node = 0; node < kNodes; ++node) {
+    nodes.emplace_back([&, node] {
+      std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+      for (int r = 0; r < kRecords; ++r)
+        disk->Append("FLIRT.7", std::to_string(node) + ":" + std::to_string(r) + "\r\n");
+      --writersLeft;
+    });
+  }
+  std::unique_ptr<Disk> owner = MakeSystemDisk(dir.path());
+  std::string seen;
+  while (writersLeft > 0) {
+    std::string snapshot = owner->ReadLocked("FLIRT.7");
+    seen += snapshot;
+    owner->DropPrefixLocked("FLIRT.7", snapshot.size());
+  }
+  for (std::thread& node : nodes) node.join();
+  seen += owner->ReadLocked("FLIRT.7");
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < seen.size();) {
+    size_t end = seen.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a torn line";
+    lines.push_back(seen.substr(at, end - at));
+    at = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines.size(), static_cast<size_t>(kNodes * kRecords));
+  EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end());
 }
 
 }  // namespace
