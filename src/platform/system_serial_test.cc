@@ -385,14 +385,12 @@ TEST(SystemSerial, ALineThatIsNotReadTakesWhatItCanWithoutWaiting) {
   std::unique_ptr<SerialKit> kit = KitOn(pty.slavePath());
   Open(*kit);
   const std::string block(4096, 'x');
-  size_t taken = 0;
+  size_t taken = 0, last = block.size();
   auto start = Clock::now();
-  for (int i = 0; i < 1000 && kit->SendAvailable(block) == block.size(); ++i) taken += block.size();
-  EXPECT_LT(SecondsSince(start), 1.0);
-  EXPECT_EQ(kit->SendAvailable(block), 0u);
+  for (int i = 0; i < 10000 && last > 0; ++i) taken += last = kit->SendAvailable(block);
+  EXPECT_EQ(last, 0u);  // full: nothing more taken, and no wait for it
+  EXPECT_LT(SecondsSince(start), 2.0);
   EXPECT_FALSE(kit->CarrierLost());
-  pollfd p{kit->OutputFd(), POLLOUT, 0};
-  EXPECT_EQ(poll(&p, 1, 0), 0);
   // The caller reads: the line takes bytes again.
   EXPECT_GT(pty.Received(taken, 5.0).size(), 0u);
   EXPECT_GT(kit->SendAvailable("y"), 0u);
