@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace wmbls {
@@ -23,11 +24,14 @@ class SerialKit {
   virtual bool CarrierLost() = 0;
   virtual void FlushInput() = 0;
   virtual void SetCarrierWatch(int mode) = 0;
+  // Why the last OpenPort found no line to open in the settings (empty
+  // when the settings were sound).
+  virtual std::string SettingProblem() const { return {}; }
   // A descriptor that becomes readable when a byte arrives, or -1.
   virtual int InputFd() const { return -1; }
 };
 
-// The kit over POSIX terminal devices.
+// The kit over the line the process environment names (see serial_device.h).
 std::unique_ptr<SerialKit> MakeSystemSerialKit();
 
 }  // namespace wmbls
