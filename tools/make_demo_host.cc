@@ -29,6 +29,7 @@
 #include "core/host_files.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
+#include "node_files.h"
 #include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 
@@ -42,7 +43,6 @@ constexpr int kStatusFlagsLength = 20;
 constexpr int kDeliveryLines = 5;
 constexpr const char* kNewsFileName = "TODAY.NWS";
 constexpr const char* kDefaultCaller = "Tess Whitfield";
-constexpr int kMinutesPerVisit = 30;
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
@@ -61,12 +61,6 @@ void WriteWhole(const fs::path& path, const std::string& data) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << data;
   if (!out) Fail("cannot write " + path.string());
-}
-
-std::string CrLfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + std::string(kCrLf);
-  return text;
 }
 
 // A name without its colour codes, for matching names typed in the tables.
@@ -220,16 +214,9 @@ std::string HostConfig(const fs::path& data) {
 }
 
 // Node 0 is the local console; node 1's COM1 is the line to a remote caller.
-std::vector<std::string> ModemItems(int node, const std::string& user) {
-  std::string name = user.find(',') == std::string::npos ? user : "\"" + user + "\"";
-  std::string port = node == 0 ? "0" : "1";
-  return {name, port, "0", "8", "0", "1", "38400", "0", "1"};
-}
-
 void ReadyNode(const fs::path& host, int node, const std::string& user) {
-  WriteWhole(host / ModemFileName(node), CrLfLines(ModemItems(node, user)));
-  WriteWhole(host / TimeLeftFileName(node),
-             CrLfLines({NumberText(kMinutesPerVisit) + " ", NumberText(0) + " "}));
+  WriteWhole(host / ModemFileName(node), ModemFileText(user, node == 0 ? 0 : 1));
+  WriteWhole(host / TimeLeftFileName(node), TimeLeftText(kMinutesPerVisit));
 }
 
 // The user-name key of a name-list line compared as the module compares it.

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/launch.h"
 #include "platform/telnet.h"
 #include "testing/host_fixture.h"
 
@@ -57,10 +58,16 @@ class LineModule {
       if (fd >= 0) close(fd);
   }
 
+  // `command` is the program and its arguments; by default the module on
+  // node 0.
   void Start(const HostFixture& host, const std::map<std::string, std::string>& env,
-             const std::function<void()>& prepare, bool onPty = false) {
-    std::string binary = std::string(WMBLS_BINARY_DIR) + "/wmbls";
-    std::string tail = "#" + host.moduleDir;
+             const std::function<void()>& prepare, bool onPty = false,
+             std::vector<std::string> command = {}) {
+    if (command.empty())
+      command = {std::string(WMBLS_BINARY_DIR) + "/wmbls", "N0", "#" + host.moduleDir};
+    std::vector<char*> argv;
+    for (std::string& arg : command) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     int errorPipe[2];
     ASSERT_EQ(pipe(errorPipe), 0);
     auto child = [&] {
@@ -70,7 +77,7 @@ class LineModule {
       if (chdir(host.hostDir.c_str()) != 0) _exit(120);
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
       prepare();
-      execl(binary.c_str(), binary.c_str(), "N0", tail.c_str(), static_cast<char*>(nullptr));
+      execv(argv[0], argv.data());
       _exit(121);
     };
     if (onPty) {
@@ -188,14 +195,17 @@ class StdioPipes {
       if (fd >= 0) close(fd);
   }
   void Start(LineModule& module, const HostFixture& host,
-             std::map<std::string, std::string> env = {}) {
-    env["WMBLS_COM1"] = "stdio";
+             std::map<std::string, std::string> env = {}, std::vector<std::string> command = {}) {
+    if (command.empty()) env["WMBLS_COM1"] = "stdio";
     int in = in_[0], out = out_[1], others[] = {in_[1], out_[0]};
-    module.Start(host, env, [in, out, others] {
-      dup2(in, 0);
-      dup2(out, 1);
-      for (int fd : others) close(fd);  // the caller's ends are the caller's alone
-    });
+    module.Start(
+        host, env,
+        [in, out, others] {
+          dup2(in, 0);
+          dup2(out, 1);
+          for (int fd : others) close(fd);  // the caller's ends are the caller's alone
+        },
+        false, std::move(command));
     // The test keeps the module's read end, to see its flags afterwards,
     // and hands the rest to the caller.
     close(out_[1]);
@@ -559,6 +569,71 @@ TEST(Utf8OnStdio, TitleReachesTheCallerAsGlyphs) {
   ASSERT_TRUE(module.CallerSees(kCommandPrompt)) << module.caller();
   module.Type("*");
   EXPECT_TRUE(EndedWell(module.Ended())) << module.errors();
+}
+
+// ---------------------------------------------------------------------------
+// The launcher of telnet and SSH callers.
+
+std::vector<std::string> Launcher(const HostFixture& host,
+                                  const std::vector<std::string>& options) {
+  std::vector<std::string> command = {std::string(WMBLS_BINARY_DIR) + "/wmbls-launch"};
+  command.insert(command.end(), options.begin(), options.end());
+  command.push_back(host.hostDir);
+  command.push_back(host.moduleDir);
+  return command;
+}
+
+std::string NodeLock(const HostFixture& host, int node) {
+  return host.hostDir + "NODE." + std::to_string(node) + ".LCK";
+}
+
+TEST(Launcher, CallerGetsTheFirstFreeNodeAndItStaysBusyDuringTheVisit) {
+  HostFixture host;
+  int busy = TryLockFile(NodeLock(host, 1));  // a visit running on node 1
+  ASSERT_GE(busy, 0);
+  LineModule module;
+  StdioPipes pipes;
+  std::string log = host.RootDir() + "launch.log";
+  pipes.Start(module, host, {},
+              Launcher(host, {"--telnet", "--nodes", "1-3", "--log", log, "--minutes", "12"}));
+  ASSERT_TRUE(module.CallerSees(kPrompt)) << module.caller() << module.errors() << host.Read(log);
+  EXPECT_EQ(module.caller().substr(0, 3), "\xff\xfb\x01");  // telnet: WILL ECHO first
+  // Node 2, with the files a host game writes for it.
+  EXPECT_EQ(host.Read(host.hostDir + "MODEM.2"),
+            "Bob Jones\r\n1\r\n0\r\n8\r\n0\r\n1\r\n38400\r\n0\r\n1\r\n");
+  EXPECT_EQ(host.Read(host.hostDir + "QUORVEX.2"), host.Read(host.hostDir + "QUORVEX.CFG"));
+  EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.2"), " 12 \r\n 0 \r\n");
+  EXPECT_FALSE(host.Exists(host.hostDir + "MODEM.1"));
+  EXPECT_EQ(TryLockFile(NodeLock(host, 2)), -1);
+  EXPECT_EQ(host.PlayerBytes(1)[kInsideMarker], '+');
+  module.Type("x");
+  ASSERT_TRUE(module.CallerSees(kCommandPrompt)) << module.caller();
+  module.Type("*");
+  EXPECT_TRUE(EndedWell(module.Ended())) << host.Read(log);
+  ExpectSavedOutside(host);
+  // The node is free again once the visit has ended.
+  int again = TryLockFile(NodeLock(host, 2));
+  EXPECT_GE(again, 0);
+  close(again);
+  close(busy);
+}
+
+TEST(Launcher, EveryNodeBusyIsToldToTheCaller) {
+  HostFixture host;
+  int one = TryLockFile(NodeLock(host, 1));
+  int two = TryLockFile(NodeLock(host, 2));
+  ASSERT_GE(one, 0);
+  ASSERT_GE(two, 0);
+  std::string players = host.Read(host.dataDir + "PLAYERS.DAT");
+  LineModule module;
+  StdioPipes pipes;
+  pipes.Start(module, host, {}, Launcher(host, {"--nodes", "1-2"}));
+  EXPECT_TRUE(EndedWell(module.Ended()));
+  EXPECT_EQ(module.caller(), "\r\nEvery node is busy. Please call again later.\r\n");
+  EXPECT_EQ(module.errors(), "wmbls-launch: every node from 1 to 2 is busy\n");
+  EXPECT_EQ(host.Read(host.dataDir + "PLAYERS.DAT"), players);
+  close(one);
+  close(two);
 }
 
 }  // namespace
