@@ -4,7 +4,7 @@ SAN_BUILD  ?= build-sanitize
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-fast deps play play-remote call play-fresh clean
+.PHONY: all build test test-fast deps play play-remote call play-fresh play-telnet clean
 
 all: build
 
@@ -45,6 +45,13 @@ play-remote: deps build
 
 call: deps build
 	@BUILD=$(BUILD) tools/play.sh call
+
+# The telnet front for the demo host: telnet localhost 2323 calls in.
+# PORT= picks another port, CHARSET=utf-8 sends UTF-8.
+PORT    ?= 2323
+CHARSET ?=
+play-telnet: deps build
+	@BUILD=$(BUILD) PLAYER="$(PLAYER)" PORT=$(PORT) CHARSET=$(CHARSET) tools/play.sh telnet
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

@@ -6,11 +6,14 @@
 #   tools/play.sh remote   a visit on node 1, whose COM1 is a pseudo-terminal;
 #                          this terminal is the sysop's screen
 #   tools/play.sh call     this terminal becomes the caller of the remote visit
+#   tools/play.sh telnet   the telnet front on 127.0.0.1 port $PORT (2323):
+#                          every connection becomes a visit on a free node
 #
 # PLAYER="<BBS user name>" picks who calls; without it the last caller of
 # that node calls again. BUILD names the build directory (build, relative
 # to the source tree or absolute). PLAY_DIR names the demo host's directory
 # (play/ in the source tree).
+# CHARSET=utf-8 makes the telnet front send UTF-8 instead of code page 437.
 # After a visit the script tells what it changed in the host's files.
 set -e
 
@@ -27,6 +30,7 @@ esac
 GENERATOR=$BUILD_DIR/make_demo_host
 TO_UTF8=$BUILD_DIR/cp437_to_utf8
 MODULE=$BUILD_DIR/wmbls
+LAUNCH=$BUILD_DIR/wmbls-launch
 LINE_MODULE=$PLAY/line-module
 LINE_CALLER=$PLAY/line-caller
 
@@ -40,7 +44,7 @@ need_socat() {
 }
 
 need_build() {
-  for program in "$MODULE" "$GENERATOR" "$TO_UTF8"; do
+  for program in "$MODULE" "$GENERATOR" "$TO_UTF8" "$LAUNCH"; do
     if [ ! -x "$program" ]; then
       echo "$program is missing: run make first" >&2
       exit 1
@@ -164,6 +168,25 @@ caller_line() {
   socat - "OPEN:$LINE_CALLER,raw,echo=0" | show
 }
 
+# socat listens and, for each connection, becomes the launcher with the
+# connection as its standard input and output (as inetd and systemd's
+# Accept=yes do), which takes a free node and becomes the module.
+telnet_front() {
+  need_build
+  need_socat
+  lay_out
+  port=${PORT:-2323}
+  charset=""
+  [ -n "${CHARSET:-}" ] && charset="--charset $CHARSET"
+  [ -n "$PLAYER" ] && "$GENERATOR" --caller "$PLAY" 0 "$PLAYER" >/dev/null
+  echo "Telnet front on 127.0.0.1 port $port: call in with  telnet localhost $port"
+  echo "Each caller gets a free node of 1 to 8; the module's reports go to $PLAY/telnet.log."
+  echo "Ctrl-C stops the front (visits going on are not cut)."
+  cd "$PLAY"
+  exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" \
+    "EXEC:$LAUNCH --telnet $charset --log telnet.log host module,nofork"
+}
+
 case "$1" in
   local) local_visit ;;
   fresh)
@@ -179,8 +202,9 @@ case "$1" in
   remote) remote_visit ;;
   call) call ;;
   caller-line) caller_line ;;
+  telnet) telnet_front ;;
   *)
-    echo "usage: $0 local|fresh|remote|call" >&2
+    echo "usage: $0 local|fresh|remote|call|telnet" >&2
     exit 2
     ;;
 esac

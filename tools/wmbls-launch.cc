@@ -3,15 +3,16 @@
 // systemd socket activation, inetd or socat for each connection) and for
 // SSH callers (an OpenSSH ForceCommand).
 //
-//   wmbls-launch [--telnet] [--nodes FIRST-LAST] [--caller NAME]
-//                [--minutes N] [--log FILE] [--program PATH]
+//   wmbls-launch [--telnet] [--charset utf-8|cp437] [--nodes FIRST-LAST]
+//                [--caller NAME] [--minutes N] [--log FILE] [--program PATH]
 //                <host dir> <module dir>
 //
 // A node is free when no visit holds its lock file NODE.<n>.LCK in the host
 // directory. The launcher takes the lock, writes the node's files as the
 // host game would (QUORVEX.<n> copied from QUORVEX.CFG, MODEM.<n> naming the
 // caller on COM1, TimeLeft.<n>) and becomes  wmbls N<n> #<module dir>  with
-// COM1 on standard input and output (in telnet mode with --telnet). The
+// COM1 on standard input and output (in telnet mode with --telnet, in UTF-8
+// with --charset utf-8). The
 // lock's descriptor goes with it, so the node stays busy until the visit's
 // processes have all ended, however they end.
 #include <filesystem>
@@ -36,6 +37,7 @@ namespace {
 
 struct Options {
   bool telnet = false;
+  std::string charset;  // empty: as the environment says
   int firstNode = 1;
   int lastNode = 8;
   std::string caller;
@@ -71,6 +73,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     };
     if (arg == "--telnet") {
       options.telnet = true;
+    } else if (arg == "--charset") {
+      options.charset = value();
     } else if (arg == "--nodes") {
       const std::string& range = value();
       size_t dash = range.find('-');
@@ -140,6 +144,7 @@ int Launch(const Options& options) {
     ReadyNode(options, node);
     std::map<std::string, std::string> env = {{"WMBLS_COM1", "stdio"},
                                               {"WMBLS_TELNET", options.telnet ? "1" : "0"}};
+    if (!options.charset.empty()) env["WMBLS_CHARSET"] = options.charset;
     Fail(BecomeProgram(options.program, {"N" + std::to_string(node), "#" + options.moduleDir},
                        options.hostDir.string(), env));
   }

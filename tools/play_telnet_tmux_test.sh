@@ -1,0 +1,171 @@
+#!/bin/sh
+# Calls `make play-telnet`'s front with Debian's telnet client on tmux
+# terminals: the title appears, a partial name typed with Enter is offered,
+# no byte of negotiation reaches either side, and a second caller at the
+# same time gets another node. Then a front that speaks UTF-8, called from
+# a UTF-8 terminal: the title's box and block characters are shown as
+# their glyphs. The demo host lives in a directory of its own (PLAY_DIR).
+# Usage: play_telnet_tmux_test.sh <build directory>
+set -eu
+
+for tool in socat make telnet flock; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed, so the telnet front cannot be called here"
+    exit 77
+  fi
+done
+if ! locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$'; then
+  echo "SKIPPED: no C.UTF-8 locale for the terminals"
+  exit 77
+fi
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+unset MAKEFLAGS MFLAGS MAKELEVEL
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+tmux_target=front
+needs="the telnet front cannot be called here"
+. "$source_dir/src/testing/tmux_harness.sh"
+play="$work/play"
+# Visits still running when tmux ends lose their callers and save; the demo
+# host is removed only once they have ended.
+cleanup_more() {
+  tries=0
+  while pgrep -f "$work/" >/dev/null 2>&1 && [ "$tries" -lt 50 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+}
+
+screen() { tmux_ capture-pane -p -t "$1"; }
+row() { screen "$1" | sed -n "$2p"; }
+keys() {
+  target=$1
+  shift
+  tmux_ send-keys -t "$target" "$@"
+}
+on_screen() { screen "$1" | grep -qF -- "$2"; }
+fail() {
+  echo "FAILED: $1"
+  shift
+  for target in "$@"; do
+    echo "--- the screen of $target:"
+    screen "$target"
+  done
+  [ -f "$play/telnet.log" ] && { echo "--- telnet.log:"; cat "$play/telnet.log"; }
+  exit 1
+}
+wait_until() {
+  what=$1
+  target=$2
+  shift 2
+  tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 200 ] || fail "$what" "$target"
+    sleep 0.1
+  done
+}
+wait_for() { wait_until "no \"$2\" on the screen of $1" "$1" on_screen "$1" "$2"; }
+
+# A port nobody listens on, from the range the kernel does not hand out.
+free_port() {
+  port=$1
+  while socat -T1 /dev/null "TCP:127.0.0.1:$port" 2>/dev/null; do port=$((port + 1)); done
+  echo "$port"
+}
+port=$(free_port 23230)
+port_utf8=$(free_port $((port + 1)))
+
+start() {
+  name=$1
+  shift
+  tmux_ new-session -d -s "$name" -x 80 -y 25 -c "$source_dir" "$*; echo \"[exit \$?]\"; sleep 120"
+}
+front() {
+  start "$1" "make play-telnet BUILD='$build' PLAY_DIR='$play' PORT=$2 CHARSET=$3"
+  wait_for "$1" "call in with  telnet localhost $2"
+}
+# Neither raw negotiation bytes (IAC is ÿ in Latin-1) nor the marks of bytes
+# a UTF-8 terminal could not read.
+clean_screen() { ! screen "$1" | grep -qE 'ÿ|�'; }
+node_busy() { ! flock -n "$play/host/NODE.$1.LCK" true; }
+
+prompt="PresS AnY KeY To ContinuE"
+
+# ---------------------------------------------------------------------------
+# Code page 437, as a BBS terminal program shows it; here the text only.
+
+front front "$port" ""
+start caller1 "telnet localhost $port"
+wait_for caller1 "$prompt"
+wait_for caller1 "The Quorvex Asylum, East Wing"
+# Whatever the client answered to the negotiation, none of it was a key:
+# the title still waits for one.
+sleep 1
+on_screen caller1 "$prompt" || fail "the title went on without a key" caller1
+node_busy 1 || fail "node 1 is not held by the first caller's visit" caller1
+grep -q "Tess Whitfield" "$play/host/MODEM.1" || fail "MODEM.1 does not name the caller" caller1
+
+keys caller1 x
+wait_for caller1 "Your Command? [SE*]:"
+keys caller1 e
+wait_for caller1 "[BELTGR]:"
+keys caller1 b
+wait_for caller1 "Who are you shopping for? (full or partial name):"
+# Typed as a person types, a key at a time.
+for key in B a r n Enter; do
+  keys caller1 "$key"
+  sleep 0.2
+done
+wait_for caller1 "Do you mean Barnaby Fuzz (Y/N)?"
+on_screen caller1 "BarnBarn" && fail "the typed name was echoed twice (the client echoes too)" caller1
+
+# A second caller while the first is still in the shop: node 2.
+start caller2 "telnet localhost $port"
+wait_for caller2 "$prompt"
+node_busy 2 || fail "the second caller is not on node 2" caller2
+keys caller2 x
+wait_for caller2 "Your Command? [SE*]:"
+for side in caller1 caller2; do
+  clean_screen "$side" || fail "negotiation or unreadable bytes on the screen of $side" "$side"
+done
+
+# Both leave: the first hangs up from the client, the second leaves.
+keys caller1 C-]
+wait_for caller1 "telnet>"
+keys caller1 quit Enter
+wait_for caller1 "[exit 0]"
+keys caller2 '*'
+wait_for caller2 "Connection closed by foreign host."
+wait_until "node 1 stayed busy after its caller hung up" caller1 eval '! node_busy 1'
+wait_until "node 2 stayed busy after its caller left" caller2 eval '! node_busy 2'
+players=$(tr -c '[:print:]' '\n' <"$play/data/PLAYERS.DAT" | grep -c 'Tessa Tumble' || true)
+[ "$players" -ge 1 ] || fail "the caller's record is gone from the player file" front
+
+# ---------------------------------------------------------------------------
+# UTF-8: a front that sends glyphs, a caller on a UTF-8 terminal.
+
+front front8 "$port_utf8" utf-8
+start caller3 "telnet localhost $port_utf8"
+wait_for caller3 "$prompt"
+row caller3 1 | grep -q '^ ╔═*╗$' || fail "no double frame on row 1 of the title" caller3
+row caller3 23 | grep -q '^ ╚═*╝$' || fail "no double frame on row 23 of the title" caller3
+on_screen caller3 "█" || fail "no block characters in the title" caller3
+on_screen caller3 "«$prompt»" || fail "the key prompt's guillemets are not shown" caller3
+clean_screen caller3 || fail "negotiation or unreadable bytes on the UTF-8 screen" caller3
+# The title as the file draws it, on a terminal of its own: a byte eaten
+# or added by the telnet layer would show as a difference.
+start expected "printf '\\033[2J\\033[H'; '$build/cp437_to_utf8' <'$play/module/WIMBLEST.ANS'"
+wait_for expected "[exit 0]"
+screen expected | sed -n 1,23p >"$work/title-expected"
+screen caller3 | sed -n 1,23p >"$work/title-caller"
+cmp -s "$work/title-expected" "$work/title-caller" || {
+  diff "$work/title-expected" "$work/title-caller" || true
+  fail "the caller's title differs from the file's" caller3
+}
+keys caller3 x
+wait_for caller3 "Your Command? [SE*]:"
+keys caller3 '*'
+wait_for caller3 "Connection closed by foreign host."
+echo "PASSED: telnet callers of make play-telnet, two at a time, in code page 437 and UTF-8"
