@@ -8,65 +8,22 @@
 # Usage: play_telnet_tmux_test.sh <build directory>
 set -eu
 
-for tool in socat make telnet flock; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed, so the telnet front cannot be called here"
-    exit 77
-  fi
-done
-if ! locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$'; then
-  echo "SKIPPED: no C.UTF-8 locale for the terminals"
-  exit 77
-fi
-export LC_ALL=C.UTF-8 LANG=C.UTF-8
-unset MAKEFLAGS MFLAGS MAKELEVEL
-
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 tmux_target=front
 needs="the telnet front cannot be called here"
 . "$source_dir/src/testing/tmux_harness.sh"
+. "$source_dir/src/testing/tmux_terminals.sh"
+need_tools "the telnet front cannot be called here" socat make telnet flock
+need_utf8_locale
 play="$work/play"
-# Visits still running when tmux ends lose their callers and save; the demo
-# host is removed only once they have ended.
-cleanup_more() {
-  tries=0
-  while pgrep -f "$work/" >/dev/null 2>&1 && [ "$tries" -lt 50 ]; do
-    tries=$((tries + 1))
-    sleep 0.1
-  done
+cleanup_more() { wait_for_visits_to_end; }
+fail_more() {
+  if [ -f "$play/telnet.log" ]; then
+    echo "--- telnet.log:"
+    cat "$play/telnet.log"
+  fi
 }
-
-screen() { tmux_ capture-pane -p -t "$1"; }
-row() { screen "$1" | sed -n "$2p"; }
-keys() {
-  target=$1
-  shift
-  tmux_ send-keys -t "$target" "$@"
-}
-on_screen() { screen "$1" | grep -qF -- "$2"; }
-fail() {
-  echo "FAILED: $1"
-  shift
-  for target in "$@"; do
-    echo "--- the screen of $target:"
-    screen "$target"
-  done
-  [ -f "$play/telnet.log" ] && { echo "--- telnet.log:"; cat "$play/telnet.log"; }
-  exit 1
-}
-wait_until() {
-  what=$1
-  target=$2
-  shift 2
-  tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 200 ] || fail "$what" "$target"
-    sleep 0.1
-  done
-}
-wait_for() { wait_until "no \"$2\" on the screen of $1" "$1" on_screen "$1" "$2"; }
 
 # A port nobody listens on, from the range the kernel does not hand out.
 free_port() {

@@ -8,76 +8,25 @@
 # Usage: play_tmux_test.sh <build directory>
 set -eu
 
-for tool in socat make; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed, so the demo cannot be played here"
-    exit 77
-  fi
-done
-if ! locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$'; then
-  echo "SKIPPED: no C.UTF-8 locale for the terminals"
-  exit 77
-fi
-export LC_ALL=C.UTF-8 LANG=C.UTF-8
-# A make of its own, as typed in a shell, not a part of an outer make.
-unset MAKEFLAGS MFLAGS MAKELEVEL
-
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 tmux_target=local
 needs="the demo cannot be played here"
 . "$source_dir/src/testing/tmux_harness.sh"
+. "$source_dir/src/testing/tmux_terminals.sh"
+need_tools "the demo cannot be played here" socat make
+need_utf8_locale
 play="$work/play"
 # Ending tmux hangs up on what still runs in it; a visit then saves the
 # caller's record, so the demo host is removed only once it has ended.
-cleanup_more() {
-  tries=0
-  while pgrep -f "$work/" >/dev/null 2>&1 && [ "$tries" -lt 50 ]; do
-    tries=$((tries + 1))
-    sleep 0.1
-  done
-}
+cleanup_more() { wait_for_visits_to_end; }
 
 # The source tree's own demo host must come out of this unchanged.
 touch "$work/start"
 own_play_before=no
 [ -e "$source_dir/play" ] && own_play_before=yes
 
-# This test drives several terminals, so its screen helpers name the
-# terminal first, in place of the harness's.
 t() { tmux_ "$@"; }
-screen() { t capture-pane -p -t "$1"; }
-row() { screen "$1" | sed -n "$2p"; }
-keys() {
-  target=$1
-  shift
-  t send-keys -t "$target" "$@"
-}
-on_screen() { screen "$1" | grep -qF -- "$2"; }
-fail() {
-  echo "FAILED: $1"
-  shift
-  for target in "$@"; do
-    echo "--- the screen of $target:"
-    screen "$target"
-  done
-  exit 1
-}
-# Runs a check every tenth of a second until it holds; fails after 20
-# seconds, showing the screen of the terminal named first.
-wait_until() {
-  what=$1
-  target=$2
-  shift 2
-  tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 200 ] || fail "$what" "$target"
-    sleep 0.1
-  done
-}
-wait_for() { wait_until "no \"$2\" on the screen of $1" "$1" on_screen "$1" "$2"; }
-gone() { ! on_screen "$1" "$2"; }
 # Runs a make target in the source tree on a tmux terminal of its own, of
 # the given size; the terminal stays after the command has ended and shows
 # its exit status.

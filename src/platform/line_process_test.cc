@@ -363,11 +363,11 @@ TEST_F(StdioPty, FatalSignalStillPutsTheTerminalBack) {
 
 constexpr int kHandedFd = 7;
 
-TEST(LineOnSocket, DescriptorHandedToTheModule) {
-  HostFixture host;
+// The module with one end of a socket pair as descriptor 7, named by
+// fd:7; the caller holds the other end.
+void StartOnHandedSocket(LineModule& module, const HostFixture& host) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  LineModule module;
   int moduleEnd = pair[1], callerEnd = pair[0];
   module.Start(host, {{"WMBLS_COM1", "fd:" + std::to_string(kHandedFd)}}, [moduleEnd, callerEnd] {
     dup2(moduleEnd, kHandedFd);
@@ -375,8 +375,14 @@ TEST(LineOnSocket, DescriptorHandedToTheModule) {
     ToNull(0);
     ToNull(1);
   });
-  close(pair[1]);
-  module.SetCallerEnd(pair[0]);
+  close(moduleEnd);
+  module.SetCallerEnd(callerEnd);
+}
+
+TEST(LineOnSocket, DescriptorHandedToTheModule) {
+  HostFixture host;
+  LineModule module;
+  StartOnHandedSocket(module, host);
   ReachTheCommandPrompt(module, host);
   module.Type("*");
   int status = module.Ended();
@@ -386,18 +392,8 @@ TEST(LineOnSocket, DescriptorHandedToTheModule) {
 
 TEST(LineOnSocket, ClosedSocketIsCarrierLoss) {
   HostFixture host;
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   LineModule module;
-  int moduleEnd = pair[1], callerEnd = pair[0];
-  module.Start(host, {{"WMBLS_COM1", "fd:" + std::to_string(kHandedFd)}}, [moduleEnd, callerEnd] {
-    dup2(moduleEnd, kHandedFd);
-    close(callerEnd);
-    ToNull(0);
-    ToNull(1);
-  });
-  close(pair[1]);
-  module.SetCallerEnd(pair[0]);
+  StartOnHandedSocket(module, host);
   ReachTheCommandPrompt(module, host);
   module.HangUp();
   int status = module.Ended();

@@ -92,49 +92,30 @@ std::string TelnetDecoder::Feed(std::string_view bytes, std::string& replies) {
 
 // Answers follow the rule that a request for the state an option is
 // already in, or the confirmation of one's own request, gets no answer, so
-// no two ends can answer each other for ever.
+// no two ends can answer each other for ever. DO and DONT are about this
+// side's options (answered WILL or WONT), WILL and WONT about the other's
+// (answered DO or DONT).
 void TelnetDecoder::Negotiate(uint8_t verb, uint8_t option, std::string& replies) {
-  if (verb == kDo || verb == kDont) {
-    OptionState& state = local_[option];
-    if (verb == kDo) {
-      if (state == kOn) return;
-      if (state == kAsked) {
-        state = kOn;
-        return;
-      }
-      if (WantLocal(option)) {
-        state = kOn;
-        Say(replies, kWill, option);
-      } else {
-        Say(replies, kWont, option);
-      }
-      return;
-    }
-    if (state == kOff) return;
-    bool wasOn = state == kOn;
-    state = kOff;
-    if (wasOn) Say(replies, kWont, option);
-    return;
-  }
-  OptionState& state = remote_[option];
-  if (verb == kWill) {
+  bool aboutLocal = verb == kDo || verb == kDont;
+  bool turnOn = verb == kDo || verb == kWill;
+  OptionState& state = aboutLocal ? local_[option] : remote_[option];
+  bool wanted = aboutLocal ? WantLocal(option) : WantRemote(option);
+  uint8_t yes = aboutLocal ? kWill : kDo;
+  uint8_t no = aboutLocal ? kWont : kDont;
+  if (turnOn) {
     if (state == kOn) return;
-    if (state == kAsked) {
+    if (state == kAsked) {  // the answer to our own request
       state = kOn;
       return;
     }
-    if (WantRemote(option)) {
-      state = kOn;
-      Say(replies, kDo, option);
-    } else {
-      Say(replies, kDont, option);
-    }
+    state = wanted ? kOn : kOff;
+    Say(replies, wanted ? yes : no, option);
     return;
   }
   if (state == kOff) return;
   bool wasOn = state == kOn;
-  state = kOff;
-  if (wasOn) Say(replies, kDont, option);
+  state = kOff;  // a refusal of our request needs no answer
+  if (wasOn) Say(replies, no, option);
 }
 
 std::string TelnetDecoder::Escape(std::string_view data) {
