@@ -174,6 +174,17 @@ void ExpectSavedOutside(const HostFixture& host) {
   EXPECT_EQ(saved[kInsideMarker], ' ');
 }
 
+// The visit ended as on a lost carrier: in order, the record saved, the
+// host's time left kept; within three seconds of `since`.
+void ExpectEndedAsCarrierLoss(LineModule& module, const HostFixture& host,
+                              SteadyClock::time_point since = SteadyClock::now()) {
+  int status = module.Ended();
+  EXPECT_TRUE(EndedWell(status)) << status << module.errors();
+  EXPECT_LT(Since(since), 3.0);
+  ExpectSavedOutside(host);
+  EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "25\r\n0\r\n");
+}
+
 // Title, one key, the command prompt outside the shop.
 void ReachTheCommandPrompt(LineModule& module, const HostFixture& host) {
   ASSERT_TRUE(module.CallerSees(kPrompt)) << module.caller() << module.errors();
@@ -246,14 +257,8 @@ TEST(LineOnStdio, PipesEndOfInputIsCarrierLoss) {
   StdioPipes pipes;
   pipes.Start(module, host);
   ReachTheCommandPrompt(module, host);
-  auto start = SteadyClock::now();
   module.HangUp();
-  int status = module.Ended();
-  EXPECT_TRUE(EndedWell(status)) << status << module.errors();
-  EXPECT_LT(Since(start), 3.0);
-  ExpectSavedOutside(host);
-  // Carrier loss keeps the host's time left.
-  EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "25\r\n0\r\n");
+  ExpectEndedAsCarrierLoss(module, host);
   EXPECT_TRUE(pipes.InputLeftBlocking());
 }
 
@@ -264,10 +269,7 @@ TEST(LineOnStdio, PipesHangUpSignalIsCarrierLoss) {
   pipes.Start(module, host);
   ReachTheCommandPrompt(module, host);
   module.Signal(SIGHUP);
-  int status = module.Ended();
-  EXPECT_TRUE(EndedWell(status)) << status << module.errors();
-  ExpectSavedOutside(host);
-  EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "25\r\n0\r\n");
+  ExpectEndedAsCarrierLoss(module, host);
   EXPECT_TRUE(pipes.InputLeftBlocking());
 }
 
@@ -328,23 +330,15 @@ TEST_F(StdioPty, ClosingTheTerminalIsCarrierLoss) {
   ReachTheCommandPrompt(module, host);
   close(slave_);
   slave_ = -1;
-  auto start = SteadyClock::now();
   module.HangUp();
-  int status = module.Ended();
-  EXPECT_TRUE(EndedWell(status)) << status << module.errors();
-  EXPECT_LT(Since(start), 3.0);
-  ExpectSavedOutside(host);
-  EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "25\r\n0\r\n");
+  ExpectEndedAsCarrierLoss(module, host);
 }
 
 TEST_F(StdioPty, HangUpSignalIsCarrierLossAndTheTerminalIsPutBack) {
   Start();
   ReachTheCommandPrompt(module, host);
   module.Signal(SIGHUP);
-  int status = module.Ended();
-  EXPECT_TRUE(EndedWell(status)) << status << module.errors();
-  ExpectSavedOutside(host);
-  EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "25\r\n0\r\n");
+  ExpectEndedAsCarrierLoss(module, host);
   ExpectTerminalRestored();
 }
 
@@ -396,10 +390,7 @@ TEST(LineOnSocket, ClosedSocketIsCarrierLoss) {
   StartOnHandedSocket(module, host);
   ReachTheCommandPrompt(module, host);
   module.HangUp();
-  int status = module.Ended();
-  EXPECT_TRUE(EndedWell(status)) << status << module.errors();
-  ExpectSavedOutside(host);
-  EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "25\r\n0\r\n");
+  ExpectEndedAsCarrierLoss(module, host);
 }
 
 // A listening socket on a free port of 127.0.0.1.
@@ -447,9 +438,7 @@ TEST(LineOnSocket, ModuleConnectsToTheServerOfTheVisit) {
   module.SetCallerEnd(connection);
   ReachTheCommandPrompt(module, host);
   module.HangUp();  // the BBS ends the visit's connection
-  int status = module.Ended();
-  EXPECT_TRUE(EndedWell(status)) << status << module.errors();
-  ExpectSavedOutside(host);
+  ExpectEndedAsCarrierLoss(module, host);
 }
 
 TEST(LineOnSocket, RefusedConnectionIsADriverThatDoesNotAnswer) {
