@@ -4,7 +4,7 @@ SAN_BUILD  ?= build-sanitize
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-fast deps play play-remote call play-fresh clean
+.PHONY: all build test test-fast lint deps play play-remote call play-fresh clean
 
 all: build
 
@@ -30,6 +30,11 @@ test: deps build $(SAN_BUILD)/build.ninja
 # The normal build's tests only, for quick rounds while developing.
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# clang-tidy with the checks of .clang-tidy over every source; any warning
+# fails.
+lint: deps build
+	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(CURDIR)/(src|tools)/'
 
 # Playing by hand against the demo host in play/ (see docs/SYSOP.md).
 # PLAYER="<BBS user name>" picks who calls; PLAY_DIR=<dir> puts the demo

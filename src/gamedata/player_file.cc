@@ -21,7 +21,7 @@ std::string Trimmed(std::string_view bytes, size_t column, size_t width) {
 }
 
 // A fights field counts only when its value is above 0.
-std::string Fights(std::string text) { return ValueOf(text) > 0 ? text : "0"; }
+std::string Fights(const std::string& text) { return ValueOf(text) > 0 ? text : "0"; }
 
 // Money and experience stay within their eight columns: a value that no
 // longer fits is held at the largest (or smallest) one that does.

@@ -22,7 +22,7 @@ constexpr double kTen = 10 * 3600.0;  // the fake clock's time of day at start
 class Input : public ::testing::Test {
  protected:
   Input() { run.OpenLine(); }
-  const std::vector<std::string>& Sends() { return run.world.serial.sends; }
+  const std::vector<std::string>& Sends() const { return run.world.serial.sends; }
   std::string Joined(size_t from) {
     std::string text;
     for (size_t i = from; i < Sends().size(); ++i) text += Sends()[i];
@@ -105,7 +105,7 @@ TEST_F(Input, LettersAndColourCodesAreKeptAsTyped) {
   world.CallerTypes("`4bo\r");
   EXPECT_EQ(InputLine(visit, 15), "`4bo");
   // The echo does not go through the colour conversion.
-  EXPECT_NE(run.Sent().find("`"), std::string::npos);
+  EXPECT_NE(run.Sent().find('`'), std::string::npos);
 }
 
 TEST_F(Input, InputLineTakesTheLocalKeyAndLeavesTheRemoteOneForTheNextPass) {
