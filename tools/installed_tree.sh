@@ -99,5 +99,15 @@ visit_from() {
   [ "$(dd if="$demo/data/PLAYERS.DAT" bs=1 skip=48 count=1 2>/dev/null)" = " " ] ||
     fail "the caller is still marked as inside the module"
   ls "$demo/module" | grep -q '\.log$' && fail "a node log was written on a terminal"
+
+  # Without a terminal, the start script keeps the module's reports in the
+  # node's log: here node 1, whose line cannot be opened.
+  (cd "$demo/host" && PATH="$tree/bin:$PATH" WMBLS_COM1="$work/no-such-line" \
+    "$program" N1 "$module_tail") \
+    </dev/null >"$work/node.out" 2>"$work/node.err" || fail "node 1 ended with $?"
+  [ ! -s "$work/node.out" ] && [ ! -s "$work/node.err" ] ||
+    fail "node 1 wrote outside its log: $(cat "$work/node.out" "$work/node.err")"
+  [ "$(cat "$demo/module/node1.log" 2>/dev/null)" = " SYSOP: Fossil was not initialized correctly." ] ||
+    fail "node 1's log holds \"$(cat "$demo/module/node1.log" 2>/dev/null)\""
   return 0
 }

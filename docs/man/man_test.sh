@@ -14,9 +14,13 @@ if [ $# -eq 0 ]; then
   echo "SKIPPED: no manual pages were built (scdoc was missing when the build was configured)"
   exit 77
 fi
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for page in "$@"; do
+  echo "$page"
+done >"$work/pages"
+while read -r page; do
   name=$(basename "$page")
   MANWIDTH=80 MAN_KEEP_FORMATTING=1 man --warnings -l "$page" >"$work/out" 2>"$work/err" || {
     echo "FAILED: man could not render $name"
@@ -40,7 +44,17 @@ for page in "$@"; do
     echo "FAILED: $name does not show version $version at its foot"
     exit 1
   }
-  for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" FILES "SEE ALSO"; do
+  case $name in
+    wmbls.6) own="COMMAND TAIL|ENVIRONMENT|SIGNALS" ;;
+    wmbls-setup.8) own="COMMANDS|EXAMPLES" ;;
+    *) own="" ;;
+  esac
+  old_ifs=$IFS
+  IFS='|'
+  # shellcheck disable=SC2086
+  set -- NAME SYNOPSIS DESCRIPTION "EXIT STATUS" FILES "SEE ALSO" $own
+  IFS=$old_ifs
+  for heading in "$@"; do
     grep -qx "$heading" "$work/text" || {
       echo "FAILED: $name has no $heading section"
       exit 1
@@ -48,5 +62,15 @@ for page in "$@"; do
   done
   awk -v name="$name" 'length($0) > 80 { print "FAILED: " name " has a line of " length($0) " columns"; bad = 1 }
        END { exit bad }' "$work/text"
-done
-echo "PASSED: $# manual pages render without warnings"
+  # Every environment variable the module's code names is described.
+  if [ "$name" = wmbls.6 ]; then
+    for variable in $(grep -rhoE '"WMBLS_[A-Z_]+' "$source_dir/src" --include='*.cc' \
+      --exclude='*_test.cc' | tr -d '"' | sort -u); do
+      grep -q "$variable" "$work/text" || {
+        echo "FAILED: $name does not describe $variable"
+        exit 1
+      }
+    done
+  fi
+done <"$work/pages"
+echo "PASSED: $(wc -l <"$work/pages") manual pages render without warnings"
