@@ -101,6 +101,11 @@ add_test(NAME setup_command_line
   COMMAND sh ${CMAKE_SOURCE_DIR}/src/setup/setup_command_test.sh $<TARGET_FILE:setup>
           ${PROJECT_VERSION})
 set_tests_properties(setup_command_line PROPERTIES TIMEOUT 60)
+# These run make in the build tree, whose ninja must never run twice at once.
+set_tests_properties(install_tree debian_package PROPERTIES RESOURCE_LOCK wmbls_build_tree)
+if(TEST play_demo_in_tmux)
+  set_tests_properties(play_demo_in_tmux PROPERTIES RESOURCE_LOCK wmbls_build_tree)
+endif()
 add_test(NAME manual_pages
   COMMAND sh ${CMAKE_SOURCE_DIR}/docs/man/man_test.sh ${PROJECT_VERSION} ${WMBLS_MAN_PAGES})
 set_tests_properties(manual_pages PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
