@@ -7,6 +7,7 @@
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
 #include "testing/at_top.h"
+#include "testing/case_names.h"
 #include "testing/shop_caller.h"
 
 namespace wmbls {
@@ -95,6 +96,11 @@ struct DrawCase {
   std::string question;
 };
 
+std::string Label(const DrawCase& c) {
+  return "Count" + NamePart(c.count) + "_Draw" + FractionPart(c.fraction);
+}
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << Label(c); }
+
 class SurveyDrawTest : public SurveyTest, public ::testing::WithParamInterface<DrawCase> {
  protected:
   SurveyDrawTest() : SurveyTest({GetParam().fraction}) {}
@@ -118,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(CountsAndFractions, SurveyDrawTest,
                                            // No block is read: the question is empty.
                                            DrawCase{"-2", 0.9, ""},
                                            DrawCase{"1.6", 0.6,
-                                                    "Which way is up?"}));  // 1.6 rounds to 2
+                                                    "Which way is up?"}),  // 1.6 rounds to 2
+                         CaseName<DrawCase>);
 
 TEST_F(SurveyTest, ACountLineOfFourCharactersSkipsTheSurveyAndLeavesTheDayFree) {
   for (std::string count : {"1000", "25  "}) {
@@ -141,6 +148,11 @@ struct CoinCase {
   std::string reply;
 };
 
+std::string Label(const CoinCase& c) {
+  return "Toss" + FractionPart(c.toss) + "_Intelligence" + std::to_string(c.before);
+}
+void PrintTo(const CoinCase& c, std::ostream* os) { *os << Label(c); }
+
 class SurveyCoinTest : public SurveyTest, public ::testing::WithParamInterface<CoinCase> {
  protected:
   SurveyCoinTest() : SurveyTest({0.0, GetParam().toss}) {}
@@ -159,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(HeadsOrTails, SurveyCoinTest,
                          ::testing::Values(CoinCase{0.0, 4, 4, kLaugh},
                                            CoinCase{0.49, 4, 4, kLaugh},
                                            CoinCase{0.5, 4, 5, kCorrect},
-                                           CoinCase{0.99, 9, 9, kCorrect}));
+                                           CoinCase{0.99, 9, 9, kCorrect}),
+                         CaseName<CoinCase>);
 
 TEST_F(SurveyTest, TheLaughTakesTwoLinesBeforeThePrompt) {
   run.world.Key("2").Key(" ");
@@ -198,7 +211,8 @@ TEST_P(SurveyFileFaultTest, EndsTheVisitThroughTheMainHandler) {
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[18], ' ');
 }
 
-INSTANTIATE_TEST_SUITE_P(MissingOrShort, SurveyFileFaultTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(MissingOrShort, SurveyFileFaultTest, ::testing::Bool(),
+                         MissingOrShortName);
 
 }  // namespace
 }  // namespace wmbls
