@@ -76,6 +76,11 @@ struct Visit {
   int16_t chatMode = 0;
   SerialSettings serial;
 
+  // The caller's keys: bytes read from the line but not yet taken, and
+  // whether the last byte taken was a carriage return.
+  std::string callerKeysHeld;
+  bool afterCarriageReturn = false;
+
   // Local screen writer.
   int16_t lastIntensity = -1;
   int16_t lastForegroundCode = -1;
