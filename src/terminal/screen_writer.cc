@@ -1,6 +1,7 @@
 #include "terminal/screen_writer.h"
 
 #include "common/text.h"
+#include "common/text_file.h"
 #include "core/exit.h"
 #include "core/timer.h"
 #include "core/visit.h"
@@ -165,7 +166,7 @@ void ShowAnsiFile(Visit& visit, const std::string& fileName) {
     directory = visit.moduleDirectory;
     visit.nextFileFromModuleDirectory = 0;
   }
-  std::string contents = visit.io.disk.ReadFile(directory + fileName);
+  std::string contents = ReadTextFile(visit.io.disk, directory + fileName);
   for (const std::string& line : SplitLines(contents)) {
     SafePoint(visit);
     ShowText(visit, line);
