@@ -10,6 +10,7 @@ have_cmd ninja || need="$need ninja-build"
 have_cmd g++ || need="$need g++"
 have_cmd tmux || need="$need tmux"
 have_cmd socat || need="$need socat"
+have_cmd less || need="$need less"
 have_pkg libgtest-dev || need="$need libgtest-dev"
 have_pkg libgmock-dev || need="$need libgmock-dev"
 if [ -n "$need" ]; then

@@ -25,6 +25,7 @@
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
 #include "testing/host_fixture.h"
+#include "testing/shop_caller.h"
 
 namespace wmbls {
 namespace {
@@ -592,6 +593,71 @@ TEST_F(DemoHost, TheSummaryShowsWhatChanged) {
   EXPECT_NE(summary.find(ConvertColourCodes("`2Hello there")), std::string::npos) << summary;
   EXPECT_NE(summary.find(ConvertColourCodes("`%Somebody`7 did something")), std::string::npos)
       << summary;
+}
+
+// A busy visit: money, experience and two markers changed, mail to two
+// boxes (one line far wider than the screen), two news lines, one delivery
+// handed over and one left. What changed comes first, and it all fits on
+// 24 rows of 80 columns with the shell's prompt below it.
+TEST_F(DemoHost, TheSummaryOfABusyVisitFitsOnTheScreen) {
+  std::string before = root + "before/";
+  fs::create_directories(before);
+  fs::copy(host.dataDir, before + "data", fs::copy_options::recursive);
+  fs::copy(host.moduleDir, before + "module", fs::copy_options::recursive);
+
+  VisitRun run(host);
+  LoadHostConfig(run.visit);
+  std::string name = LookupGameName(run.visit, "Tess Whitfield");
+  FindPlayer(run.visit, name);
+  PlayerRecord changed = run.visit.foundPlayer;
+  changed.moneyOnHand = "4200";
+  changed.experience = "2450";
+  changed.moduleArea[static_cast<size_t>(ShopMarker::kPopularity) - 1] = '8';
+  changed.moduleArea[static_cast<size_t>(ShopMarker::kGiftDayMark) - 1] = '2';
+  WritePlayer(run.visit, name, changed);
+  const std::string wide = "`2" + std::string(70, 'w') + "`4" + std::string(70, 'W');
+  host.Write(host.dataDir + "MAIL.3", host.Read(host.dataDir + "MAIL.3") + wide + "\r\n");
+  host.Write(host.dataDir + "MAIL.9", "`0Tessa Tumble`0 liked the rose.\r\n\r\n");
+  host.Write(run.visit.newsFilePath, host.Read(run.visit.newsFilePath) +
+                                         "`%Tessa`7 had an idea.\r\n`%Tessa`7 invited Rex.\r\n");
+  std::filesystem::remove(host.moduleDir + "FLIRT.1");
+  host.Write(host.moduleDir + "FLIRT.3", DeliveryText("1", "Tessa Tumble", "1", "2", "`2A rose"));
+
+  std::string out = root + "summary.txt";
+  std::string command = "'" + kGenerator + "' --summary '" + before + "' '" + root +
+                        "' 'Tess Whitfield' > '" + out + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<std::string> lines = Split(host.Read(out), '\n');
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "");  // the last line ends
+  lines.pop_back();
+  EXPECT_LE(lines.size(), 23u) << host.Read(out);
+  for (const std::string& line : lines) EXPECT_LE(VisibleText(line).size(), 80u) << line;
+
+  // Where each part begins, in the order of the summary.
+  std::vector<std::string> parts = {"  * Crazy Bucks on hand",
+                                    "  * Experience",
+                                    "  * Popularity",
+                                    "  * Day of last gift",
+                                    "    Unchanged: ",
+                                    "  New mail:",
+                                    "  New news:",
+                                    "  Deliveries waiting with Glitch:"};
+  size_t last = 0;
+  for (const std::string& part : parts) {
+    auto at = std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.starts_with(part); });
+    ASSERT_NE(at, lines.end()) << part << "\n" << host.Read(out);
+    size_t index = static_cast<size_t>(at - lines.begin());
+    EXPECT_GT(index, last) << part;
+    last = index;
+  }
+  std::string text = host.Read(out);
+  EXPECT_NE(text.find("FLIRT.1 for "), std::string::npos) << text;
+  EXPECT_NE(text.find(": 2 handed over, none waiting"), std::string::npos) << text;
+  EXPECT_NE(text.find(": 1 new, 1 waiting"), std::string::npos) << text;
+  EXPECT_NE(text.find(ConvertColourCodes("`2" + std::string(70, 'w') + "`4WWW")),
+            std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
