@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "testing/shop_caller.h"
 #include "testing/shop_fixture.h"
@@ -219,20 +219,12 @@ TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
   visit.errorContext = "Unknown.";  // as the start-up leaves it
   visit.callerPlayer.moneyOnHand = "777";
   listing.run.disk->Remove(listing.host.dataDir + "NAMELIST.DAT");
-  RunVisit(visit, [&visit] { ShowPatientListing(visit); });
+  listing.run.RunRoutine([&visit] { ShowPatientListing(visit); });
   EXPECT_EQ(visit.localReport,
             (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
   EXPECT_EQ(listing.Sent().find("Cast of Crazies"), std::string::npos);
   // The way out saved the caller's record.
   EXPECT_EQ(ParsePlayerRecord(listing.host.PlayerBytes(1)).moneyOnHand, "777");
-}
-
-TEST(PatientListing, TheLastListedPlayerIsLeftFound) {
-  Listing listing;
-  listing.WritePatients({"30", "10", "20"});
-  listing.Show();
-  EXPECT_EQ(listing.run.visit.foundPlayer.name, "P0002");
-  EXPECT_EQ(listing.run.visit.foundRecordNumber, 3);  // after Bobby and P0001
 }
 
 }  // namespace

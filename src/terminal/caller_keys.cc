@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/visit.h"
+#include "session/session.h"
 
 namespace wmbls {
 namespace {
@@ -11,7 +11,7 @@ bool EndsAnEnter(char c) { return c == '\n' || c == '\0'; }
 
 }  // namespace
 
-bool CallerKeyWaiting(Visit& visit) {
+bool CallerKeyWaiting(Session& visit) {
   std::string& held = visit.callerKeysHeld;
   for (;;) {
     if (held.empty()) {
@@ -24,7 +24,7 @@ bool CallerKeyWaiting(Visit& visit) {
   }
 }
 
-char TakeCallerKey(Visit& visit) {
+char TakeCallerKey(Session& visit) {
   if (!CallerKeyWaiting(visit)) return '\0';
   std::string& held = visit.callerKeysHeld;
   char key = held.front();
@@ -33,7 +33,7 @@ char TakeCallerKey(Visit& visit) {
   return key;
 }
 
-void HoldCallerKeys(Visit& visit, std::string_view keys) {
+void HoldCallerKeys(Session& visit, std::string_view keys) {
   if (keys.empty()) return;
   visit.callerKeysHeld.insert(0, keys);
   // The first of them was looked at once already and is not dropped again.

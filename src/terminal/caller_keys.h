@@ -10,15 +10,15 @@
 
 namespace wmbls {
 
-struct Visit;
+struct Session;
 
 // Whether a key from the caller is waiting.
-bool CallerKeyWaiting(Visit& visit);
+bool CallerKeyWaiting(Session& visit);
 
 // The next key from the caller; only when one is waiting.
-char TakeCallerKey(Visit& visit);
+char TakeCallerKey(Session& visit);
 
 // Puts keys taken but not used back, in front of what is waiting.
-void HoldCallerKeys(Visit& visit, std::string_view keys);
+void HoldCallerKeys(Session& visit, std::string_view keys);
 
 }  // namespace wmbls

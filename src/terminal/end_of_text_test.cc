@@ -5,7 +5,6 @@
 #include <string>
 
 #include "common/text.h"
-#include "core/visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
@@ -69,8 +68,7 @@ TEST(EndOfText, AnyFileShownEndsAtCtrlZ) {
   host.Write(host.dataDir + "ART.ANS", "one\r\ntwo" + SauceTail() + "\r\nthree\r\n");
   VisitRun run(host);
   run.OpenLine();
-  run.visit.hostDataDirectory = host.dataDir;
-  ShowAnsiFile(run.visit, "ART.ANS");
+  ShowAnsiFile(run.visit, host.dataDir, "ART.ANS");
   EXPECT_EQ(run.world.serial.sends, (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(run.Row(1).substr(0, 7), "onetwo ");
 }
@@ -90,12 +88,10 @@ TEST(EndOfText, ARandomLineComesFromBeforeTheCtrlZ) {
     HostFixture host;
     host.Write(host.moduleDir + "INVENTS.DAT", c.contents);
     VisitRun run(host, {c.fraction});
-    run.visit.moduleDirectory = host.moduleDir;
-    run.visit.nextFileFromModuleDirectory = 1;
     if (c.line.empty()) {
-      EXPECT_THROW(PickRandomLine(run.visit, "INVENTS.DAT"), std::exception);
+      EXPECT_THROW(PickRandomLine(run.visit, host.moduleDir, "INVENTS.DAT"), std::exception);
     } else {
-      EXPECT_EQ(PickRandomLine(run.visit, "INVENTS.DAT"), c.line);
+      EXPECT_EQ(PickRandomLine(run.visit, host.moduleDir, "INVENTS.DAT"), c.line);
     }
   }
 }

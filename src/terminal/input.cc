@@ -5,9 +5,8 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "core/exit.h"
-#include "core/timer.h"
-#include "core/visit.h"
+#include "session/session.h"
+#include "session/timer.h"
 #include "terminal/caller_keys.h"
 #include "terminal/colour_text.h"
 #include "terminal/screen_writer.h"
@@ -27,12 +26,12 @@ const std::string kChatBanner = std::string(kCrLf) + std::string(kCrLf) +
 // start rounded to a whole second.
 class IdleClock {
  public:
-  explicit IdleClock(Visit& visit)
+  explicit IdleClock(Session& visit)
       : visit_(visit), start_(RoundHalfEven(visit.io.clock.SecondsSinceMidnight())) {}
   double Elapsed() const { return std::fabs(visit_.io.clock.SecondsSinceMidnight() - start_); }
 
  private:
-  Visit& visit_;
+  Session& visit_;
   double start_;
 };
 
@@ -43,19 +42,15 @@ bool Above(std::string_view key, char limit) {
 
 bool NotAbove(std::string_view key, char limit) { return !Above(key, limit); }
 
-void CheckCarrier(Visit& visit) {
-  if (visit.remoteCaller == 1 && visit.io.serial.CarrierLost()) ExitVisit(visit);
-}
-
 // The next group of keys for a line: a local key if there is one (a local
 // key without a character gives an empty group), otherwise every key the
 // caller has waiting.
-std::string AwaitGroup(Visit& visit) {
+std::string AwaitGroup(Session& visit) {
   IdleClock idle(visit);
   for (;;) {
     SafePoint(visit);
     double elapsed = idle.Elapsed();
-    if (elapsed >= 120 && elapsed <= 300) ExitVisit(visit);
+    if (elapsed >= 120 && elapsed <= 300) throw IdleTimeOut{};
     std::string key = visit.io.console.ReadKey();
     if (!key.empty()) return key.size() == 1 ? key : std::string();
     CheckCarrier(visit);
@@ -83,7 +78,7 @@ size_t EndOfSequence(std::string_view group, size_t at) {
 
 }  // namespace
 
-std::string WaitKey(Visit& visit) {
+std::string WaitKey(Session& visit) {
   SerialKit& serial = visit.io.serial;
   for (;;) {
     std::string key;
@@ -91,7 +86,7 @@ std::string WaitKey(Visit& visit) {
     for (;;) {
       SafePoint(visit);
       double elapsed = idle.Elapsed();
-      if (elapsed > 120 && elapsed < 300) ExitVisit(visit);
+      if (elapsed > 120 && elapsed < 300) throw IdleTimeOut{};
       if (serial.CarrierLost()) break;
       key = visit.io.console.ReadKey();
       if (key == std::string(1, kCtrlT)) {
@@ -135,7 +130,7 @@ std::string WaitKey(Visit& visit) {
   }
 }
 
-std::string InputLine(Visit& visit, int maxLength) {
+std::string InputLine(Session& visit, int maxLength) {
   std::string line;
   visit.io.serial.FlushInput();
   ShowText(visit, kCursorBlock);

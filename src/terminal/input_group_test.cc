@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/visit.h"
+#include "session/session.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 #include "terminal/prompts.h"

@@ -15,12 +15,13 @@
 
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "core/host_files.h"
-#include "core/serial_startup.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
 #include "platform/cp437.h"
-#include "shop/shop_data.h"
+#include "program/host_files.h"
+#include "program/serial_startup.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
@@ -189,9 +190,8 @@ TEST(TitleScreen, ShowsOnRowsOneToTwentyThreeWithTheShopAndTheHostGame) {
   for (int row = 23; row <= 24; ++row) screen.WriteAt(row, 1, std::string(80, '\xFE'), 7, 0);
 
   // As the start-up shows it.
-  run.visit.nextFileFromModuleDirectory = 1;
   ShowText(run.visit, "`7");
-  ShowAnsiFile(run.visit, "WIMBLEST.ANS");
+  ShowAnsiFile(run.visit, run.visit.moduleDirectory, "WIMBLEST.ANS");
 
   for (int column = 1; column <= 80; ++column)
     ASSERT_EQ(screen.At(24, column).ch, kMark) << "row 24 written or the screen scrolled";
@@ -226,8 +226,7 @@ TEST(Inventions, TheCountNamesEveryLineAndEachCanBeDrawn) {
   VisitRun run(host, {0.0, 0.999999});
   run.visit.moduleDirectory = kSysopDir;
   for (const std::string& expected : {lines[1], lines.back()}) {
-    run.visit.nextFileFromModuleDirectory = 1;
-    EXPECT_EQ(PickRandomLine(run.visit, "INVENTS.DAT"), expected);
+    EXPECT_EQ(PickRandomLine(run.visit, run.visit.moduleDirectory, "INVENTS.DAT"), expected);
   }
 }
 
@@ -338,8 +337,9 @@ TEST_F(DemoHost, EveryNameInTheListHasARecord) {
     std::string user = TrimBlanks(line.substr(0, line.find('~')));
     std::string name = LookupGameName(run.visit, user);
     ASSERT_FALSE(name.empty()) << line;
-    FindPlayer(run.visit, name);
-    EXPECT_EQ(run.visit.foundPlayer.name, name) << line;
+    std::optional<FoundPlayer> found = FindPlayer(run.visit, name);
+    ASSERT_TRUE(found.has_value()) << line;
+    EXPECT_EQ(found->record.name, name) << line;
   }
 }
 
@@ -577,8 +577,9 @@ class VisitSummary : public DemoHost {
     LoadHostConfig(run.visit);
     name = LookupGameName(run.visit, kUser);
     ASSERT_FALSE(name.empty());
-    FindPlayer(run.visit, name);
-    caller = run.visit.foundPlayer;
+    std::optional<FoundPlayer> found = FindPlayer(run.visit, name);
+    ASSERT_TRUE(found.has_value());
+    caller = found->record;
   }
   void SaveCaller() { WritePlayer(run.visit, name, caller); }
   void AddLines(const std::string& path, const std::string& lines) {

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "common/random.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
 #include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "program/run_visit.h"
 
 int main(int argc, char** argv) {
   using namespace wmbls;

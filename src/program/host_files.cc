@@ -1,9 +1,9 @@
-#include "core/host_files.h"
+#include "program/host_files.h"
 
 #include "common/host_config.h"
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
 
 namespace wmbls {
 namespace {

@@ -1,15 +1,16 @@
-#include "core/visit.h"
+#include "program/run_visit.h"
 
 #include <exception>
 #include <functional>
 
-#include "core/exit.h"
-#include "core/startup.h"
+#include "gamedata/visit.h"
+#include "program/exits.h"
+#include "program/startup.h"
 
 namespace wmbls {
 namespace {
 
-void RunHandler(Visit& visit, ErrorHandler handler) {
+[[noreturn]] void RunHandler(Visit& visit, ErrorHandler handler) {
   switch (handler) {
     case ErrorHandler::kMain:
       MainErrorHandler(visit);
@@ -18,8 +19,9 @@ void RunHandler(Visit& visit, ErrorHandler handler) {
     case ErrorHandler::kNoName:
       NoNameHandler(visit);
     case ErrorHandler::kFatal:
-      FatalErrorHandler(visit);
+      break;
   }
+  FatalErrorHandler(visit);
 }
 
 }  // namespace
@@ -30,7 +32,8 @@ int RunVisit(Visit& visit) {
 
 int RunVisit(Visit& visit, std::function<void()> entry) {
   // Each failure abandons the routine that failed and continues, at this
-  // top level, in the handler that was in force when it struck.
+  // top level, in the exit or handler it calls for. An error continues in
+  // the handler that was in force when it struck.
   std::function<void()> next = std::move(entry);
   for (;;) {
     try {
@@ -38,26 +41,18 @@ int RunVisit(Visit& visit, std::function<void()> entry) {
       return 0;
     } catch (const ProgramEnd&) {
       return 0;
+    } catch (const CarrierLost&) {
+      next = [&visit] { ExitVisit(visit); };
+    } catch (const IdleTimeOut&) {
+      next = [&visit] { ExitVisit(visit); };
+    } catch (const TimeUp&) {
+      next = [&visit] { LeaveAsTimeIsUp(visit); };
     } catch (const std::exception& error) {
       visit.lastError = error.what();
       ErrorHandler handler = visit.handlerInForce;
       next = [&visit, handler] { RunHandler(visit, handler); };
     }
   }
-}
-
-void InstallHandler(Visit& visit, ErrorHandler handler) { visit.handlerInForce = handler; }
-
-void EndProgram(Visit& visit) {
-  visit.timer.off = true;
-  throw ProgramEnd{};
-}
-
-void WriteLocalLine(Visit& visit, const std::string& line) {
-  ScreenBuffer& screen = visit.io.console.Screen();
-  for (char c : line) screen.Put(static_cast<uint8_t>(c));
-  screen.NewLine();
-  visit.localReport.push_back(line);
 }
 
 }  // namespace wmbls

@@ -1,10 +1,10 @@
-#include "core/serial_startup.h"
+#include "program/serial_startup.h"
 
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "core/host_files.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
 #include "platform/serial.h"
+#include "program/host_files.h"
 
 namespace wmbls {
 

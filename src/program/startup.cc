@@ -1,19 +1,21 @@
-#include "core/startup.h"
+#include "program/startup.h"
 
 #include "common/error.h"
 #include "common/text.h"
-#include "core/exit.h"
-#include "core/host_files.h"
-#include "core/serial_startup.h"
-#include "core/timer.h"
-#include "core/visit.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
+#include "gamedata/visit.h"
+#include "program/exits.h"
+#include "program/host_files.h"
+#include "program/serial_startup.h"
+#include "session/timer.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
+#include "terminal/status_line.h"
 
 namespace wmbls {
 namespace {
@@ -56,11 +58,11 @@ std::optional<std::string> ModuleDirectoryFromTail(const std::string& tail) {
 }
 
 void StartVisit(Visit& visit) {
-  // 1. The visit state starts as the Visit object's initial values.
+  // The visit state starts as the Visit object's initial values.
   visit.moduleDirectory.clear();
   std::string tail = NormaliseCommandTail(visit.commandTail);
 
-  // 2-3. The node.
+  // The node.
   std::optional<int16_t> node = NodeFromTail(tail);
   if (!node) ShowNodeMessage(visit);
   visit.nodeNumber = *node;
@@ -68,12 +70,12 @@ void StartVisit(Visit& visit) {
   visit.callerName = "IGM";
   visit.callerLoaded = 0;
 
-  // 4. The module directory.
+  // The module directory.
   std::optional<std::string> directory = ModuleDirectoryFromTail(tail);
   if (!directory) EndProgram(visit);
   visit.moduleDirectory = *directory;
 
-  // 5-8. Timer held; host files and the caller's line.
+  // Timer held; host files and the caller's line.
   SetUpTimer(visit);
   LoadHostConfig(visit);
   SafePoint(visit);
@@ -82,7 +84,7 @@ void StartVisit(Visit& visit) {
   ReadTimeLeft(visit);
   SafePoint(visit);
 
-  // 9-12. Names, the item tables, the random seed.
+  // Names, the item tables, the random seed.
   visit.programVersion = "1.0a";
   visit.currencyName = "Crazy Bucks";
   InstallHandler(visit, ErrorHandler::kStuff);
@@ -92,35 +94,35 @@ void StartVisit(Visit& visit) {
   visit.errorContext = "Unknown.";
   visit.random.Seed(-static_cast<int32_t>(visit.io.clock.SecondsSinceMidnight()));
 
-  // 13-15. The timer runs; the first status line; output never blocks.
+  // The timer runs; the first status line; output never blocks.
   ReleaseTimer(visit);
   visit.statusLineEnabled = 1;
   DrawStatusLine(visit);
   visit.shopLocation = 1;
   visit.io.serial.SetCarrierWatch(1);
 
-  // 16-21. The caller's game name and record, marked as inside.
+  // The caller's game name and record, marked as inside.
   visit.callerName = LookupGameName(visit, visit.bbsUserName);
   if (visit.callerName.empty()) ExitVisit(visit);
-  FindPlayer(visit, visit.callerName);
-  if (visit.foundPlayer.name.empty()) RaiseError("no player record for " + visit.callerName);
-  TakeCallerCopy(visit);
+  std::optional<FoundPlayer> caller = FindPlayer(visit, visit.callerName);
+  if (!caller) RaiseError("no player record for " + visit.callerName);
+  TakeCallerCopy(visit, *caller);
   NormaliseShopMarkers(visit);
   visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";
   MarkCallerInside(visit);
   visit.callerLoaded = 1;
   SaveCaller(visit);
 
-  // 22-23. The title screen.
+  // The title screen.
   DrawStatusLine(visit);
-  visit.nextFileFromModuleDirectory = 1;
   ShowText(visit, "`7");
-  ShowAnsiFile(visit, "WIMBLEST.ANS");
+  ShowAnsiFile(visit, visit.moduleDirectory, "WIMBLEST.ANS");
   MoveCursor(visit, 1, 24);
   PressAnyKey(visit);
 
-  // 24. The shop; it never returns.
+  // The shop, until the caller leaves.
   LocationLoop(visit);
+  LeaveVisit(visit);
 }
 
 }  // namespace wmbls

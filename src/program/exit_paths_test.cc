@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "core/exit.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
+#include "program/exits.h"
 #include "terminal/colour_text.h"
 #include "terminal/terminal_test_support.h"
 #include "testing/host_fixture.h"

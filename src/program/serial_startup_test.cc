@@ -1,9 +1,9 @@
-#include "core/serial_startup.h"
+#include "program/serial_startup.h"
 
 #include <gtest/gtest.h>
 
 #include "common/error.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {

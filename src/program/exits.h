@@ -1,4 +1,4 @@
-// Every way out of a visit: the two exit paths and the error handlers.
+// Every way out of a visit: the exits and the error handlers.
 #pragma once
 
 namespace wmbls {
@@ -11,9 +11,8 @@ struct Visit;
 // The common end: marker blanked, record saved, timer off, port closed.
 [[noreturn]] void ExitVisit(Visit& visit);
 
-// Returns after `seconds` on the seconds-since-midnight clock, handling
-// timer ticks meanwhile; across midnight it returns at once.
-void WaitSeconds(Visit& visit, double seconds);
+// The caller's time is up: the goodbye, then the normal way out.
+[[noreturn]] void LeaveAsTimeIsUp(Visit& visit);
 
 // The handlers, entered only through an error (RunVisit calls them).
 [[noreturn]] void MainErrorHandler(Visit& visit);

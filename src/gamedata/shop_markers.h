@@ -1,5 +1,4 @@
-// The shop's data: the host's item tables, the shop markers kept in the
-// caller's record, and the delivery files FLIRT.<n>.
+// The shop's markers, kept in the caller's record within the module area.
 #pragma once
 
 #include <string>
@@ -18,8 +17,8 @@ enum class ShopMarker : int {
   kIntelligence = 20,
 };
 
-void LoadStuffTables(Visit& visit);
 void NormaliseShopMarkers(Visit& visit);
+
 // The units digit of today's day of the month.
 std::string TodayDayDigit(Visit& visit);
 
@@ -30,16 +29,5 @@ int MarkerValue(const Visit& visit, ShopMarker marker);
 // area is too short to hold it (no record was loaded).
 void SetMarker(Visit& visit, ShopMarker marker, char value);
 void SetMarkerValue(Visit& visit, ShopMarker marker, int value);
-
-// The level tables at callerLevel (a level outside 1..12 reads as 1).
-int32_t PriceAtLevel(const Visit& visit);
-int32_t ExperienceAtLevel(const Visit& visit);
-int32_t MaxHitPointsAtLevel(const Visit& visit);
-
-// The delivery file of a player, in the module directory.
-std::string DeliveryFileName(const Visit& visit, int recordNumber);
-// Appends one five-line delivery record to FLIRT.<recipient>.
-void AppendDelivery(Visit& visit, int recipient, int sender, const std::string& senderName,
-                    const std::string& kind, const std::string& item, const std::string& message);
 
 }  // namespace wmbls

@@ -1,10 +1,11 @@
-#include "shop/shop_data.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "common/error.h"
+#include "gamedata/deliveries.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
 #include "platform/disk.h"
 #include "testing/host_fixture.h"
 

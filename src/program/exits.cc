@@ -1,14 +1,12 @@
-#include "core/exit.h"
+#include "program/exits.h"
 
-#include <algorithm>
-#include <cmath>
+#include <string>
 
 #include "common/text.h"
-#include "core/host_files.h"
-#include "core/timer.h"
-#include "core/visit.h"
 #include "gamedata/player_file.h"
-#include "platform/signals.h"
+#include "gamedata/visit.h"
+#include "program/host_files.h"
+#include "session/timer.h"
 #include "terminal/colour_text.h"
 
 namespace wmbls {
@@ -19,6 +17,12 @@ void LeaveVisit(Visit& visit) {
   ExitVisit(visit);
 }
 
+void LeaveAsTimeIsUp(Visit& visit) {
+  ShowText(visit, "`%" + std::string(kCrLf) + std::string(kCrLf));
+  ShowText(visit, "`@Your time is up...." + std::string(kCrLf));
+  LeaveVisit(visit);
+}
+
 void ExitVisit(Visit& visit) {
   MarkCallerOutside(visit);
   SaveCaller(visit);
@@ -27,22 +31,10 @@ void ExitVisit(Visit& visit) {
   EndProgram(visit);
 }
 
-void WaitSeconds(Visit& visit, double seconds) {
-  double start = visit.io.clock.SecondsSinceMidnight();
-  for (;;) {
-    SafePoint(visit);
-    double elapsed = std::fabs(visit.io.clock.SecondsSinceMidnight() - start);
-    // Once a stop is requested the waiter no longer sleeps: the pause ends.
-    if (elapsed >= seconds || StopRequested()) return;
-    double deadline = visit.io.clock.Monotonic() + (seconds - elapsed);
-    // Keys typed meanwhile stay waiting; they must not wake this sleep.
-    visit.io.waiter.WaitUntil(std::min(deadline, NextTimerDeadline(visit)), false);
-  }
-}
-
 namespace {
 
-// Point C of the main handler, shared with NoNameHandler.
+// The end of the main handler, shared with NoNameHandler: what the error
+// was likely about, a pause, the common exit.
 [[noreturn]] void ReportContextAndExit(Visit& visit) {
   InstallHandler(visit, ErrorHandler::kFatal);
   WriteLocalLine(visit, "Possible: " + visit.errorContext);

@@ -1,37 +1,49 @@
-// The state of one visit: what every part of the module reads and sets.
+// The state of one visit below the game's data: the node, the caller's
+// names and time, the timer, the colour memory of the output and the error
+// handler in force; and the ways a visit is cut short.
 //
 // A visit is one caller on one node, from the command tail to the end of
-// the program. Everything lives in one Visit object, so that tests can run
-// many visits in one process.
+// the program. Its state lives in one object, so that tests can run many
+// visits in one process.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/random.h"
-#include "gamedata/player_record.h"
 #include "platform/platform.h"
-#include "shop/stuff_tables.h"
 
 namespace wmbls {
 
 // The error handlers; exactly one is in force at any time.
 enum class ErrorHandler { kMain, kStuff, kNoName, kFatal };
 
-// Thrown to end the program: unwinds to RunVisit, which returns, and main
-// exits with status 0.
+// Thrown to end the program: unwinds to the top of the visit, which
+// returns, and main exits with status 0.
 struct ProgramEnd {};
+
+// Thrown where the caller's line is found hung up (or a stop signal came):
+// the top of the visit ends it through the common exit.
+struct CarrierLost {};
+
+// Thrown by a wait that saw the caller idle too long: the top of the visit
+// ends it through the common exit.
+struct IdleTimeOut {};
+
+// Thrown by the timer when the caller's minutes are used up: the top of the
+// visit tells the caller and leaves the normal way.
+struct TimeUp {};
 
 // The one-second visit timer. The clock marks a tick pending; the module
 // handles it only at its safe points.
 struct VisitTimer {
-  bool setUp = false;     // the event exists (start-up step 5)
-  bool released = false;  // ticks run (start-up step 13)
-  bool off = false;       // switched off by ExitVisit
+  bool setUp = false;     // the event exists, its ticks are remembered
+  bool released = false;  // remembered ticks run
+  bool off = false;       // switched off by the exit
   bool pending = false;   // at most one tick waits
   bool inTick = false;    // a tick never runs inside another
+  bool expired = false;   // the time is up: no tick runs any more
   double nextTickAt = 0;  // on the monotonic clock
 };
 
@@ -47,8 +59,18 @@ struct SerialSettings {
   int16_t useFossil = 0;
 };
 
-struct Visit {
-  Visit(Platform& platform, RandomSource& randomSource) : io(platform), random(randomSource) {}
+// What the output path remembers between texts: the last attributes sent
+// to the caller and the colour the local screen writes in.
+struct ColourMemory {
+  int16_t lastIntensity = -1;
+  int16_t lastForegroundCode = -1;
+  int16_t lastBackgroundCode = -1;
+  int16_t localForeground = 7;
+  int16_t localBackground = 0;
+};
+
+struct Session {
+  Session(Platform& platform, RandomSource& randomSource) : io(platform), random(randomSource) {}
 
   Platform& io;
   RandomSource& random;
@@ -68,11 +90,7 @@ struct Visit {
   std::string errorContext;
   std::string programVersion = "1.0a";
   std::string currencyName = "Crazy Bucks";
-  std::string callerAddress;
-  int16_t callerLoaded = 0;
-  int16_t playerRecordLength = kPlayerRecordLength;
   int16_t shopLocation = 1;
-  int16_t nextFileFromModuleDirectory = 0;
   int16_t chatMode = 0;
   SerialSettings serial;
 
@@ -81,23 +99,8 @@ struct Visit {
   std::string callerKeysHeld;
   bool afterCarriageReturn = false;
 
-  // Local screen writer.
-  int16_t lastIntensity = -1;
-  int16_t lastForegroundCode = -1;
-  int16_t lastBackgroundCode = -1;
-  int16_t localForeground = 7;
-  int16_t localBackground = 0;
-
-  // Player file.
-  PlayerRecord foundPlayer;
-  int16_t foundRecordNumber = 0;
-  PlayerRecord callerPlayer;
-  int16_t callerRecordNumber = 0;
-  int16_t callerLevel = 0;
-
-  // The shop.
-  StuffTables stuff;
-  std::string commandKeys;
+  // The output path.
+  ColourMemory colours;
 
   // Timer and errors.
   VisitTimer timer;
@@ -106,21 +109,18 @@ struct Visit {
   std::vector<std::string> localReport;  // lines shown on the local screen only
 };
 
-// Runs a whole visit: the start-up, the shop, and whichever handler an error
-// calls for, until the program ends. Returns the exit status (always 0).
-int RunVisit(Visit& visit);
-// The same with `entry` in place of the start-up: one routine run the way a
-// visit runs it, under the error handler in force.
-int RunVisit(Visit& visit, std::function<void()> entry);
-
 // Makes `handler` the one in force.
-void InstallHandler(Visit& visit, ErrorHandler handler);
+void InstallHandler(Session& visit, ErrorHandler handler);
 
 // Ends the program with exit status 0.
-[[noreturn]] void EndProgram(Visit& visit);
+[[noreturn]] void EndProgram(Session& visit);
+
+// Ends the visit through the common exit when the caller's line has hung
+// up; a local visit has no line to lose.
+void CheckCarrier(Session& visit);
 
 // Writes a line on the local screen only, at the cursor in the current
 // colour, then a line break; the line is also kept for the sysop's log.
-void WriteLocalLine(Visit& visit, const std::string& line);
+void WriteLocalLine(Session& visit, const std::string& line);
 
 }  // namespace wmbls

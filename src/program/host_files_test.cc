@@ -1,12 +1,12 @@
-#include "core/host_files.h"
+#include "program/host_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "common/error.h"
+#include "gamedata/stuff_file.h"
 #include "platform/disk.h"
-#include "shop/shop_data.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {

@@ -1,9 +1,11 @@
-#include "core/timer.h"
+#include "terminal/status_line.h"
 
 #include <gtest/gtest.h>
 
 #include "common/text.h"
-#include "core/visit.h"
+#include "session/session.h"
+#include "session/timer.h"
+#include "testing/at_top.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -81,8 +83,8 @@ TEST_F(StatusLine, ATickPutsTheCursorAndColoursBack) {
   DrawStatusLine(run.visit);
   ScreenBuffer& screen = run.world.console.Screen();
   screen.SetCursor(7, 33);
-  run.visit.localForeground = 14;
-  run.visit.localBackground = 1;
+  run.visit.colours.localForeground = 14;
+  run.visit.colours.localBackground = 1;
   Tick();
   EXPECT_EQ(screen.CursorRow(), 7);
   EXPECT_EQ(screen.CursorColumn(), 33);
@@ -123,31 +125,8 @@ TEST_F(StatusLine, CountsAtTheEndsOfTheRangeTickWithoutOverflow) {
   run.visit.statusLineEnabled = 1;
   run.visit.minutesLeft = smallest;
   run.visit.secondsLeft = smallest;
-  EXPECT_THROW(Tick(), ProgramEnd);
+  EXPECT_THROW(AsAtTop(run.visit, [&] { return Tick(); }), ProgramEnd);
   EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "-2147483648 \r\n 59 \r\n");
-}
-
-TEST(VisitTimer, TicksAreHeldUntilReleasedAndThenCountOnce) {
-  HostFixture host;
-  VisitRun run(host);
-  Visit& v = run.visit;
-  v.minutesLeft = 25;
-  SetUpTimer(v);
-  run.world.clock.Advance(3);
-  SafePoint(v);
-  SafePoint(v);
-  EXPECT_EQ(v.secondsLeft, 0);  // held
-  ReleaseTimer(v);
-  EXPECT_EQ(v.minutesLeft, 24);
-  EXPECT_EQ(v.secondsLeft, 59);
-  SafePoint(v);
-  EXPECT_EQ(v.secondsLeft, 59);  // never more than one
-}
-
-TEST(StatusTimeText, PadsSecondsAndFillsToNineCharacters) {
-  EXPECT_EQ(StatusTimeText(25, 0), "25:00    ");
-  EXPECT_EQ(StatusTimeText(3, 7), "3:07     ");
-  EXPECT_EQ(StatusTimeText(-1, 59), "-1:59    ");
 }
 
 }  // namespace

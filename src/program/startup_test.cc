@@ -1,9 +1,10 @@
-#include "core/startup.h"
+#include "program/startup.h"
 
 #include <gtest/gtest.h>
 
 #include "common/text.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
+#include "program/run_visit.h"
 #include "testing/host_fixture.h"
 #include "testing/recording_disk.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "common/text.h"
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/visit.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "testing/damaged_files.h"
 #include "testing/host_fixture.h"
 #include "testing/shop_caller.h"
