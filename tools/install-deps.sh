@@ -15,6 +15,7 @@ have_cmd scdoc || need="$need scdoc"
 have_cmd man || need="$need man-db"
 have_cmd groff || need="$need groff-base"
 have_cmd dpkg-shlibdeps || need="$need dpkg-dev"
+have_cmd less || need="$need less"
 have_pkg libgtest-dev || need="$need libgtest-dev"
 have_pkg libgmock-dev || need="$need libgmock-dev"
 if [ -n "$need" ]; then

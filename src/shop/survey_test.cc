@@ -90,6 +90,16 @@ TEST_F(SurveyTest, TheQuestionAndItsAnswersAreShownAndOtherKeysIgnored) {
   EXPECT_TRUE(run.world.ScriptDone());
 }
 
+TEST_F(SurveyTest, TheFileEndsAtItsCtrlZ) {
+  host.Write(host.moduleDir + "GLITCH.DAT",
+             "2\r\nIs up down?\r\nYes\r\nNo\r\nMaybe\x1a" + std::string(5, '\0') +
+                 "SAUCE00 Survey by the sysop\r\nWhich way?\r\nA\r\nB\r\nC\r\n");
+  run.world.Key("1").Key(" ");
+  RunSurvey(run.visit);
+  EXPECT_TRUE(CallerSaw(run, "`4    (`%3`4) `@Maybe\r\n\r\n\r\n" + kArrow));
+  EXPECT_EQ(run.Sent().find("SAUCE"), std::string::npos);
+}
+
 struct DrawCase {
   std::string count;
   double fraction;
