@@ -26,7 +26,7 @@
 
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "core/host_files.h"
+#include "program/host_files.h"
 #include "node_files.h"
 #include "platform/launch.h"
 

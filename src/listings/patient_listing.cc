@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "common/text.h"
-#include "core/timer.h"
-#include "core/visit.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
+#include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "listings/record_text.h"
+#include "session/timer.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
+#include "terminal/status_line.h"
 
 namespace wmbls {
 namespace {
@@ -37,10 +38,9 @@ Listing Collect(Visit& visit) {
   for (const std::string& line : SplitLines(nameList)) {
     SafePoint(visit);
     std::string name = NameAfterTilde(line);
-    FindPlayerIn(visit, players, name);
+    std::optional<FoundPlayer> found = FindPlayerIn(players, name);
     listing.names.push_back(name);
-    listing.experience.push_back(
-        visit.foundPlayer.name.empty() ? 0 : ToInt32(ValueOf(visit.foundPlayer.experience)));
+    listing.experience.push_back(found ? ToInt32(ValueOf(found->record.experience)) : 0);
   }
   return listing;
 }
@@ -99,13 +99,13 @@ void Show(Visit& visit, const Listing& listing) {
   std::string players = ReadPlayerFile(visit);
   for (size_t i = 1; i <= listing.Count(); ++i) {
     SafePoint(visit);
-    FindPlayerIn(visit, players, listing.names[i]);
-    if (visit.foundPlayer.name.empty()) continue;
+    std::optional<FoundPlayer> found = FindPlayerIn(players, listing.names[i]);
+    if (!found) continue;
     if (linesOnPage == 0) {
       DrawStatusLine(visit);
       ShowColumnHeader(visit);
     }
-    ShowRow(visit, visit.foundPlayer);
+    ShowRow(visit, found->record);
     if (++linesOnPage == pageLimit) {
       linesOnPage = 0;
       pageLimit = 20;

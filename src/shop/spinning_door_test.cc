@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "common/news.h"
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
+#include "testing/case_names.h"
 #include "testing/shop_caller.h"
 
 namespace wmbls {
@@ -79,6 +80,11 @@ struct DrawCase {
   std::string invention;
 };
 
+std::string Label(const DrawCase& c) {
+  return "Draw" + FractionPart(c.fraction) + "_" + NamePart(c.invention);
+}
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << Label(c); }
+
 class DoorDrawTest : public DoorTest, public ::testing::WithParamInterface<DrawCase> {
  protected:
   DoorDrawTest() : DoorTest({GetParam().fraction}) {}
@@ -104,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Fractions, DoorDrawTest,
                                            DrawCase{kThreeNames, 0.999, "third"},
                                            // A count of 0 or no number: always line 2.
                                            DrawCase{"0\r\nfirst\r\nsecond\r\n", 0.9, "first"},
-                                           DrawCase{"many\r\nfirst\r\nsecond\r\n", 0.9, "first"}));
+                                           DrawCase{"many\r\nfirst\r\nsecond\r\n", 0.9, "first"}),
+                         CaseName<DrawCase>);
 
 // A list that is missing, or shorter than the draw needs, ends the visit
 // through the main error handler; the draw comes before any reward.
@@ -121,7 +128,7 @@ TEST_P(DoorListFaultTest, EndsTheVisitBeforeAnyReward) {
     host.Write(list, "5\r\nfirst\r\nsecond\r\n");  // the draw falls on the fifth name
   }
 
-  RunVisit(run.visit, [this] { UseSpinningDoor(run.visit); });
+  run.RunRoutine([this] { UseSpinningDoor(run.visit); });
 
   EXPECT_EQ(
       run.visit.localReport,
@@ -133,7 +140,7 @@ TEST_P(DoorListFaultTest, EndsTheVisitBeforeAnyReward) {
   EXPECT_FALSE(host.Exists(host.dataDir + "NEWS.TXT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(MissingOrShort, DoorListFaultTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(MissingOrShort, DoorListFaultTest, ::testing::Bool(), MissingOrShortName);
 
 }  // namespace
 }  // namespace wmbls
