@@ -66,6 +66,7 @@ class LineModule {
     if (command.empty())
       command = {std::string(WMBLS_BINARY_DIR) + "/wmbls", "N0", "#" + host.moduleDir};
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (std::string& arg : command) argv.push_back(arg.data());
     argv.push_back(nullptr);
     int errorPipe[2];
@@ -118,7 +119,7 @@ class LineModule {
     if (caller_ >= 0) close(caller_);
     caller_ = -1;
   }
-  void Signal(int signal) { kill(pid_, signal); }
+  void Signal(int signal) const { kill(pid_, signal); }
 
   // The wait status once the program has ended, or -1 after `seconds`.
   int Ended(double seconds = 10) {
@@ -293,7 +294,7 @@ class StdioPty : public ::testing::Test {
     if (slave_ >= 0) close(slave_);
   }
   // Canonical mode and echo as the terminal had them before the module.
-  void ExpectTerminalRestored() {
+  void ExpectTerminalRestored() const {
     termios after{};
     ASSERT_EQ(tcgetattr(slave_, &after), 0);
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), before_.c_lflag & (ICANON | ECHO | ISIG));
@@ -526,8 +527,8 @@ TEST(TelnetOnStdio, NegotiatesAndKeepsCommandsFromTheGame) {
   // not support, and starts a subnegotiation: none of it is a key, so the
   // title stays.
   size_t seen = module.caller().size();
-  module.Type(Iac(telnet::kDo, telnet::kEcho) + Iac(telnet::kWill, 24) + "\xff\xfa\x18\x00xterm" +
-              "\xff\xf0");
+  module.Type(Iac(telnet::kDo, telnet::kEcho) + Iac(telnet::kWill, 24) +
+              std::string("\xff\xfa\x18\x00xterm\xff\xf0", 11));
   ASSERT_TRUE(module.CallerSees(Iac(telnet::kDont, 24))) << module.caller();
   EXPECT_EQ(module.caller().find(kCommandPrompt, seen), std::string::npos);
   module.Type("x");

@@ -57,7 +57,7 @@ TEST(LineSetting, ProblemNamesTheVariableAndItsValue) {
             "WMBLS_COM2=\"fd:x\": fd: needs a descriptor number, as in fd:3");
 }
 
-EnvLookup Env(std::map<std::string, std::string> values) {
+EnvLookup Env(const std::map<std::string, std::string>& values) {
   return [values](const std::string& name) -> std::optional<std::string> {
     auto found = values.find(name);
     if (found == values.end()) return std::nullopt;

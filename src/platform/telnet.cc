@@ -75,15 +75,10 @@ std::string TelnetDecoder::Feed(std::string_view bytes, std::string& replies) {
         if (byte == kIac) step_ = Step::kSubIac;
         break;
       case Step::kSubIac:
-        // IAC SE ends it; IAC IAC is a 255 inside it; anything else after
-        // IAC is taken as the end too, so that a broken peer cannot swallow
-        // the rest of the session.
-        if (byte == kSe)
-          step_ = Step::kData;
-        else if (byte == kIac)
-          step_ = Step::kSub;
-        else
-          step_ = Step::kData;
+        // IAC IAC is a 255 inside it; IAC SE ends it, and so does IAC with
+        // anything else, so that a broken peer cannot swallow the rest of
+        // the session.
+        step_ = byte == kIac ? Step::kSub : Step::kData;
         break;
     }
   }
