@@ -4,7 +4,7 @@ SAN_BUILD  ?= build-sanitize
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-fast deps play play-remote call play-fresh clean
+.PHONY: all build test test-fast bench deps play play-remote call play-fresh clean
 
 all: build
 
@@ -30,6 +30,13 @@ test: deps build $(SAN_BUILD)/build.ninja
 # The normal build's tests only, for quick rounds while developing.
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The benchmarks and their ratios (docs/PERFORMANCE.md); each figure is the
+# median of BENCH_REPETITIONS runs.
+BENCH_REPETITIONS ?= 5
+bench: deps build
+	$(BUILD)/bench/wmbls_bench --benchmark_repetitions=$(BENCH_REPETITIONS) \
+	  --benchmark_report_aggregates_only=true $(BENCH_ARGS)
 
 # Playing by hand against the demo host in play/ (see docs/SYSOP.md).
 # PLAYER="<BBS user name>" picks who calls; PLAY_DIR=<dir> puts the demo

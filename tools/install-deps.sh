@@ -12,6 +12,7 @@ have_cmd tmux || need="$need tmux"
 have_cmd socat || need="$need socat"
 have_pkg libgtest-dev || need="$need libgtest-dev"
 have_pkg libgmock-dev || need="$need libgmock-dev"
+have_pkg libbenchmark-dev || need="$need libbenchmark-dev"
 if [ -n "$need" ]; then
   echo "installing:$need"
   SUDO=""
