@@ -55,7 +55,7 @@ PlayerRecord ParsePlayerRecord(std::string_view bytes) {
   r.weapon = Field(bytes, 57, 1);
   r.defense = Field(bytes, 58, 1);
   r.hitPoints = Trimmed(bytes, 59, 8);
-  r.experience = Trimmed(bytes, 67, 8);
+  r.experience = ExperienceField(bytes);
   r.level = Trimmed(bytes, 75, 2);
   r.extra77 = Trimmed(bytes, 77, 10);
   r.closetFights = Fights(Trimmed(bytes, 87, 2));
@@ -66,6 +66,8 @@ PlayerRecord ParsePlayerRecord(std::string_view bytes) {
   r.moduleArea = Field(bytes, 111, 128);
   return r;
 }
+
+std::string ExperienceField(std::string_view bytes) { return Trimmed(bytes, 67, 8); }
 
 std::string PlayerRecordBytes(const PlayerRecord& r) {
   std::string bytes;
