@@ -1,6 +1,7 @@
 // Runs every benchmark, then prints how the costs grow with the number of
 // players and what the module's start-up costs beyond starting a program.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -13,6 +14,9 @@ namespace {
 // seconds: the median when repetitions were asked for, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
