@@ -3,8 +3,10 @@ BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: all build test test-fast bench deps play play-remote call play-fresh clean
+.PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh clean
 
 all: build
 
@@ -19,6 +21,16 @@ $(SAN_BUILD)/build.ninja:
 
 deps:
 	@tools/install-deps.sh
+
+# The programs, the sysop's files, the manual pages and the guide under
+# PREFIX; DESTDIR puts the tree somewhere else first, as packagers do.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the same tree, installed under /usr, in $(BUILD).
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/wmbls_*.deb
 
 # Every test, in the normal build and again under ASan and UBSan.
 test: deps build $(SAN_BUILD)/build.ninja
@@ -37,6 +49,11 @@ BENCH_REPETITIONS ?= 5
 bench: deps build
 	$(BUILD)/bench/wmbls_bench --benchmark_repetitions=$(BENCH_REPETITIONS) \
 	  --benchmark_report_aggregates_only=true $(BENCH_ARGS)
+
+# clang-tidy with the checks of .clang-tidy over every source; any warning
+# fails.
+lint: deps build
+	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(CURDIR)/(src|tools)/'
 
 # Playing by hand against the demo host in play/ (see docs/SYSOP.md).
 # PLAYER="<BBS user name>" picks who calls; PLAY_DIR=<dir> puts the demo

@@ -2,6 +2,8 @@
 // the search reads every record before it finds the last one.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
 #include "patients.h"
@@ -14,12 +16,13 @@ void BM_FindPlayer(benchmark::State& state) {
   PatientHost patients(static_cast<int>(state.range(0)));
   VisitRun& run = *patients.run;
   std::string last = PatientHost::GameName(patients.count - 1);
+  std::optional<FoundPlayer> found;
   for (auto _ : state) {
-    FindPlayer(run.visit, last);
-    benchmark::DoNotOptimize(run.visit.foundRecordNumber);
+    found = FindPlayer(run.visit, last);
+    benchmark::DoNotOptimize(found);
     run.recorder.reads.clear();
   }
-  if (run.visit.foundPlayer.name != last) state.SkipWithError("the last patient was not found");
+  if (!found || found->record.name != last) state.SkipWithError("the last patient was not found");
 }
 
 void BM_LookupGameName(benchmark::State& state) {

@@ -26,10 +26,10 @@
 #include "common/item_reader.h"
 #include "common/news.h"
 #include "common/text.h"
-#include "core/host_files.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
-#include "shop/shop_data.h"
+#include "gamedata/shop_markers.h"
+#include "program/host_files.h"
 #include "terminal/colour_text.h"
 
 namespace fs = std::filesystem;

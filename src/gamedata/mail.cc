@@ -4,7 +4,7 @@
 
 #include "common/news.h"
 #include "common/text.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
 
 namespace wmbls {
 

@@ -3,11 +3,8 @@
 #include "common/error.h"
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "core/timer.h"
-#include "core/visit.h"
-#include "gamedata/player_file.h"
-#include "terminal/colour_text.h"
-#include "terminal/prompts.h"
+#include "gamedata/visit.h"
+#include "session/timer.h"
 
 namespace wmbls {
 namespace {
@@ -43,23 +40,6 @@ std::string LookupGameName(Visit& visit, const std::string& userName) {
   }
   InstallHandler(visit, ErrorHandler::kMain);
   return result;
-}
-
-std::string FindPlayerByPartialName(Visit& visit, const std::string& partial) {
-  ItemReader items(visit.io.disk.ReadFile(visit.hostDataDirectory + "NameList.DAT"));
-  std::string wanted = FoldUpper(partial);
-  while (!items.AtEnd()) {
-    SafePoint(visit);
-    std::string candidate = NameAfterTilde(items.NextText());
-    if (FoldUpper(PlainName(candidate)).find(wanted) == std::string::npos) continue;
-    FindPlayer(visit, candidate);
-    if (visit.foundPlayer.name.empty() || FoldUpper(visit.foundPlayer.name) != FoldUpper(candidate))
-      continue;
-    ShowText(visit, "`7  Do you mean `%" + candidate + "`$ (Y/N)`7? `4");
-    if (AskYesNo(visit) == "Y") return candidate;
-  }
-  ShowText(visit, kCrLf);
-  return {};
 }
 
 }  // namespace wmbls

@@ -15,8 +15,4 @@ std::string NameAfterTilde(std::string_view line);
 // The game name for a BBS user name, or empty text.
 std::string LookupGameName(Visit& visit, const std::string& userName);
 
-// Offers each player whose name holds `partial` and returns the one the
-// caller confirms (foundPlayer then describes it), or empty text.
-std::string FindPlayerByPartialName(Visit& visit, const std::string& partial);
-
 }  // namespace wmbls

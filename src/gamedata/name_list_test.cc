@@ -4,10 +4,9 @@
 
 #include <filesystem>
 
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/visit.h"
 #include "platform/disk.h"
-#include "terminal/colour_text.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -36,11 +35,6 @@ class NameList : public ::testing::Test {
     run.OpenLine();
   }
   Visit& visit() { return run.visit; }
-  // What the caller is shown when `name` is offered and answered with a
-  // printable key, which is echoed.
-  static std::string Offer(const std::string& name, const std::string& echo) {
-    return ConvertColourCodes("`7  Do you mean `%" + name + "`$ (Y/N)`7? `4") + echo + "\r\n";
-  }
 
   HostFixture host;
   VisitRun run;
@@ -106,80 +100,6 @@ TEST_F(NameList, AMissingListIsAnErrorWhileTheNoNameHandlerIsInForce) {
     EXPECT_EQ(visit().handlerInForce, ErrorHandler::kNoName);
   }
   EXPECT_TRUE(raised);
-}
-
-TEST_F(NameList, APartialNameMatchesAnywhereAndIgnoresColourCodes) {
-  host.WritePlayers({MakePlayer("Alice", "F", 5), MakePlayer("`4Bo`2bby", "M", 3)});
-  host.WriteNameList({"Alice Smith~Alice", "Bob Jones~`4Bo`2bby"});
-  run.world.Caller("y");
-  EXPECT_EQ(FindPlayerByPartialName(visit(), "OB"), "`4Bo`2bby");
-  EXPECT_EQ(run.Sent(), Offer("`4Bo`2bby", "y"));
-  EXPECT_EQ(visit().foundPlayer.name, "`4Bo`2bby");
-  EXPECT_EQ(visit().foundRecordNumber, 2);
-}
-
-TEST_F(NameList, PartialsThatMatchNoPlainName) {
-  host.WritePlayers({MakePlayer("`4Bo`2bby", "M", 3), MakePlayer("Robbyn", "F", 2)});
-  host.WriteNameList({"Bob Jones~`4Bo`2bby", "Rob Inn~Robbyn"});
-  for (const char* partial : {"`4", "`", "o`2b", "Bobbyn"}) {
-    run.world.serial.sent.clear();
-    EXPECT_EQ(FindPlayerByPartialName(visit(), partial), "") << partial;
-    EXPECT_EQ(run.Sent(), "\r\n") << partial;
-  }
-}
-
-TEST_F(NameList, APartialEndingInABlankMatchesTheEndOfAName) {
-  host.WritePlayers({MakePlayer("Robbyn", "F", 2), MakePlayer("Bobby", "M", 3)});
-  host.WriteNameList({"Rob Inn~Robbyn", "Bob Jones~Bobby"});
-  run.world.Caller("n");
-  EXPECT_EQ(FindPlayerByPartialName(visit(), "bby "), "");
-  EXPECT_EQ(run.Sent(), Offer("Bobby", "n") + "\r\n");
-}
-
-TEST_F(NameList, RefusingEveryOfferShowsEachListItemOnceThenALineEnd) {
-  host.WritePlayers({MakePlayer("Bobby", "M", 3), MakePlayer("Robbyn", "F", 2)});
-  host.WriteNameList({"Bob Jones~Bobby", "Rob Inn~Robbyn", "Bob Again~BOBBY"});
-  run.world.Caller("n").Caller("N").Caller("n");
-  EXPECT_EQ(FindPlayerByPartialName(visit(), "BB"), "");
-  EXPECT_EQ(run.Sent(), Offer("Bobby", "n") + Offer("Robbyn", "N") + Offer("BOBBY", "n") + "\r\n");
-  EXPECT_TRUE(run.world.ScriptDone());
-}
-
-TEST_F(NameList, EntriesWithoutAPlayerAreNeverOffered) {
-  host.WritePlayers({MakePlayer("Bobby", "M", 3)});
-  host.WriteNameList({"Ghost~Bobbyghost", "Nameless", "Bob Jones~Bobby"});
-  run.world.Caller("\r");  // Enter counts as yes
-  EXPECT_EQ(FindPlayerByPartialName(visit(), "bob"), "Bobby");
-  EXPECT_EQ(run.Sent(), Offer("Bobby", ""));
-}
-
-TEST_F(NameList, ItemsEndAtCommasAndQuotedItemsHoldThem) {
-  host.WritePlayers({MakePlayer("Ann", "F", 1), MakePlayer("Anna", "F", 2),
-                     MakePlayer("Hannah, Jr", "F", 3), MakePlayer("Hannah", "F", 4)});
-  host.Write(host.dataDir + "NAMELIST.DAT",
-             "A One~Ann, A Two~Anna\r\n  \"Smith, Jr~Hannah, Jr\"\r\nNo quote, Jr~Hannah\r\n");
-  run.world.Caller("n").Caller("n").Caller("n").Caller("n");
-  EXPECT_EQ(FindPlayerByPartialName(visit(), "an"), "");
-  EXPECT_EQ(run.Sent(), Offer("Ann", "n") + Offer("Anna", "n") + Offer("Hannah, Jr", "n") +
-                            Offer("Hannah", "n") + "\r\n");
-}
-
-TEST_F(NameList, TheConfirmedPlayerIsTheFoundOne) {
-  host.WritePlayers({MakePlayer("Bobby", "M", 3), MakePlayer("Alice", "F", 5),
-                     MakePlayer("Robbyn", "F", 2, "777")});
-  host.WriteNameList({"Bob Jones~Bobby", "Alice Smith~Alice", "Rob Inn~robbyn", "Rob Two~Robbyn"});
-  run.world.Caller("n").Caller("y");
-  EXPECT_EQ(FindPlayerByPartialName(visit(), "bby"), "robbyn");
-  EXPECT_EQ(visit().foundPlayer.name, "Robbyn");
-  EXPECT_EQ(visit().foundPlayer.sex, "F");
-  EXPECT_EQ(visit().foundPlayer.moneyOnHand, "777");
-  EXPECT_EQ(visit().foundRecordNumber, 3);
-  EXPECT_EQ(run.Sent(), Offer("Bobby", "n") + Offer("robbyn", "y"));
-}
-
-TEST_F(NameList, AMissingListIsAnError) {
-  std::filesystem::remove(host.dataDir + "NAMELIST.DAT");
-  EXPECT_THROW(FindPlayerByPartialName(visit(), "bob"), FileError);
 }
 
 }  // namespace

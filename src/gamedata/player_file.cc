@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
 #include "platform/disk.h"
 
 namespace wmbls {
@@ -21,7 +21,7 @@ std::string Trimmed(std::string_view bytes, size_t column, size_t width) {
 }
 
 // A fights field counts only when its value is above 0.
-std::string Fights(std::string text) { return ValueOf(text) > 0 ? text : "0"; }
+std::string Fights(const std::string& text) { return ValueOf(text) > 0 ? text : "0"; }
 
 // Money and experience stay within their eight columns: a value that no
 // longer fits is held at the largest (or smallest) one that does.
@@ -42,54 +42,43 @@ std::string_view RecordAt(std::string_view data, size_t index) {
   return data.substr(index * kPlayerRecordLength, kPlayerRecordLength);
 }
 
+// One field as a record is read.
+std::string ReadField(std::string_view bytes, const PlayerField& field) {
+  auto column = static_cast<size_t>(field.column), width = static_cast<size_t>(field.width);
+  std::string value = (field.rules & FieldRule::kTrimmed) ? Trimmed(bytes, column, width)
+                                                          : Field(bytes, column, width);
+  if (field.rules & FieldRule::kFights) value = Fights(value);
+  return value;
+}
+
 }  // namespace
 
 PlayerRecord ParsePlayerRecord(std::string_view bytes) {
   PlayerRecord r;
-  r.name = Trimmed(bytes, 1, 15);
-  r.moneyOnHand = Trimmed(bytes, 16, 8);
-  r.moneyStashed = Trimmed(bytes, 24, 8);
-  r.sex = Trimmed(bytes, 32, 1);
-  r.extra33 = Trimmed(bytes, 33, 4);
-  r.statusFlags = Field(bytes, 37, 20);
-  r.weapon = Field(bytes, 57, 1);
-  r.defense = Field(bytes, 58, 1);
-  r.hitPoints = Trimmed(bytes, 59, 8);
-  r.experience = ExperienceField(bytes);
-  r.level = Trimmed(bytes, 75, 2);
-  r.extra77 = Trimmed(bytes, 77, 10);
-  r.closetFights = Fights(Trimmed(bytes, 87, 2));
-  r.playerFights = Fights(Field(bytes, 89, 1));
-  r.extra90 = Trimmed(bytes, 90, 3);
-  r.doorGuardName = Trimmed(bytes, 93, 10);
-  r.doorGuardValue = Trimmed(bytes, 103, 8);
-  r.moduleArea = Field(bytes, 111, 128);
+  for (const PlayerField& field : kPlayerFields) r.*field.member = ReadField(bytes, field);
   return r;
 }
 
-std::string ExperienceField(std::string_view bytes) { return Trimmed(bytes, 67, 8); }
+std::string ExperienceField(std::string_view bytes) {
+  for (const PlayerField& field : kPlayerFields)
+    if (field.member == &PlayerRecord::experience) return ReadField(bytes, field);
+  return {};
+}
 
 std::string PlayerRecordBytes(const PlayerRecord& r) {
   std::string bytes;
   bytes.reserve(kPlayerRecordLength);
-  bytes += PadField(r.name, 15);
-  bytes += PadField(Capped(r.moneyOnHand), 8);
-  bytes += PadField(r.moneyStashed, 8);
-  bytes += PadField(r.sex, 1);
-  bytes += PadField(r.extra33, 4);
-  bytes += PadField(r.statusFlags, 19) + "|";
-  bytes += PadField(r.weapon, 1);
-  bytes += PadField(r.defense, 1);
-  bytes += PadField(r.hitPoints, 8);
-  bytes += PadField(Capped(r.experience), 8);
-  bytes += PadField(r.level, 2);
-  bytes += PadField(r.extra77, 10);
-  bytes += PadField(r.closetFights, 2);
-  bytes += PadField(r.playerFights, 1);
-  bytes += PadField(r.extra90, 3);
-  bytes += PadField(r.doorGuardName, 10);
-  bytes += PadField(r.doorGuardValue, 8);
-  bytes += r.moduleArea;
+  for (const PlayerField& field : kPlayerFields) {
+    const std::string& held = r.*field.member;
+    std::string value = (field.rules & FieldRule::kCapped) ? Capped(held) : held;
+    if (field.rules & FieldRule::kUnpadded) {
+      bytes += value;
+    } else if (field.rules & FieldRule::kBarAtEnd) {
+      bytes += PadField(value, field.width - 1) + "|";
+    } else {
+      bytes += PadField(value, field.width);
+    }
+  }
   return PadField(bytes, kPlayerRecordLength - 2) + "  ";
 }
 
@@ -111,25 +100,21 @@ std::string ReadPlayerFile(Visit& visit) {
   return visit.io.disk.ReadFile(path);
 }
 
-void FindPlayer(Visit& visit, const std::string& name) {
-  FindPlayerIn(visit, ReadPlayerFile(visit), name);
+std::optional<FoundPlayer> FindPlayer(Visit& visit, const std::string& name) {
+  return FindPlayerIn(ReadPlayerFile(visit), name);
 }
 
-void FindPlayerIn(Visit& visit, std::string_view data, const std::string& name) {
-  visit.foundPlayer.name.clear();
+std::optional<FoundPlayer> FindPlayerIn(std::string_view data, const std::string& name) {
   for (size_t i = 0; i < WholeRecords(data); ++i) {
     std::string_view record = RecordAt(data, i);
-    bool matched = NameMatches(name, record.substr(0, 15));
-    if (matched) {
-      visit.foundPlayer = ParsePlayerRecord(record);
-      visit.foundRecordNumber = ToInt16(static_cast<double>(i + 1));
+    if (IsEndMarker(record)) return std::nullopt;
+    if (NameMatches(name, record.substr(0, 15))) {
+      FoundPlayer found{ParsePlayerRecord(record), ToInt16(static_cast<double>(i + 1))};
+      if (found.record.name.empty()) return std::nullopt;
+      return found;
     }
-    if (IsEndMarker(record)) {
-      visit.foundPlayer.name.clear();
-      return;
-    }
-    if (matched) return;
   }
+  return std::nullopt;
 }
 
 void WritePlayer(Visit& visit, const std::string& searchName, const PlayerRecord& values) {
@@ -145,15 +130,15 @@ void WritePlayer(Visit& visit, const std::string& searchName, const PlayerRecord
   }
 }
 
-void TakeCallerCopy(Visit& visit) {
-  PlayerRecord copy = visit.foundPlayer;
+void TakeCallerCopy(Visit& visit, const FoundPlayer& caller) {
+  const PlayerRecord& found = caller.record;
+  PlayerRecord copy = found;
   copy.name.clear();
   copy.level.clear();
-  copy.sex =
-      visit.foundPlayer.sex.empty() ? "" : std::string(1, FoldUpper(visit.foundPlayer.sex[0]));
+  copy.sex = found.sex.empty() ? "" : std::string(1, FoldUpper(found.sex[0]));
   visit.callerPlayer = copy;
-  visit.callerLevel = ToInt16(ValueOf(visit.foundPlayer.level));
-  visit.callerRecordNumber = visit.foundRecordNumber;
+  visit.callerLevel = ToInt16(ValueOf(found.level));
+  visit.callerRecordNumber = caller.recordNumber;
 }
 
 void MarkCallerInside(Visit& visit) {

@@ -1,9 +1,12 @@
 // The host's player file: fixed records of 240 bytes, searched by name.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "gamedata/found_player.h"
 #include "gamedata/player_record.h"
 
 namespace wmbls {
@@ -22,16 +25,20 @@ bool IsEndMarker(std::string_view bytes);
 // blanks, both with a to z folded.
 bool NameMatches(std::string_view wanted, std::string_view recordName);
 
-// Fills foundPlayer and foundRecordNumber, or empties foundPlayer.name.
-void FindPlayer(Visit& visit, const std::string& name);
+// The first record whose name matches, searched up to the first end
+// marker; nothing when there is none, or when the record found is an end
+// marker itself or has no name.
+std::optional<FoundPlayer> FindPlayer(Visit& visit, const std::string& name);
 // The whole player file, created empty when it is missing.
 std::string ReadPlayerFile(Visit& visit);
 // The search FindPlayer makes, over the file's bytes read beforehand: for
 // screens that look up many players and read the file once for all.
-void FindPlayerIn(Visit& visit, std::string_view data, const std::string& name);
+std::optional<FoundPlayer> FindPlayerIn(std::string_view data, const std::string& name);
 // Rewrites the first record whose name matches searchName.
 void WritePlayer(Visit& visit, const std::string& searchName, const PlayerRecord& values);
-void TakeCallerCopy(Visit& visit);
+// The caller's copy of their record: without name and level, the sex
+// letter in upper case; callerLevel and callerRecordNumber set from it.
+void TakeCallerCopy(Visit& visit, const FoundPlayer& caller);
 void MarkCallerInside(Visit& visit);
 void MarkCallerOutside(Visit& visit);
 // Writes the caller's copy back once it has been loaded.

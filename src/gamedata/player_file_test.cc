@@ -38,6 +38,10 @@ class PlayerFile : public ::testing::Test {
   }
   std::string File() const { return host.Read(Path()); }
   Visit& visit() { return run.visit; }
+  // What FindPlayer gives for `name`; not found, an empty record numbered 0.
+  FoundPlayer Find(const std::string& name) {
+    return FindPlayer(visit(), name).value_or(FoundPlayer{});
+  }
   // The write of record r as the disk records it.
   std::string RecordWrite(int r) const {
     return "WriteAt " + Path() + "@" + std::to_string((r - 1) * 240) + "+240";
@@ -59,17 +63,16 @@ TEST_F(PlayerFile, NamesMatchWithLettersFoldedAndBlanksSignificant) {
       {"Carl", 0, ""},       {"", 0, ""},
   };
   for (const Case& c : cases) {
-    visit().foundRecordNumber = 0;
-    FindPlayer(visit(), c.wanted);
-    EXPECT_EQ(visit().foundPlayer.name, c.fileName) << "[" << c.wanted << "]";
-    EXPECT_EQ(visit().foundRecordNumber, c.record) << "[" << c.wanted << "]";
+    FoundPlayer found = Find(c.wanted);
+    EXPECT_EQ(found.record.name, c.fileName) << "[" << c.wanted << "]";
+    EXPECT_EQ(found.recordNumber, c.record) << "[" << c.wanted << "]";
   }
 }
 
 TEST_F(PlayerFile, FoundRecordHoldsEveryFieldAsRead) {
   WriteFile({HostRecord("Bobby")});
-  FindPlayer(visit(), "BOBBY");
-  const PlayerRecord& p = visit().foundPlayer;
+  FoundPlayer found = Find("BOBBY");
+  const PlayerRecord& p = found.record;
   EXPECT_EQ(p.name, "Bobby");
   EXPECT_EQ(p.moneyOnHand, "1234");
   EXPECT_EQ(p.moneyStashed, "250");
@@ -90,13 +93,10 @@ TEST_F(PlayerFile, FoundRecordHoldsEveryFieldAsRead) {
   EXPECT_EQ(p.moduleArea, HostRecord("Bobby").substr(110, 128));
 }
 
-TEST_F(PlayerFile, AFailedSearchEmptiesOnlyTheName) {
+TEST_F(PlayerFile, AFailedSearchFindsNothing) {
   WriteFile({HostRecord("Bobby"), Patch(HostRecord("Alice"), 32, "F")});
-  FindPlayer(visit(), "Alice");
-  FindPlayer(visit(), "Nobody");
-  EXPECT_EQ(visit().foundPlayer.name, "");
-  EXPECT_EQ(visit().foundPlayer.sex, "F");
-  EXPECT_EQ(visit().foundRecordNumber, 2);
+  EXPECT_EQ(Find("Alice").recordNumber, 2);
+  EXPECT_FALSE(FindPlayer(visit(), "Nobody").has_value());
 }
 
 TEST_F(PlayerFile, EndMarkersStopSearchesAndRewrites) {
@@ -111,11 +111,10 @@ TEST_F(PlayerFile, EndMarkersStopSearchesAndRewrites) {
     WriteFile({HostRecord("Bobby"), marker, HostRecord("Carl")});
     std::string before = File();
 
-    FindPlayer(visit(), "Bobby");
-    EXPECT_EQ(visit().foundRecordNumber, 1) << c.firstByte;
-    FindPlayer(visit(), "Carl");
-    EXPECT_EQ(visit().foundPlayer.name, c.endsTheFile ? "" : "Carl") << c.firstByte;
-    EXPECT_EQ(visit().foundRecordNumber, c.endsTheFile ? 1 : 3) << c.firstByte;
+    EXPECT_EQ(Find("Bobby").recordNumber, 1) << c.firstByte;
+    FoundPlayer carl = Find("Carl");
+    EXPECT_EQ(carl.record.name, c.endsTheFile ? "" : "Carl") << c.firstByte;
+    EXPECT_EQ(carl.recordNumber, c.endsTheFile ? 0 : 3) << c.firstByte;
 
     WritePlayer(visit(), "Carl", MakePlayer("Carl", "F", 9));
     if (c.endsTheFile) {
@@ -127,13 +126,10 @@ TEST_F(PlayerFile, EndMarkersStopSearchesAndRewrites) {
   }
 }
 
-TEST_F(PlayerFile, AnEndMarkerThatMatchesIsReadButNotFound) {
+TEST_F(PlayerFile, AnEndMarkerThatMatchesIsNotFound) {
   std::string odd = Patch(HostRecord("\x81Odd"), 16, "777     ");
   WriteFile({HostRecord("Bobby"), odd, HostRecord("Carl")});
-  FindPlayer(visit(), "\x81odd");
-  EXPECT_EQ(visit().foundPlayer.name, "");
-  EXPECT_EQ(visit().foundPlayer.moneyOnHand, "777");
-  EXPECT_EQ(visit().foundRecordNumber, 2);
+  EXPECT_FALSE(FindPlayer(visit(), "\x81odd").has_value());
 }
 
 // A rewrite tests the name before the end marker: the matching record is
@@ -150,9 +146,9 @@ TEST_F(PlayerFile, AnEndMarkerThatMatchesIsRewritten) {
 TEST_F(PlayerFile, TheFirstOfTwoEqualNamesIsFoundAndRewritten) {
   std::string second = Patch(HostRecord("TWIN"), 16, "2       ");
   WriteFile({HostRecord("Bobby"), Patch(HostRecord("Twin"), 16, "1       "), second});
-  FindPlayer(visit(), "twin");
-  EXPECT_EQ(visit().foundRecordNumber, 2);
-  EXPECT_EQ(visit().foundPlayer.moneyOnHand, "1");
+  FoundPlayer twin = Find("twin");
+  EXPECT_EQ(twin.recordNumber, 2);
+  EXPECT_EQ(twin.record.moneyOnHand, "1");
 
   PlayerRecord values = MakePlayer("Twin", "F", 4, "99");
   WritePlayer(visit(), "tWIN", values);
@@ -176,16 +172,15 @@ TEST_F(PlayerFile, FightsNotAboveZeroReadAsZero) {
   }
   WriteFile(records);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    FindPlayer(visit(), "F" + std::to_string(i));
-    EXPECT_EQ(visit().foundPlayer.closetFights, cases[i].closetRead) << cases[i].closet;
-    EXPECT_EQ(visit().foundPlayer.playerFights, cases[i].playerRead) << cases[i].player;
+    FoundPlayer found = Find("F" + std::to_string(i));
+    EXPECT_EQ(found.record.closetFights, cases[i].closetRead) << cases[i].closet;
+    EXPECT_EQ(found.record.playerFights, cases[i].playerRead) << cases[i].player;
   }
 }
 
 TEST_F(PlayerFile, AMissingFileIsCreatedEmptyAndNothingIsFound) {
   std::filesystem::remove(Path());
-  FindPlayer(visit(), "Bobby");
-  EXPECT_EQ(visit().foundPlayer.name, "");
+  EXPECT_FALSE(FindPlayer(visit(), "Bobby").has_value());
   ASSERT_TRUE(host.Exists(Path()));
   EXPECT_EQ(File(), "");
 
@@ -199,8 +194,7 @@ TEST_F(PlayerFile, APieceShorterThanARecordIsNeverMatchedNorWritten) {
   for (size_t length : {1u, 15u, 239u}) {
     WriteFile({HostRecord("Bobby"), HostRecord("Carl").substr(0, length)});
     std::string before = File();
-    FindPlayer(visit(), "Carl");
-    EXPECT_EQ(visit().foundPlayer.name, "") << length;
+    EXPECT_FALSE(FindPlayer(visit(), "Carl").has_value()) << length;
     run.recorder.writes.clear();
     WritePlayer(visit(), "Carl", MakePlayer("Carl", "M", 3));
     EXPECT_TRUE(run.recorder.writes.empty()) << length;
@@ -266,13 +260,13 @@ TEST_F(PlayerFile, MoneyAndExperienceTooLongForTheirColumnsAreCapped) {
 
 TEST_F(PlayerFile, TakingTheCallersCopy) {
   WriteFile({HostRecord("Bobby"), HostRecord("Alice")});
-  FindPlayer(visit(), "Alice");
-  TakeCallerCopy(visit());
+  FoundPlayer alice = Find("Alice");
+  TakeCallerCopy(visit(), alice);
   EXPECT_EQ(visit().callerLevel, 5);
   EXPECT_EQ(visit().callerRecordNumber, 2);
   EXPECT_EQ(visit().callerPlayer.sex, "M");
   EXPECT_EQ(visit().callerPlayer.moneyOnHand, "1234");
-  EXPECT_EQ(visit().callerPlayer.moduleArea, visit().foundPlayer.moduleArea);
+  EXPECT_EQ(visit().callerPlayer.moduleArea, alice.record.moduleArea);
 
   // The level rounds halves to even; the sex is its first character folded.
   struct Case {
@@ -282,9 +276,9 @@ TEST_F(PlayerFile, TakingTheCallersCopy) {
   } cases[] = {{"12", 12, "f", "F"}, {"2.5", 2, "F", "F"}, {"3.5", 4, "male", "M"},
                {"", 0, "", ""},      {"x", 0, "x", "X"},   {"-1", -1, "M", "M"}};
   for (const Case& c : cases) {
-    visit().foundPlayer.level = c.level;
-    visit().foundPlayer.sex = c.sex;
-    TakeCallerCopy(visit());
+    alice.record.level = c.level;
+    alice.record.sex = c.sex;
+    TakeCallerCopy(visit(), alice);
     EXPECT_EQ(visit().callerLevel, c.callerLevel) << c.level;
     EXPECT_EQ(visit().callerPlayer.sex, c.callerSex) << c.sex;
   }
@@ -292,9 +286,9 @@ TEST_F(PlayerFile, TakingTheCallersCopy) {
 
 TEST_F(PlayerFile, ALevelBeyondSixteenBitsIsTheModulesError) {
   WriteFile({HostRecord("Bobby")});
-  FindPlayer(visit(), "Bobby");
-  visit().foundPlayer.level = "99999";
-  EXPECT_THROW(TakeCallerCopy(visit()), ModuleError);
+  FoundPlayer bobby = Find("Bobby");
+  bobby.record.level = "99999";
+  EXPECT_THROW(TakeCallerCopy(visit(), bobby), ModuleError);
 }
 
 // Start-up takes the copy, marks the caller inside and saves; the exit
@@ -305,8 +299,7 @@ TEST_F(PlayerFile, SavingTheCallerChangesOnlyWhatTheModuleOwns) {
   WriteFile({HostRecord("Alice"), original, HostRecord("Carl")});
   std::string others = File().substr(0, 240) + File().substr(480);
   visit().callerName = "Bobby";
-  FindPlayer(visit(), visit().callerName);
-  TakeCallerCopy(visit());
+  TakeCallerCopy(visit(), Find(visit().callerName));
   MarkCallerInside(visit());
   visit().callerLoaded = 1;
   SaveCaller(visit());
@@ -331,8 +324,7 @@ TEST_F(PlayerFile, SavingTheCallerChangesOnlyWhatTheModuleOwns) {
 TEST_F(PlayerFile, TheCallerIsFoundAgainByNameAtEverySave) {
   WriteFile({HostRecord("Alice"), HostRecord("Bobby")});
   visit().callerName = "Bobby";
-  FindPlayer(visit(), "Bobby");
-  TakeCallerCopy(visit());
+  TakeCallerCopy(visit(), Find("Bobby"));
   visit().callerLoaded = 1;
   // The host moved the record meanwhile.
   WriteFile({HostRecord("Bobby"), HostRecord("Alice")});
@@ -345,8 +337,7 @@ TEST_F(PlayerFile, NothingIsSavedBeforeTheCopyIsLoaded) {
   WriteFile({HostRecord("Bobby")});
   std::string before = File();
   visit().callerName = "Bobby";
-  FindPlayer(visit(), "Bobby");
-  TakeCallerCopy(visit());
+  TakeCallerCopy(visit(), Find("Bobby"));
   SaveCaller(visit());
   EXPECT_TRUE(run.recorder.writes.empty());
   EXPECT_EQ(File(), before);

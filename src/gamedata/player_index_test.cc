@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,44 +42,24 @@ struct IndexCase {
 
 void PrintTo(const IndexCase& c, std::ostream* out) { *out << c.label; }
 
-class PlayerIndexTest : public ::testing::TestWithParam<IndexCase> {
- protected:
-  PlayerIndexTest() : run(host) {}
-
-  // The state a search starts from: values of some earlier search.
-  void Reset() {
-    run.visit.foundPlayer = MakePlayer("Earlier", "F", 9, "777");
-    run.visit.foundRecordNumber = 77;
-  }
-
-  HostFixture host;
-  VisitRun run;
-};
+class PlayerIndexTest : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(PlayerIndexTest, FindsWhatTheScanFinds) {
   std::string data;
   for (const std::string& piece : GetParam().records) data += piece;
   PlayerIndex index(data);
-  Visit& visit = run.visit;
   for (const std::string& name : GetParam().wanted) {
-    Reset();
-    FindPlayerIn(visit, data, name);
-    std::vector<std::string> scanned = Members(visit.foundPlayer);
-    int16_t scannedNumber = visit.foundRecordNumber;
-    bool found = !visit.foundPlayer.name.empty();
-
-    Reset();
-    index.Find(visit, name);
-    EXPECT_EQ(Members(visit.foundPlayer), scanned) << "'" << name << "'";
-    EXPECT_EQ(visit.foundRecordNumber, scannedNumber) << "'" << name << "'";
-
-    // Found gives the bytes of the same record exactly when the search
-    // leaves a name.
+    std::optional<FoundPlayer> scanned = FindPlayerIn(data, name);
+    std::optional<FoundPlayer> indexed = index.Find(name);
+    ASSERT_EQ(indexed.has_value(), scanned.has_value()) << "'" << name << "'";
+    // Found gives the bytes of the same record exactly when there is one.
     std::string_view record = index.Found(name);
-    EXPECT_EQ(record.empty(), !found) << "'" << name << "'";
-    if (found) {
-      EXPECT_EQ(record, std::string_view(data).substr((scannedNumber - 1) * 240, 240)) << name;
-    }
+    EXPECT_EQ(record.empty(), !scanned) << "'" << name << "'";
+    if (!scanned) continue;
+    EXPECT_EQ(Members(indexed->record), Members(scanned->record)) << name;
+    EXPECT_EQ(indexed->recordNumber, scanned->recordNumber) << name;
+    EXPECT_EQ(record, std::string_view(data).substr((scanned->recordNumber - 1) * 240, 240))
+        << name;
   }
 }
 
@@ -122,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {Record("Ann", "1"), RecordStartingWith('\0', "Nul"), Record("Cid", "3"),
                    Record("Ann", "4")},
                   {"Ann", "Cid", std::string(1, '\0') + "Nul", "Nobody"}},
-        IndexCase{"AMatchingEndMarkerIsReadButNotFound",
+        IndexCase{"AnEndMarkerIsNeverFound",
                   {Record("Ann"), RecordStartingWith('\x90', "ric"), Record("\x90ric")},
                   {"\x90ric", "\x90RIC", "Ann", "Nobody"}},
         IndexCase{"FirstByte128IsNoEndMarker129Is",
@@ -146,13 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
 // The rule the listing leans on, stated plainly: of two equal names the
 // first record is found, with its own values and number.
 TEST(PlayerIndex, OfTwoEqualNamesTheFirstIsFound) {
-  HostFixture host;
-  VisitRun run(host);
   PlayerIndex index(Record("Ann", "11") + Record("Bob", "22") + Record("ann", "33"));
-  index.Find(run.visit, "ANN");
-  EXPECT_EQ(run.visit.foundPlayer.name, "Ann");
-  EXPECT_EQ(run.visit.foundPlayer.moneyOnHand, "11");
-  EXPECT_EQ(run.visit.foundRecordNumber, 1);
+  std::optional<FoundPlayer> found = index.Find("ANN");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->record.name, "Ann");
+  EXPECT_EQ(found->record.moneyOnHand, "11");
+  EXPECT_EQ(found->recordNumber, 1);
   EXPECT_EQ(ParsePlayerRecord(index.Found("ann")).moneyOnHand, "11");
 }
 

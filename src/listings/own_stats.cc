@@ -2,13 +2,15 @@
 #include <string>
 
 #include "common/text.h"
-#include "core/timer.h"
-#include "core/visit.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
+#include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "listings/record_text.h"
-#include "shop/shop_data.h"
+#include "session/timer.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
+#include "terminal/status_line.h"
 
 namespace wmbls {
 namespace {

@@ -1,10 +1,10 @@
 // The caller's own statistics screen and the weapon and defence codes.
 #include <gtest/gtest.h>
 
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/visit.h"
 #include "listings/listings.h"
-#include "shop/shop_data.h"
 #include "testing/shop_caller.h"
 #include "testing/shop_fixture.h"
 

@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "common/text.h"
-#include "core/timer.h"
-#include "core/visit.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
 #include "gamedata/player_index.h"
+#include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "listings/record_text.h"
+#include "session/timer.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
+#include "terminal/status_line.h"
 
 namespace wmbls {
 namespace {
@@ -103,13 +104,13 @@ void Show(Visit& visit, const Listing& listing) {
   PlayerIndex players(ReadPlayerFile(visit));
   for (size_t i = 1; i <= listing.Count(); ++i) {
     SafePoint(visit);
-    players.Find(visit, listing.Name(i));
-    if (visit.foundPlayer.name.empty()) continue;
+    std::optional<FoundPlayer> found = players.Find(listing.Name(i));
+    if (!found) continue;
     if (linesOnPage == 0) {
       DrawStatusLine(visit);
       ShowColumnHeader(visit);
     }
-    ShowRow(visit, visit.foundPlayer);
+    ShowRow(visit, found->record);
     if (++linesOnPage == pageLimit) {
       linesOnPage = 0;
       pageLimit = 20;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "testing/shop_caller.h"
 #include "testing/shop_fixture.h"
@@ -57,7 +57,8 @@ struct Listing {
     for (size_t i = 0; i < experience.size(); ++i) {
       std::string name = PatientName(static_cast<int>(i + 1));
       players.push_back(MakePlayer(name, "M", 1, "10", experience[i]));
-      lines.push_back("user " + name + "~" + name);
+      lines.push_back("user " + name + "~");
+      lines.back() += name;
     }
     Write(players, lines);
   }
@@ -67,9 +68,9 @@ struct Listing {
     run.world.Caller(std::string(100, 'k'));  // a key for every page
     ShowPatientListing(run.visit);
   }
-  const std::string& Sent() { return run.Sent(); }
+  const std::string& Sent() const { return run.Sent(); }
   // Those of `names` that were listed, in the order they were listed.
-  std::vector<std::string> Order(const std::vector<std::string>& names) {
+  std::vector<std::string> Order(const std::vector<std::string>& names) const {
     std::vector<std::pair<size_t, std::string>> found;
     for (const std::string& name : names) {
       size_t at = Sent().find(name);
@@ -77,6 +78,7 @@ struct Listing {
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> order;
+    order.reserve(found.size());
     for (const auto& [at, name] : found) order.push_back(name);
     return order;
   }
@@ -219,20 +221,12 @@ TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
   visit.errorContext = "Unknown.";  // as the start-up leaves it
   visit.callerPlayer.moneyOnHand = "777";
   listing.run.disk->Remove(listing.host.dataDir + "NAMELIST.DAT");
-  RunVisit(visit, [&visit] { ShowPatientListing(visit); });
+  listing.run.RunRoutine([&visit] { ShowPatientListing(visit); });
   EXPECT_EQ(visit.localReport,
             (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
   EXPECT_EQ(listing.Sent().find("Cast of Crazies"), std::string::npos);
   // The way out saved the caller's record.
   EXPECT_EQ(ParsePlayerRecord(listing.host.PlayerBytes(1)).moneyOnHand, "777");
-}
-
-TEST(PatientListing, TheLastListedPlayerIsLeftFound) {
-  Listing listing;
-  listing.WritePatients({"30", "10", "20"});
-  listing.Show();
-  EXPECT_EQ(listing.run.visit.foundPlayer.name, "P0002");
-  EXPECT_EQ(listing.run.visit.foundRecordNumber, 3);  // after Bobby and P0001
 }
 
 TEST(PatientListing, OfTwoRecordsWithOneNameTheFirstIsListed) {
@@ -246,7 +240,6 @@ TEST(PatientListing, OfTwoRecordsWithOneNameTheFirstIsListed) {
   EXPECT_NE(listing.Sent().find(Ansi("`#   F  `$Twin                `@4    300 ")),
             std::string::npos);
   EXPECT_EQ(listing.Sent().find("TWIN"), std::string::npos);
-  EXPECT_EQ(listing.run.visit.foundRecordNumber, 2);
 }
 
 }  // namespace

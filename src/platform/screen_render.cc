@@ -1,12 +1,10 @@
 #include "platform/screen_render.h"
 
 #include "platform/cp437.h"
+#include "platform/pc_colours.h"
 
 namespace wmbls {
 namespace {
-
-// PC colour order (blue before red) to the ANSI order (red before blue).
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
 
@@ -34,9 +32,9 @@ std::string ColourSgr(int foreground, int background) {
   foreground &= 15;
   background &= 7;
   std::string out = "\x1b[0;";
-  AppendNumber(out, (foreground < 8 ? 30 : 90) + kAnsiOfPc[foreground & 7]);
+  AppendNumber(out, (foreground < 8 ? 30 : 90) + SwapColourOrder(foreground));
   out += ';';
-  AppendNumber(out, 40 + kAnsiOfPc[background]);
+  AppendNumber(out, 40 + SwapColourOrder(background));
   out += 'm';
   return out;
 }

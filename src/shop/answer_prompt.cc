@@ -1,6 +1,7 @@
 #include "shop/answer_prompt.h"
 
 #include "common/text.h"
+#include "gamedata/visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 

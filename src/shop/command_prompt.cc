@@ -2,9 +2,9 @@
 #include <string>
 
 #include "common/text.h"
-#include "core/timer.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
 #include "listings/listings.h"
+#include "session/timer.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
@@ -17,7 +17,7 @@ using namespace CommandResult;
 
 void ShowPrompt(Visit& visit) {
   std::string timeText = TrimTrailingBlanks(StatusTimeText(visit.minutesLeft, visit.secondsLeft));
-  ShowText(visit, "`9 Time Left: `2" + timeText + "`7 - " + "`9 Crazy Bucks: `2" +
+  ShowText(visit, "`9 Time Left: `2" + timeText + "`7 - " + "`9 " + visit.currencyName + ": `2" +
                       visit.callerPlayer.moneyOnHand + "`7 - " + "`9 Your Command? `7");
   const std::string& keys = visit.commandKeys;
   std::string allButLast = keys.empty() ? "" : keys.substr(0, keys.size() - 1);

@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "common/text.h"
-#include "core/timer.h"
-#include "core/visit.h"
+#include "gamedata/deliveries.h"
 #include "gamedata/mail.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/visit.h"
+#include "session/timer.h"
 #include "shop/answer_prompt.h"
 #include "shop/commands.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
+#include "terminal/status_line.h"
 
 namespace wmbls {
 namespace {
-
-constexpr size_t kRecordLines = 5;
 
 // The sender's mail after a romantic gift, by item; the caller's name comes
 // first.
@@ -44,39 +44,8 @@ const std::array<std::array<const char*, 2>, 4> kNastyReports = {{
     {"`#Your stink bomb gift had quite an effect on ", "`#."},
 }};
 
-// The kinds of delivery.
-constexpr int kRomanticGift = 1;
-constexpr int kNastyGift = 2;
-constexpr int kInvitation = 3;
-
-struct Delivery {
-  int sender = 0;
-  std::string senderName;
-  int kind = 0;
-  int item = 0;  // 1..4; 0 for "G" or a value that names no gift
-  std::string message;
-};
-
-// The five lines of a record as a delivery, or false when a check fails.
-// A sender number beyond the range cannot address a reply and marks the
-// record as bad like any other failed check.
-bool ReadDelivery(const std::string* lines, Delivery& delivery) {
-  double sender = RoundHalfEven(ValueOf(lines[0]));
-  double kind = ValueOf(lines[2]);
-  double item = ValueOf(lines[3]);
-  if (sender < 1 || sender > 999) return false;
-  if (kind != kRomanticGift && kind != kNastyGift && kind != kInvitation) return false;
-  if (lines[3] != "G" && (item < 1 || item > 4)) return false;
-  delivery.sender = static_cast<int>(sender);
-  delivery.senderName = lines[1];
-  delivery.kind = static_cast<int>(kind);
-  delivery.item = (lines[3] != "G" && item == std::floor(item)) ? static_cast<int>(item) : 0;
-  delivery.message = lines[4];
-  return true;
-}
-
-void MailSender(Visit& visit, const std::string& line) {
-  AppendMail(visit, visit.foundRecordNumber, line + std::string(kCrLf));
+void MailSender(Visit& visit, const Delivery& delivery, const std::string& line) {
+  AppendMail(visit, delivery.sender, line + std::string(kCrLf));
 }
 
 void ChangePopularity(Visit& visit, int change) {
@@ -89,7 +58,8 @@ void HandOverRomanticGift(Visit& visit, const Delivery& delivery) {
       AskOneOrTwo(visit, "Happily accept the gift", "Tell Glitch you don't want it", false) == "1";
   if (delivery.item != 0) {
     const auto& replies = accepted ? kAcceptedReplies : kRefusedReplies;
-    MailSender(visit, "`0" + visit.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
+    MailSender(visit, delivery,
+               "`0" + visit.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
   }
   if (accepted) ChangePopularity(visit, +1);
 }
@@ -97,14 +67,13 @@ void HandOverRomanticGift(Visit& visit, const Delivery& delivery) {
 void HandOverNastyGift(Visit& visit, const Delivery& delivery) {
   if (delivery.item != 0) {
     const auto& report = kNastyReports[static_cast<size_t>(delivery.item - 1)];
-    MailSender(visit, report[0] + visit.callerName + report[1]);
+    MailSender(visit, delivery, report[0] + visit.callerName + report[1]);
   }
   ChangePopularity(visit, -1);
 }
 
 void HandOver(Visit& visit, const Delivery& delivery) {
   const std::string crlf(kCrLf);
-  visit.foundRecordNumber = static_cast<int16_t>(delivery.sender);
   DrawStatusLine(visit);
   ShowText(visit, crlf + "`9You step up to the counter to talk to glitch." + crlf +
                       delivery.message + crlf + crlf);
@@ -134,7 +103,7 @@ void VisitCounter(Visit& visit) {
   std::string path = DeliveryFileName(visit, visit.callerRecordNumber);
   std::string snapshot = visit.io.disk.ReadLocked(path);
   std::vector<std::string> lines = SplitLines(snapshot);
-  for (size_t at = 0; at + kRecordLines <= lines.size(); at += kRecordLines) {
+  for (size_t at = 0; at + kDeliveryRecordLines <= lines.size(); at += kDeliveryRecordLines) {
     SafePoint(visit);
     Delivery delivery;
     if (ReadDelivery(&lines[at], delivery)) HandOver(visit, delivery);

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
+#include "testing/at_top.h"
 #include "testing/shop_caller.h"
 
 namespace wmbls {
@@ -216,7 +217,7 @@ TEST_F(CounterTest, ADroppedCarrierLeavesEveryRecordInPlace) {
   Deliver(deliveries);
   run.world.Key(" ").DropCarrier();
 
-  EXPECT_THROW(VisitCounter(run.visit), ProgramEnd);
+  EXPECT_THROW(AsAtTop(run.visit, [&] { return VisitCounter(run.visit); }), ProgramEnd);
 
   EXPECT_EQ(host.Read(DeliveryFile()), deliveries);
   // What was done before the line dropped stands: the reply and the record.

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "common/text.h"
-#include "core/visit.h"
+#include "gamedata/deliveries.h"
 #include "gamedata/mail.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/decimal_field.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "shop/shop_prompts.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
@@ -51,7 +53,7 @@ constexpr std::array<Gift, 4> kSameSexGifts = {{
 const std::string kLineEnd(kCrLf);
 
 // The recipient's sex letter as stored against the caller's upper-case one.
-bool SameSex(const Visit& visit) { return visit.callerPlayer.sex == visit.foundPlayer.sex; }
+bool SameSex(const Visit& visit) { return visit.callerPlayer.sex == visit.chosenPlayer.record.sex; }
 
 const std::array<Gift, 4>& GiftList(const Visit& visit) {
   return SameSex(visit) ? kSameSexGifts : kOtherSexGifts;
@@ -82,24 +84,26 @@ int16_t ChooseRecipient(Visit& visit) {
              "`9Glitch says he has more important customers to attend to.  Sorry." + kLineEnd);
     return kPromptAgain;
   }
-  std::string chosen = AskForPlayer(visit, "`3Who are you shopping for? (full or partial name): ");
-  if (chosen.empty()) {
+  std::optional<ConfirmedPlayer> chosen =
+      AskForPlayer(visit, "`3Who are you shopping for? (full or partial name): ");
+  if (!chosen) {
     ShowText(visit, "`9Glitch tells you that he has never seen that patient." + kLineEnd);
     return kPromptAgain;
   }
-  if (chosen == visit.callerName) {
+  if (chosen->listedName == visit.callerName) {
     ShowText(
         visit,
         "`9Glitch gives you a funny look and tells you not to buy a gift for yourself." + kLineEnd);
     return kPromptAgain;
   }
+  visit.chosenPlayer = chosen->player;
   return kBuying;
 }
 
 void ShowPurchaseScreen(Visit& visit) {
   ShowText(visit, "`6 'I can help you with that,'`9 Glitch says.  `6'Here are a few things I can" +
                       kLineEnd);
-  ShowText(visit, "`6 suggest for " + visit.foundPlayer.name +
+  ShowText(visit, "`6 suggest for " + visit.chosenPlayer.record.name +
                       "`6 as a gift... Take your pick.'  `9You nod and" + kLineEnd);
   ShowText(visit, "`9 look over the small list of suggestions." + kLineEnd);
   ShowSeparator(visit);
@@ -110,8 +114,8 @@ void ShowPurchaseScreen(Visit& visit) {
 int16_t BuyGift(Visit& visit, int gift) {
   if (gift < 1 || gift > 4) return kCounter;
   int32_t price = PriceAtLevel(visit);
-  ShowText(visit,
-           "`@Glitch explains that it will cost" + NumberText(price) + " Crazy Bucks." + kLineEnd);
+  ShowText(visit, "`@Glitch explains that it will cost" + NumberText(price) + " " +
+                      visit.currencyName + "." + kLineEnd);
   ShowText(visit, "`@Will you pay that? (Y/n): ");
   std::string answer = AskYesNo(visit);
   ShowText(visit, kLineEnd);
@@ -126,19 +130,19 @@ int16_t BuyGift(Visit& visit, int gift) {
   SetMarker(visit, ShopMarker::kGiftDayMark, Today(visit));
   AddToDecimalField(visit.callerPlayer.moneyOnHand, -price);
 
-  const PlayerRecord& recipient = visit.foundPlayer;
+  const PlayerRecord& recipient = visit.chosenPlayer.record;
   ShowText(visit,
            "`@Glitch is only too happy to sell you the item.  He keeps it to give to " + kLineEnd);
   ShowText(visit, recipient.name + "`@ the next time he sees " +
                       (recipient.sex == "F" ? "her" : "him") + "." + kLineEnd);
 
   const Gift& chosen = GiftList(visit)[static_cast<size_t>(gift - 1)];
-  AppendDelivery(visit, visit.foundRecordNumber, visit.callerRecordNumber, visit.callerName,
+  AppendDelivery(visit, visit.chosenPlayer.recordNumber, visit.callerRecordNumber, visit.callerName,
                  SameSex(visit) ? "2" : "1", std::to_string(gift),
                  chosen.messageBefore + visit.callerName + chosen.messageAfter);
-  AppendMail(visit, visit.foundRecordNumber,
+  AppendMail(visit, visit.chosenPlayer.recordNumber,
              "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important...");
-  AppendMail(visit, visit.foundRecordNumber, "    ");
+  AppendMail(visit, visit.chosenPlayer.recordNumber, "    ");
 
   ContinueRun(visit, gift, price);
   ShowText(visit, kLineEnd);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "testing/shop_caller.h"
 #include "testing/shop_fixture.h"
 
@@ -41,8 +41,10 @@ class Gift : public ::testing::Test {
   }
   void SetUp() override { Start(Players()); }
 
-  // The recipient, as the name lookup leaves it.
-  void For(const std::string& name) { FindPlayer(run.visit, name); }
+  // The recipient, as the choice leaves it.
+  void For(const std::string& name) {
+    run.visit.chosenPlayer = FindPlayer(run.visit, name).value_or(FoundPlayer{});
+  }
   // Buys gift k answering `answer`, with a key for the closing prompt.
   int16_t Buy(int k, const std::string& answer = "Y") {
     run.world.Caller(answer);
@@ -53,7 +55,7 @@ class Gift : public ::testing::Test {
   std::string SentSince(size_t from) { return run.Sent().substr(from); }
   std::string Flirt(int n) { return host.Read(host.moduleDir + "FLIRT." + std::to_string(n)); }
   std::string Mail(int n) { return host.Read(host.dataDir + "MAIL." + std::to_string(n)); }
-  char Marker(ShopMarker marker) { return GetMarker(run.visit, marker); }
+  char Marker(ShopMarker marker) const { return GetMarker(run.visit, marker); }
   std::string& Money() { return run.visit.callerPlayer.moneyOnHand; }
 
   HostFixture host;
@@ -73,7 +75,7 @@ TEST_F(Gift, ThePurchaseScreenOffersTheListForTheTwoSexes) {
     VisitRun visit(fresh);
     fresh.WritePlayers(Players());
     EnterShop(visit, c.caller);
-    FindPlayer(visit.visit, c.recipient);
+    visit.visit.chosenPlayer = FindPlayer(visit.visit, c.recipient).value_or(FoundPlayer{});
     ShowPurchaseScreen(visit.visit);
     std::string separator = "`6" + std::string(75, '\xC4') + "\r\n";
     std::string tail = Ansi(separator + c.list);
@@ -82,8 +84,8 @@ TEST_F(Gift, ThePurchaseScreenOffersTheListForTheTwoSexes) {
         << c.caller << " for " << c.recipient;
     visit.world.Caller("Y").Caller("x");
     BuyGift(visit.visit, 1);
-    std::vector<std::string> lines = SplitLines(
-        fresh.Read(fresh.moduleDir + "FLIRT." + std::to_string(visit.visit.foundRecordNumber)));
+    std::vector<std::string> lines = SplitLines(fresh.Read(
+        fresh.moduleDir + "FLIRT." + std::to_string(visit.visit.chosenPlayer.recordNumber)));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[2], c.kind) << c.caller << " for " << c.recipient;
   }
@@ -164,7 +166,7 @@ TEST_F(Gift, OnePurchaseADayByTheLastDigitOfTheDay) {
     fresh.WritePlayers(Players());
     EnterShop(visit);
     visit.world.clock.Set(c.month, c.day, 2026, 36000);
-    FindPlayer(visit.visit, "Alice");
+    visit.visit.chosenPlayer = FindPlayer(visit.visit, "Alice").value_or(FoundPlayer{});
     visit.world.Caller("Y").Caller("x");
     BuyGift(visit.visit, 1);
     visit.world.clock.Set(c.laterMonth, c.laterDay, c.laterMonth < c.month ? 2027 : 2026, 36000);
@@ -223,8 +225,8 @@ TEST_F(Gift, TheRecipientIsNamedAndConfirmed) {
     EXPECT_EQ(sent.find(Ansi("`7  Do you mean")) != std::string::npos, c.offered)
         << "'" << c.typed << "'";
     if (c.lastLine.empty()) {
-      EXPECT_EQ(visit.visit.foundPlayer.name, "Alice");
-      EXPECT_EQ(visit.visit.foundRecordNumber, 2);
+      EXPECT_EQ(visit.visit.chosenPlayer.record.name, "Alice");
+      EXPECT_EQ(visit.visit.chosenPlayer.recordNumber, 2);
     } else {
       std::string last = Ansi(c.lastLine + "\r\n");
       ASSERT_GE(sent.size(), last.size());
@@ -270,7 +272,7 @@ TEST_F(Gift, EachGiftCarriesItsMessage) {
   for (const Case& c : cases) {
     For(c.recipient);
     Buy(c.gift);
-    std::vector<std::string> lines = SplitLines(Flirt(run.visit.foundRecordNumber));
+    std::vector<std::string> lines = SplitLines(Flirt(run.visit.chosenPlayer.recordNumber));
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[lines.size() - 2], std::to_string(c.gift));
     EXPECT_EQ(lines.back(), c.message);
@@ -300,7 +302,7 @@ TEST_F(Gift, BuyingAListInOrderEarnsARefund) {
     EnterShop(visit);
     SetMarker(visit.visit, ShopMarker::kGiftRunOtherSex, c.otherSexRun);
     SetMarker(visit.visit, ShopMarker::kGiftRunSameSex, c.sameSexRun);
-    FindPlayer(visit.visit, c.recipient);
+    visit.visit.chosenPlayer = FindPlayer(visit.visit, c.recipient).value_or(FoundPlayer{});
     visit.world.Caller("Y").Caller("x");
     BuyGift(visit.visit, c.gift);
     std::string what = c.recipient + " gift " + std::to_string(c.gift);

@@ -1,13 +1,15 @@
 // The greeting cards: a caller at popularity 9 invites a player of the
 // other sex to their room; the invited player answers at the counter.
 #include "common/text.h"
-#include "core/visit.h"
+#include "gamedata/deliveries.h"
 #include "gamedata/mail.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
+#include "gamedata/visit.h"
 #include "shop/answer_prompt.h"
 #include "shop/commands.h"
 #include "shop/decimal_field.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "shop/shop_prompts.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
@@ -18,12 +20,14 @@ namespace {
 const std::string kCrLfText(kCrLf);
 
 // Turns the caller away when the choice cannot be invited; true if so.
-bool TurnedAway(Visit& visit, const std::string& invitee) {
+bool TurnedAway(Visit& visit, const std::optional<ConfirmedPlayer>& invitee) {
   const std::string& sex = visit.callerPlayer.sex;
-  bool sameSex = sex == visit.foundPlayer.sex;
-  if (invitee.empty()) {
+  if (!invitee) {
     ShowLines(visit, {"`9You need to pick a fellow patient... not an imaginary friend."});
-  } else if (invitee == visit.callerName) {
+    return true;
+  }
+  bool sameSex = sex == invitee->player.record.sex;
+  if (invitee->listedName == visit.callerName) {
     ShowLines(visit, {"`9Haven't you done enough of that?  Now's your big chance to score!"});
   } else if (sameSex && sex == "F") {
     ShowLines(visit, {"`9I'm not EVEN going to comment on your choice.  If this wasn't a wholesome",
@@ -80,19 +84,20 @@ int16_t SendInvitation(Visit& visit) {
 
   ShowLines(visit, {"`@Feeling warm about all the gifts you have been given, you think of the",
                     "`@one who gave you the most... but the choice is entirely yours."});
-  std::string invitee =
+  std::optional<ConfirmedPlayer> invitee =
       AskForPlayer(visit, "`3Who will you invite to your room? (full or partial name): ");
   if (TurnedAway(visit, invitee)) return CommandResult::kPromptAgain;
+  const FoundPlayer& invited = invitee->player;
 
   std::string room = visit.callerPlayer.sex == "F" ? "her" : "his";
   AppendDelivery(
-      visit, visit.foundRecordNumber, visit.callerRecordNumber, visit.callerName, "3", "G",
+      visit, invited.recordNumber, visit.callerRecordNumber, visit.callerName, "3", "G",
       "`3" + visit.callerName + "`3 invites you to a night of FUN in " + room + " room.");
-  AppendMail(visit, visit.foundRecordNumber,
+  AppendMail(visit, invited.recordNumber,
              "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important...");
-  AppendMail(visit, visit.foundRecordNumber, "    ");
+  AppendMail(visit, invited.recordNumber, "    ");
   ShowText(visit, kCrLfText);
-  ShowLines(visit, {"`9Okay... when " + visit.foundPlayer.name +
+  ShowLines(visit, {"`9Okay... when " + invited.record.name +
                     "`9 talks to Glitch, you might get a visitor."});
   SetMarker(visit, ShopMarker::kPopularity, '0');
   return CommandResult::kPromptAgain;

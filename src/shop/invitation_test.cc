@@ -2,9 +2,9 @@
 
 #include "common/news.h"
 #include "common/text.h"
+#include "gamedata/shop_markers.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 #include "testing/shop_caller.h"
 

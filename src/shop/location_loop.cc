@@ -1,11 +1,11 @@
 #include "shop/location_loop.h"
 
 #include "common/text.h"
-#include "core/exit.h"
-#include "core/timer.h"
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/visit.h"
+#include "session/timer.h"
 #include "terminal/colour_text.h"
+#include "terminal/status_line.h"
 
 namespace wmbls {
 
@@ -25,7 +25,7 @@ void LocationLoop(Visit& visit) {
                      std::string(kCrLf));
       }
     }
-    if (result == kLeave) LeaveVisit(visit);
+    if (result == kLeave) return;
     if (result != kRedraw) visit.shopLocation = result;
   }
 }

@@ -19,8 +19,8 @@ constexpr int16_t kLeave = 101;
 }  // namespace CommandResult
 
 // Draws each location, saves the caller's record before every prompt and
-// acts on what each command answers, until the visit ends.
-[[noreturn]] void LocationLoop(Visit& visit);
+// acts on what each command answers; returns when the caller leaves.
+void LocationLoop(Visit& visit);
 
 // The header, description and menu of a location; sets commandKeys.
 void ShowLocation(Visit& visit, int16_t location);

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "core/visit.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "shop/shop_prompts.h"
@@ -59,7 +59,7 @@ void ShowCounter(Visit& visit) {
 }
 
 void ShowBuying(Visit& visit) {
-  ShowHeader(visit, "Buying a Gift for " + visit.foundPlayer.name + "`%");
+  ShowHeader(visit, "Buying a Gift for " + visit.chosenPlayer.record.name + "`%");
   ShowPurchaseScreen(visit);
   visit.commandKeys = "12340";
   ShowSeparator(visit);

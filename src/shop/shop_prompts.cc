@@ -1,7 +1,8 @@
 #include "shop/shop_prompts.h"
 
 #include "common/text.h"
-#include "gamedata/name_list.h"
+#include "gamedata/visit.h"
+#include "shop/player_offer.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 #include "terminal/prompts.h"
@@ -12,12 +13,12 @@ void ShowLines(Visit& visit, std::initializer_list<std::string> lines) {
   for (const std::string& line : lines) ShowText(visit, line + std::string(kCrLf));
 }
 
-std::string AskForPlayer(Visit& visit, const std::string& question) {
+std::optional<ConfirmedPlayer> AskForPlayer(Visit& visit, const std::string& question) {
   ShowText(visit, question);
   DrawInputField(visit, 16);
   std::string typed = InputLine(visit, 15);
   ShowText(visit, "`7" + std::string(kCrLf) + std::string(kCrLf));
-  if (TrimBlanks(typed).empty()) return {};
+  if (TrimBlanks(typed).empty()) return std::nullopt;
   return FindPlayerByPartialName(visit, typed);
 }
 

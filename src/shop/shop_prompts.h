@@ -2,7 +2,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
+
+#include "shop/player_offer.h"
 
 namespace wmbls {
 
@@ -12,8 +15,8 @@ struct Visit;
 void ShowLines(Visit& visit, std::initializer_list<std::string> lines);
 
 // Asks for a full or partial name in an input field and offers the
-// matching players: the confirmed name (foundPlayer then describes it), or
-// empty text when the caller typed only blanks or confirmed nobody.
-std::string AskForPlayer(Visit& visit, const std::string& question);
+// matching players: the one confirmed, or nothing when the caller typed
+// only blanks or confirmed nobody.
+std::optional<ConfirmedPlayer> AskForPlayer(Visit& visit, const std::string& question);
 
 }  // namespace wmbls

@@ -1,12 +1,13 @@
 // The weird spinning door: an intelligence of 9 becomes an invention worth
 // Crazy Bucks and experience, and a line in the daily news.
 #include "common/text.h"
-#include "core/visit.h"
 #include "gamedata/mail.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/decimal_field.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 
@@ -20,8 +21,7 @@ int16_t UseSpinningDoor(Visit& visit) {
     return CommandResult::kPromptAgain;
   }
   // The draw comes first: a missing list ends the visit before any reward.
-  visit.nextFileFromModuleDirectory = 1;
-  std::string invention = PickRandomLine(visit, "INVENTS.DAT");
+  std::string invention = PickRandomLine(visit, visit.moduleDirectory, "INVENTS.DAT");
 
   ShowText(visit,
            "`9You step into the spiral door and feel all your stored wisdom being put to" + crlf +
@@ -31,8 +31,9 @@ int16_t UseSpinningDoor(Visit& visit) {
   int32_t experience = ToInt32(2.0 * ExperienceAtLevel(visit));
   ShowText(visit, "`9Quillon appears and tells you that your invention will greatly benefit" +
                       crlf + "`9mankind.  As your mind begins to drift off, he assures you that" +
-                      crlf + "`9he will remember.  You gain`3" + NumberText(bucks) +
-                      " Crazy Bucks `9and`3" + NumberText(experience) + " Experience`9." + crlf);
+                      crlf + "`9he will remember.  You gain`3" + NumberText(bucks) + " " +
+                      visit.currencyName + " `9and`3" + NumberText(experience) + " Experience`9." +
+                      crlf);
   AddToDecimalField(visit.callerPlayer.experience, experience);
   AddToDecimalField(visit.callerPlayer.moneyOnHand, bucks);
   AppendNews(visit, "`%" + visit.callerName + "`7 invented `%" + invention + "`7 today!", 1);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "common/news.h"
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 #include "testing/shop_caller.h"
 
@@ -121,7 +121,7 @@ TEST_P(DoorListFaultTest, EndsTheVisitBeforeAnyReward) {
     host.Write(list, "5\r\nfirst\r\nsecond\r\n");  // the draw falls on the fifth name
   }
 
-  RunVisit(run.visit, [this] { UseSpinningDoor(run.visit); });
+  run.RunRoutine([this] { UseSpinningDoor(run.visit); });
 
   EXPECT_EQ(
       run.visit.localReport,

@@ -7,14 +7,15 @@
 
 #include "common/error.h"
 #include "common/text.h"
-#include "core/timer.h"
-#include "core/visit.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/visit.h"
+#include "session/timer.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 #include "terminal/prompts.h"
+#include "terminal/status_line.h"
 
 namespace wmbls {
 namespace {

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/visit.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
-#include "shop/shop_data.h"
 #include "terminal/colour_text.h"
+#include "testing/at_top.h"
 #include "testing/shop_caller.h"
 
 namespace wmbls {
@@ -175,7 +176,7 @@ TEST_F(SurveyTest, TheLaughTakesTwoLinesBeforeThePrompt) {
 TEST_F(SurveyTest, TheDayIsUsedUpOnceTheQuestionIsRead) {
   OnDay(7);
   run.world.DropCarrier();
-  EXPECT_THROW(RunSurvey(run.visit), ProgramEnd);
+  EXPECT_THROW(AsAtTop(run.visit, [&] { return RunSurvey(run.visit); }), ProgramEnd);
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[18], '7');
 }
 
@@ -191,7 +192,7 @@ TEST_P(SurveyFileFaultTest, EndsTheVisitThroughTheMainHandler) {
   } else {
     host.Write(file, kTwoQuestions.substr(0, kTwoQuestions.size() - 10));  // block 2 cut short
   }
-  RunVisit(run.visit, [this] { RunSurvey(run.visit); });
+  run.RunRoutine([this] { RunSurvey(run.visit); });
   EXPECT_EQ(run.visit.localReport,
             (std::vector<std::string>{"Error Encountered:", "Possible: No Glitch.dat file"}));
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[18], ' ');

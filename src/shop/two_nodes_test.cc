@@ -4,7 +4,7 @@
 
 #include "common/news.h"
 #include "common/text.h"
-#include "shop/shop_data.h"
+#include "gamedata/shop_markers.h"
 #include "testing/host_fixture.h"
 #include "testing/shop_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "terminal/colour_text.h"
 
-#include "core/exit.h"
-#include "core/visit.h"
+#include "platform/pc_colours.h"
+#include "session/session.h"
 #include "terminal/screen_writer.h"
 
 namespace wmbls {
@@ -30,11 +30,10 @@ int CodeColour(char code) {
 }  // namespace
 
 std::string ColourSequence(int foreground, int background) {
-  static constexpr int kForegroundIndex[16] = {0, 4,  2,  6,  1, 5,  3,  7,
-                                               8, 12, 10, 14, 9, 13, 11, 15};
-  static constexpr int kBackgroundIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  int f = (foreground >= 1 && foreground <= 15) ? kForegroundIndex[foreground] : 0;
-  int b = (background >= 1 && background <= 7) ? kBackgroundIndex[background] : 0;
+  // f is the ANSI colour, 8 added for the bright ones.
+  int f =
+      (foreground >= 1 && foreground <= 15) ? (foreground & 8) + SwapColourOrder(foreground) : 0;
+  int b = (background >= 1 && background <= 7) ? SwapColourOrder(background) : 0;
   int intensity = f >= 8 ? 1 : 0;
   int parameter = f >= 8 ? 22 + f : 30 + f;
   return "\x1b[" + std::to_string(intensity) + ";" + std::to_string(parameter) + ";" +
@@ -60,16 +59,16 @@ std::string ConvertColourCodes(std::string_view text) {
   return out;
 }
 
-void ShowText(Visit& visit, std::string_view text) {
-  if (visit.io.serial.CarrierLost()) ExitVisit(visit);
+void ShowText(Session& visit, std::string_view text) {
+  CheckCarrier(visit);
   std::string converted = ConvertColourCodes(text);
   if (converted.empty()) return;
   visit.io.serial.SendString(converted);
   LocalScreenWrite(visit, converted);
 }
 
-void SetColour(Visit& visit, int foreground, int background) {
-  if (visit.remoteCaller == 1 && visit.io.serial.CarrierLost()) ExitVisit(visit);
+void SetColour(Session& visit, int foreground, int background) {
+  CheckCarrier(visit);
   ShowText(visit, ColourSequence(foreground, background));
 }
 

@@ -6,17 +6,17 @@
 
 namespace wmbls {
 
-struct Visit;
+struct Session;
 
 // Converts the colour codes to ANSI sequences and shows the text: first the
 // whole of it to the caller, then on the local screen.
-void ShowText(Visit& visit, std::string_view text);
+void ShowText(Session& visit, std::string_view text);
 
 // The ANSI sequence ESC[i;f;bm for a PC foreground and background colour.
 std::string ColourSequence(int foreground, int background);
 
 // ShowText of ColourSequence, after the carrier test.
-void SetColour(Visit& visit, int foreground, int background);
+void SetColour(Session& visit, int foreground, int background);
 
 // The text without its colour codes and asterisks, with one blank appended
 // (which the last code eats when the text ends in a backtick).

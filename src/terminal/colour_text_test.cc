@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/at_top.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -79,7 +80,7 @@ TEST(ShowText, ALostCarrierEndsTheVisitBeforeAnythingIsSent) {
   VisitRun run(host);
   run.OpenLine();
   run.world.serial.carrier = false;
-  EXPECT_THROW(ShowText(run.visit, "hello"), ProgramEnd);
+  EXPECT_THROW(AsAtTop(run.visit, [&] { return ShowText(run.visit, "hello"); }), ProgramEnd);
   EXPECT_TRUE(run.world.serial.sent.empty());
   EXPECT_EQ(run.world.serial.closeCount, 1);
 }

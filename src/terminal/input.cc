@@ -4,9 +4,8 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "core/exit.h"
-#include "core/timer.h"
-#include "core/visit.h"
+#include "session/session.h"
+#include "session/timer.h"
 #include "terminal/colour_text.h"
 #include "terminal/screen_writer.h"
 
@@ -23,12 +22,12 @@ const std::string kChatBanner = std::string(kCrLf) + std::string(kCrLf) +
 // start rounded to a whole second.
 class IdleClock {
  public:
-  explicit IdleClock(Visit& visit)
+  explicit IdleClock(Session& visit)
       : visit_(visit), start_(RoundHalfEven(visit.io.clock.SecondsSinceMidnight())) {}
   double Elapsed() const { return std::fabs(visit_.io.clock.SecondsSinceMidnight() - start_); }
 
  private:
-  Visit& visit_;
+  Session& visit_;
   double start_;
 };
 
@@ -39,13 +38,9 @@ bool Above(std::string_view key, char limit) {
 
 bool NotAbove(std::string_view key, char limit) { return !Above(key, limit); }
 
-void CheckCarrier(Visit& visit) {
-  if (visit.remoteCaller == 1 && visit.io.serial.CarrierLost()) ExitVisit(visit);
-}
-
 }  // namespace
 
-std::string WaitKey(Visit& visit) {
+std::string WaitKey(Session& visit) {
   SerialKit& serial = visit.io.serial;
   for (;;) {
     std::string key;
@@ -53,7 +48,7 @@ std::string WaitKey(Visit& visit) {
     for (;;) {
       SafePoint(visit);
       double elapsed = idle.Elapsed();
-      if (elapsed > 120 && elapsed < 300) ExitVisit(visit);
+      if (elapsed > 120 && elapsed < 300) throw IdleTimeOut{};
       if (serial.CarrierLost()) break;
       key = visit.io.console.ReadKey();
       if (key == std::string(1, kCtrlT)) {
@@ -95,7 +90,7 @@ std::string WaitKey(Visit& visit) {
   }
 }
 
-std::string InputLine(Visit& visit, int maxLength) {
+std::string InputLine(Session& visit, int maxLength) {
   SerialKit& serial = visit.io.serial;
   std::string line;
   serial.FlushInput();
@@ -106,7 +101,7 @@ std::string InputLine(Visit& visit, int maxLength) {
     for (;;) {
       SafePoint(visit);
       double elapsed = idle.Elapsed();
-      if (elapsed >= 120 && elapsed <= 300) ExitVisit(visit);
+      if (elapsed >= 120 && elapsed <= 300) throw IdleTimeOut{};
       group = visit.io.console.ReadKey();
       if (!group.empty()) break;
       CheckCarrier(visit);

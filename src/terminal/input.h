@@ -5,13 +5,13 @@
 
 namespace wmbls {
 
-struct Visit;
+struct Session;
 
 // One key as text (two characters for a local key without a character, or
 // "?" when the sysop ends a chat); printable keys are echoed.
-std::string WaitKey(Visit& visit);
+std::string WaitKey(Session& visit);
 
 // A line of at most maxLength characters typed in an input field.
-std::string InputLine(Visit& visit, int maxLength);
+std::string InputLine(Session& visit, int maxLength);
 
 }  // namespace wmbls

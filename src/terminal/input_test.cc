@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/visit.h"
+#include "session/session.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_test_support.h"
+#include "testing/at_top.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -21,7 +22,7 @@ constexpr double kTen = 10 * 3600.0;  // the fake clock's time of day at start
 class Input : public ::testing::Test {
  protected:
   Input() { run.OpenLine(); }
-  const std::vector<std::string>& Sends() { return run.world.serial.sends; }
+  const std::vector<std::string>& Sends() const { return run.world.serial.sends; }
   std::string Joined(size_t from) {
     std::string text;
     for (size_t i = from; i < Sends().size(); ++i) text += Sends()[i];
@@ -104,7 +105,7 @@ TEST_F(Input, LettersAndColourCodesAreKeptAsTyped) {
   world.CallerTypes("`4bo\r");
   EXPECT_EQ(InputLine(visit, 15), "`4bo");
   // The echo does not go through the colour conversion.
-  EXPECT_NE(run.Sent().find("`"), std::string::npos);
+  EXPECT_NE(run.Sent().find('`'), std::string::npos);
 }
 
 TEST_F(Input, InputLineTakesTheLocalKeyAndLeavesTheRemoteOneForTheNextPass) {
@@ -247,7 +248,7 @@ TEST_F(Chat, EveryKeyRestartsTheIdleTimeOut) {
 
 TEST_F(Chat, TwoIdleMinutesInAChatEndTheVisit) {
   StartChat().After(100).Key("a").After(121).Key("\x14");
-  EXPECT_THROW(WaitKey(visit), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit); }), ProgramEnd);
   ExpectEndedWithoutWriting(run);
 }
 
@@ -272,7 +273,7 @@ TEST_F(Input, TheTimeOutWindowsOfBothRoutines) {
     if (c.line) r.world.Caller("\r");
     auto read = [&] { return c.line ? InputLine(r.visit, 15) : WaitKey(r.visit); };
     if (c.ends) {
-      EXPECT_THROW(read(), ProgramEnd) << c.line << " " << c.elapsed;
+      EXPECT_THROW(AsAtTop(r.visit, read), ProgramEnd) << c.line << " " << c.elapsed;
       ExpectEndedWithoutWriting(r);
     } else {
       EXPECT_EQ(read(), "k") << c.line << " " << c.elapsed;
@@ -312,7 +313,7 @@ TEST_F(Input, AKeyJustBeforeTheTimeOutKeepsTheVisitGoing) {
     std::string label = std::to_string(c.line) + " " + std::to_string(c.startFraction) + " " +
                         std::to_string(c.delay);
     if (c.ends) {
-      EXPECT_THROW(read(), ProgramEnd) << label;
+      EXPECT_THROW(AsAtTop(r.visit, read), ProgramEnd) << label;
       ExpectEndedWithoutWriting(r);
     } else {
       EXPECT_EQ(read(), "k") << label;
@@ -332,37 +333,37 @@ TEST_F(Input, NoTimeOutAcrossMidnightUntilTheNextWait) {
   EXPECT_LT(world.clock.SecondsSinceMidnight(), 600);
   // The next wait starts after midnight and times out as usual.
   world.After(121).Key("b");
-  EXPECT_THROW(WaitKey(visit), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit); }), ProgramEnd);
 }
 
 TEST_F(Input, InputLineAcrossMidnight) {
   SetTime(23 * 3600 + 59 * 60 + 30);
   world.After(400).Caller("a").After(125).Caller("\r");
-  EXPECT_THROW(InputLine(visit, 15), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return InputLine(visit, 15); }), ProgramEnd);
   ExpectEndedWithoutWriting(run);
 }
 
 TEST_F(Input, AnIdleWaitSleepsOncePerSecond) {
-  EXPECT_THROW(WaitKey(visit), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit); }), ProgramEnd);
   EXPECT_GE(world.waits, 120);
   EXPECT_LE(world.waits, 123);
   HostFixture fixture;
   VisitRun r(fixture);
   r.OpenLine();
-  EXPECT_THROW(InputLine(r.visit, 15), ProgramEnd);
+  EXPECT_THROW(AsAtTop(r.visit, [&] { return InputLine(r.visit, 15); }), ProgramEnd);
   EXPECT_GE(r.world.waits, 119);
   EXPECT_LE(r.world.waits, 122);
 }
 
 TEST_F(Input, ALostCarrierEndsEitherWait) {
   world.DropCarrier();
-  EXPECT_THROW(WaitKey(visit), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit); }), ProgramEnd);
   ExpectEndedWithoutWriting(run);
   HostFixture fixture;
   VisitRun r(fixture);
   r.OpenLine();
   r.world.CallerTypes("ab").DropCarrier();
-  EXPECT_THROW(InputLine(r.visit, 15), ProgramEnd);
+  EXPECT_THROW(AsAtTop(r.visit, [&] { return InputLine(r.visit, 15); }), ProgramEnd);
   ExpectEndedWithoutWriting(r);
 }
 
@@ -398,7 +399,7 @@ TEST_F(WaitingTimer, AStretchWithoutASafePointCountsOneTick) {
 TEST_F(WaitingTimer, TheTimeRunningOutWhileAKeyIsAwaitedEndsTheVisit) {
   visit.minutesLeft = 1;
   visit.secondsLeft = 1;
-  EXPECT_THROW(WaitKey(visit), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit); }), ProgramEnd);
   EXPECT_EQ(visit.minutesLeft, 0);
   EXPECT_EQ(visit.secondsLeft, 59);
   EXPECT_NE(run.Sent().find(ConvertColourCodes("`@Your time is up....")), std::string::npos);

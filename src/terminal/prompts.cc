@@ -5,20 +5,20 @@
 #include "common/error.h"
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "core/visit.h"
+#include "session/session.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 
 namespace wmbls {
 
-void PressAnyKey(Visit& visit) {
+void PressAnyKey(Session& visit) {
   ShowText(visit,
            std::string(24, ' ') + "`%\xAE`7\xAE`8\xAEPresS AnY KeY To ContinuE\xAF`7\xAF`%\xAF");
   WaitKey(visit);
   ShowText(visit, "`7" + std::string(35, '\b') + std::string(kCrLf));
 }
 
-std::string AskYesNo(Visit& visit) {
+std::string AskYesNo(Session& visit) {
   std::string answer;
   do {
     answer = FoldUpper(WaitKey(visit));
@@ -28,15 +28,14 @@ std::string AskYesNo(Visit& visit) {
   return answer;
 }
 
-void DrawInputField(Visit& visit, int width) {
+void DrawInputField(Session& visit, int width) {
   SetColour(visit, 15, 4);
   ShowText(visit, std::string(static_cast<size_t>(width), ' ') +
                       std::string(static_cast<size_t>(width), '\b'));
 }
 
-std::string PickRandomLine(Visit& visit, const std::string& fileName) {
-  std::string directory =
-      visit.nextFileFromModuleDirectory > 0 ? visit.moduleDirectory : visit.hostDataDirectory;
+std::string PickRandomLine(Session& visit, const std::string& directory,
+                           const std::string& fileName) {
   visit.errorContext = "Couldn't read from " + directory + fileName;
   std::vector<std::string> lines = SplitLines(visit.io.disk.ReadFile(directory + fileName));
   if (lines.empty()) RaiseError("Input past end of file");

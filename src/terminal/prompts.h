@@ -5,14 +5,15 @@
 
 namespace wmbls {
 
-struct Visit;
+struct Session;
 
-void PressAnyKey(Visit& visit);
+void PressAnyKey(Session& visit);
 // "Y" or "N"; Enter counts as "Y".
-std::string AskYesNo(Visit& visit);
+std::string AskYesNo(Session& visit);
 // A white-on-red bar of `width` blanks with the cursor at its start.
-void DrawInputField(Visit& visit, int width);
+void DrawInputField(Session& visit, int width);
 // One line of a counted text file, chosen at random.
-std::string PickRandomLine(Visit& visit, const std::string& fileName);
+std::string PickRandomLine(Session& visit, const std::string& directory,
+                           const std::string& fileName);
 
 }  // namespace wmbls

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/exit.h"
-#include "core/visit.h"
+#include "session/session.h"
 #include "terminal/colour_text.h"
 #include "testing/host_fixture.h"
 
@@ -15,7 +14,7 @@ const std::string kEsc = "\x1b";
 class Prompts : public ::testing::Test {
  protected:
   Prompts() { run.OpenLine(); }
-  const std::vector<std::string>& Sends() { return run.world.serial.sends; }
+  const std::vector<std::string>& Sends() const { return run.world.serial.sends; }
 
   HostFixture host;
   VisitRun run{host};
@@ -91,8 +90,7 @@ class RandomLine : public ::testing::Test {
     host.Write(host.moduleDir + "INVENTS.DAT", contents);
     r.visit.moduleDirectory = host.moduleDir;
     r.visit.hostDataDirectory = host.dataDir;
-    r.visit.nextFileFromModuleDirectory = 1;
-    return PickRandomLine(r.visit, "INVENTS.DAT");
+    return PickRandomLine(r.visit, r.visit.moduleDirectory, "INVENTS.DAT");
   }
   HostFixture host;
 };
@@ -117,16 +115,15 @@ TEST_F(RandomLine, DrawsALineAfterTheCount) {
   for (const Case& c : cases) {
     VisitRun r(host, {c.fraction});
     EXPECT_EQ(Pick(r, c.contents), c.line) << c.contents << " " << c.fraction;
-    EXPECT_EQ(r.visit.nextFileFromModuleDirectory, 1);
   }
 }
 
-TEST_F(RandomLine, ReadsFromTheDataDirectoryWithoutTheFlag) {
+TEST_F(RandomLine, ReadsFromTheDirectoryItIsGiven) {
   host.Write(host.dataDir + "INVENTS.DAT", "1\r\nfrom the data directory\r\n");
   VisitRun r(host);
   r.visit.moduleDirectory = host.moduleDir;
   r.visit.hostDataDirectory = host.dataDir;
-  EXPECT_EQ(PickRandomLine(r.visit, "INVENTS.DAT"), "from the data directory");
+  EXPECT_EQ(PickRandomLine(r.visit, host.dataDir, "INVENTS.DAT"), "from the data directory");
   EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.dataDir + "INVENTS.DAT");
 }
 
@@ -136,7 +133,7 @@ TEST_F(RandomLine, ACountBeyondTheLinesRaisesTheErrorNamingTheFile) {
   EXPECT_THROW(Pick(r, "3\r\nA\r\nB\r\n"), std::exception);
   EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.moduleDir + "INVENTS.DAT");
   // The error handler names the file to the sysop.
-  EXPECT_THROW(MainErrorHandler(r.visit), ProgramEnd);
+  r.RunRoutine([&] { Pick(r, "3\r\nA\r\nB\r\n"); });
   EXPECT_EQ(r.visit.localReport.back(),
             "Possible: Couldn't read from " + host.moduleDir + "INVENTS.DAT");
   VisitRun empty(host);
@@ -163,7 +160,7 @@ TEST_F(RandomLine, ACountBeyondAnyNumberRaisesTheErrorWhateverTheDraw) {
 TEST_F(RandomLine, AMissingFileRaisesTheErrorNamingTheFile) {
   VisitRun r(host);
   r.visit.hostDataDirectory = host.dataDir;
-  EXPECT_THROW(PickRandomLine(r.visit, "NOSUCH.DAT"), std::exception);
+  EXPECT_THROW(PickRandomLine(r.visit, host.dataDir, "NOSUCH.DAT"), std::exception);
   EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.dataDir + "NOSUCH.DAT");
 }
 

@@ -1,9 +1,9 @@
 #include "terminal/screen_writer.h"
 
 #include "common/text.h"
-#include "core/exit.h"
-#include "core/timer.h"
-#include "core/visit.h"
+#include "platform/pc_colours.h"
+#include "session/session.h"
+#include "session/timer.h"
 #include "terminal/colour_text.h"
 
 namespace wmbls {
@@ -21,7 +21,7 @@ int NumberAt(const std::string& text, size_t k, size_t n) {
   return value;
 }
 
-void InterpretColour(Visit& visit, const std::string& sequence) {
+void InterpretColour(Session& visit, const std::string& sequence) {
   int p[3] = {-1, -1, -1};
   p[0] = NumberAt(sequence, 3, 2);
   size_t first = sequence.find(';');
@@ -41,35 +41,34 @@ void InterpretColour(Visit& visit, const std::string& sequence) {
     }
   }
   if (foregroundCode == -1 && backgroundCode == -1 && intensity != -1) {
-    foregroundCode = visit.lastForegroundCode;
-    backgroundCode = visit.lastBackgroundCode;
+    foregroundCode = visit.colours.lastForegroundCode;
+    backgroundCode = visit.colours.lastBackgroundCode;
   }
-  if (intensity == -1) intensity = visit.lastIntensity;
+  if (intensity == -1) intensity = visit.colours.lastIntensity;
 
-  static constexpr int kDim[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  static constexpr int kBright[8] = {8, 12, 10, 14, 9, 13, 11, 15};
   int foreground = 0;
   if (foregroundCode >= 30 && foregroundCode <= 37) {
-    if (intensity == 0) foreground = kDim[foregroundCode - 30];
-    if (intensity == 1) foreground = kBright[foregroundCode - 30];
+    if (intensity == 0) foreground = SwapColourOrder(foregroundCode - 30);
+    if (intensity == 1) foreground = 8 + SwapColourOrder(foregroundCode - 30);
   }
-  int background = (backgroundCode >= 40 && backgroundCode <= 47) ? kDim[backgroundCode - 40] : 0;
+  int background =
+      (backgroundCode >= 40 && backgroundCode <= 47) ? SwapColourOrder(backgroundCode - 40) : 0;
 
   ScreenBuffer& screen = visit.io.console.Screen();
   if (foregroundCode != -1) {
     screen.SetForeground(foreground);
-    visit.localForeground = static_cast<int16_t>(foreground);
+    visit.colours.localForeground = static_cast<int16_t>(foreground);
   }
   if (backgroundCode != -1) {
     screen.SetBackground(background);
-    visit.localBackground = static_cast<int16_t>(background);
+    visit.colours.localBackground = static_cast<int16_t>(background);
   }
-  visit.lastIntensity = static_cast<int16_t>(intensity);
-  visit.lastForegroundCode = static_cast<int16_t>(foregroundCode);
-  visit.lastBackgroundCode = static_cast<int16_t>(backgroundCode);
+  visit.colours.lastIntensity = static_cast<int16_t>(intensity);
+  visit.colours.lastForegroundCode = static_cast<int16_t>(foregroundCode);
+  visit.colours.lastBackgroundCode = static_cast<int16_t>(backgroundCode);
 }
 
-void Interpret(Visit& visit, const std::string& sequence, char final) {
+void Interpret(Session& visit, const std::string& sequence, char final) {
   ScreenBuffer& screen = visit.io.console.Screen();
   // Positions outside the text window, which only a file can ask for, are
   // clamped to it.
@@ -115,13 +114,13 @@ void Interpret(Visit& visit, const std::string& sequence, char final) {
 
 }  // namespace
 
-void LocalScreenWrite(Visit& visit, std::string_view text) {
+void LocalScreenWrite(Session& visit, std::string_view text) {
   ScreenBuffer& screen = visit.io.console.Screen();
   bool escape = false;
   std::string sequence;
   for (char c : text) {
     SafePoint(visit);
-    if (visit.remoteCaller == 1 && visit.io.serial.CarrierLost()) ExitVisit(visit);
+    CheckCarrier(visit);
     if (c == '\n') continue;
     if (c == '\b') {
       if (screen.CursorColumn() > 1)
@@ -151,25 +150,20 @@ void LocalScreenWrite(Visit& visit, std::string_view text) {
   }
 }
 
-void MoveCursor(Visit& visit, int column, int row) {
+void MoveCursor(Session& visit, int column, int row) {
   if (column < 1 || column > 80 || row < 1 || row > 24) return;
-  if (visit.remoteCaller == 1 && visit.io.serial.CarrierLost()) ExitVisit(visit);
+  CheckCarrier(visit);
   ShowText(visit, "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
 }
 
-void ClearScreen(Visit& visit) { ShowText(visit, "\x1b[2J"); }
+void ClearScreen(Session& visit) { ShowText(visit, "\x1b[2J"); }
 
-void ShowAnsiFile(Visit& visit, const std::string& fileName) {
-  std::string directory = visit.hostDataDirectory;
-  if (visit.nextFileFromModuleDirectory > 0) {
-    directory = visit.moduleDirectory;
-    visit.nextFileFromModuleDirectory = 0;
-  }
+void ShowAnsiFile(Session& visit, const std::string& directory, const std::string& fileName) {
   std::string contents = visit.io.disk.ReadFile(directory + fileName);
   for (const std::string& line : SplitLines(contents)) {
     SafePoint(visit);
     ShowText(visit, line);
-    if (visit.remoteCaller == 1 && visit.io.serial.CarrierLost()) ExitVisit(visit);
+    CheckCarrier(visit);
   }
 }
 

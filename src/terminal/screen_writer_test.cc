@@ -4,10 +4,11 @@
 
 #include <filesystem>
 
-#include "core/timer.h"
-#include "core/visit.h"
+#include "session/session.h"
+#include "session/timer.h"
 #include "terminal/colour_text.h"
 #include "terminal/terminal_test_support.h"
+#include "testing/at_top.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -101,24 +102,24 @@ TEST_F(ScreenWriter, InterpretsTheSequences) {
     EXPECT_EQ(screen.CursorColumn(), c.column);
     EXPECT_EQ(screen.Foreground(), c.fg);
     EXPECT_EQ(screen.Background(), c.bg);
-    EXPECT_EQ(r.visit.localForeground, c.localFg);
-    EXPECT_EQ(r.visit.localBackground, c.localBg);
+    EXPECT_EQ(r.visit.colours.localForeground, c.localFg);
+    EXPECT_EQ(r.visit.colours.localBackground, c.localBg);
     EXPECT_EQ(r.Row(25), std::string(80, ' '));
   }
 }
 
 TEST_F(ScreenWriter, TheLastColourParametersAreKeptForTheNextSequence) {
   ShowText(visit, kEsc + "[0;32;40m");
-  EXPECT_EQ(visit.lastIntensity, 0);
-  EXPECT_EQ(visit.lastForegroundCode, 32);
-  EXPECT_EQ(visit.lastBackgroundCode, 40);
+  EXPECT_EQ(visit.colours.lastIntensity, 0);
+  EXPECT_EQ(visit.colours.lastForegroundCode, 32);
+  EXPECT_EQ(visit.colours.lastBackgroundCode, 40);
   ShowText(visit, kEsc + "[1m");
-  EXPECT_EQ(visit.lastIntensity, 1);
-  EXPECT_EQ(visit.lastForegroundCode, 32);
+  EXPECT_EQ(visit.colours.lastIntensity, 1);
+  EXPECT_EQ(visit.colours.lastForegroundCode, 32);
   ShowText(visit, kEsc + "[45m");
-  EXPECT_EQ(visit.lastIntensity, 1);
-  EXPECT_EQ(visit.lastForegroundCode, -1);
-  EXPECT_EQ(visit.lastBackgroundCode, 45);
+  EXPECT_EQ(visit.colours.lastIntensity, 1);
+  EXPECT_EQ(visit.colours.lastForegroundCode, -1);
+  EXPECT_EQ(visit.colours.lastBackgroundCode, 45);
   EXPECT_EQ(Screen().Foreground(), 10);
   EXPECT_EQ(Screen().Background(), 5);
 }
@@ -177,7 +178,7 @@ TEST_F(ScreenWriter, ASequenceSplitBetweenTwoTextsIsNotInterpreted) {
   EXPECT_EQ(run.world.serial.sends, (std::vector<std::string>{"ab" + kEsc + "[1;3", "1mc"}));
   EXPECT_EQ(run.Row(1).substr(0, 6), "ab1mc ");
   EXPECT_EQ(Screen().Foreground(), 7);
-  EXPECT_EQ(visit.lastForegroundCode, -1);
+  EXPECT_EQ(visit.colours.lastForegroundCode, -1);
 }
 
 TEST_F(ScreenWriter, EachTextGoesToTheCallerInOneSend) {
@@ -207,7 +208,7 @@ TEST_F(ScreenWriter, MoveCursorSendsRowFirstAndIgnoresPositionsOffTheWindow) {
 
 TEST_F(ScreenWriter, ALostCarrierStopsMoveCursor) {
   run.world.serial.carrier = false;
-  EXPECT_THROW(MoveCursor(visit, 1, 1), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return MoveCursor(visit, 1, 1); }), ProgramEnd);
   EXPECT_TRUE(run.world.serial.sent.empty());
 }
 
@@ -254,24 +255,22 @@ class AnsiFile : public ScreenWriter {
   }
 };
 
-TEST_F(AnsiFile, ComesFromTheModuleDirectoryOnceWhenTheFlagIsSet) {
+TEST_F(AnsiFile, ComesFromTheDirectoryItIsGiven) {
   host.Write(host.dataDir + "WIMBLEST.ANS", "data copy\r\n");
-  visit.nextFileFromModuleDirectory = 1;
-  ShowAnsiFile(visit, "WIMBLEST.ANS");
-  EXPECT_EQ(visit.nextFileFromModuleDirectory, 0);
+  ShowAnsiFile(visit, visit.moduleDirectory, "WIMBLEST.ANS");
   // Each line goes out by itself, without its line end.
   EXPECT_EQ(run.world.serial.sends,
             (std::vector<std::string>{ConvertColourCodes("`9Welcome to the shop"),
                                       ConvertColourCodes("`%Second line")}));
   EXPECT_EQ(run.Row(1).substr(0, 32), "Welcome to the shopSecond line  ");
-  ShowAnsiFile(visit, "WIMBLEST.ANS");
+  ShowAnsiFile(visit, visit.hostDataDirectory, "WIMBLEST.ANS");
   EXPECT_EQ(run.world.serial.sends.back(), "data copy");
 }
 
 TEST_F(AnsiFile, SequencesInTheFileDrawOnTheLocalScreen) {
   host.Write(host.dataDir + "ART.ANS",
              kEsc + "[2J" + kEsc + "[3;5H" + kEsc + "[1;33;44mhi\r\n" + kEsc + "[99;99H*\r\n");
-  ShowAnsiFile(visit, "ART.ANS");
+  ShowAnsiFile(visit, visit.hostDataDirectory, "ART.ANS");
   // The star went to row 24, column 80, and the wrap after it scrolled.
   EXPECT_EQ(run.Row(2).substr(4, 2), "hi");
   EXPECT_EQ(Screen().At(2, 5).fg, 14);
@@ -282,7 +281,7 @@ TEST_F(AnsiFile, SequencesInTheFileDrawOnTheLocalScreen) {
 }
 
 TEST_F(AnsiFile, AMissingFileRaisesTheError) {
-  EXPECT_THROW(ShowAnsiFile(visit, "NOSUCH.ANS"), std::exception);
+  EXPECT_THROW(ShowAnsiFile(visit, visit.hostDataDirectory, "NOSUCH.ANS"), std::exception);
   EXPECT_TRUE(run.world.serial.sends.empty());
 }
 

@@ -2,14 +2,15 @@
 // in once the timer runs.
 #pragma once
 
-#include "core/timer.h"
-#include "core/visit.h"
+#include "session/session.h"
+#include "session/timer.h"
+#include "terminal/status_line.h"
 
 namespace wmbls {
 
 // The timer running with `minutes` left and the status line drawn, as
 // after the start-up; both screens cleared, cursor home.
-inline void RunTimerWithStatusLine(Visit& visit, int minutes) {
+inline void RunTimerWithStatusLine(Session& visit, int minutes) {
   visit.callerName = "Bobby";
   visit.bbsUserName = "Bob Jones";
   visit.minutesLeft = minutes;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "gamedata/player_file.h"
+#include "program/run_visit.h"
 #include "testing/confined_disk.h"
 
 namespace wmbls {
@@ -159,6 +160,10 @@ std::string VisitRun::DefaultTail() const { return "N0 #" + host.moduleDir; }
 int VisitRun::Run(const std::string& tail) {
   visit.commandTail = tail.empty() ? DefaultTail() : tail;
   return RunVisit(visit);
+}
+
+int VisitRun::RunRoutine(std::function<void()> routine) {
+  return RunVisit(visit, std::move(routine));
 }
 
 std::string VisitRun::ScreenText() {

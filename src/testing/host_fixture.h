@@ -2,13 +2,14 @@
 // on the fake platform, for in-process tests of whole visits.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/random.h"
-#include "core/visit.h"
 #include "gamedata/player_record.h"
+#include "gamedata/visit.h"
 #include "platform/disk.h"
 #include "testing/fake_platform.h"
 #include "testing/recording_disk.h"
@@ -69,10 +70,13 @@ class HostFixture {
 // One visit of a fixture's caller, on the fake platform.
 class VisitRun {
  public:
-  explicit VisitRun(HostFixture& host, std::vector<double> fractions = {0.0});
+  explicit VisitRun(HostFixture& fixture, std::vector<double> fractions = {0.0});
   // Runs the visit with the given tail ("N0 #<module directory>" by default).
   int Run(const std::string& tail = "");
   std::string DefaultTail() const;
+  // Runs one routine the way a visit runs it, under the error handler in
+  // force, until the program would end.
+  int RunRoutine(std::function<void()> routine);
   // For tests of single routines: the caller's line open, as after start-up.
   void OpenLine();
 

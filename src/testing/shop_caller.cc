@@ -1,7 +1,8 @@
 #include "testing/shop_caller.h"
 
 #include "gamedata/player_file.h"
-#include "shop/shop_data.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
 #include "terminal/colour_text.h"
 
 namespace wmbls {
@@ -14,8 +15,7 @@ void EnterShop(VisitRun& run, const std::string& gameName) {
   visit.newsFilePath = run.host.dataDir + "NEWS.TXT";
   LoadStuffTables(visit);
   visit.callerName = gameName;
-  FindPlayer(visit, gameName);
-  TakeCallerCopy(visit);
+  TakeCallerCopy(visit, FindPlayer(visit, gameName).value_or(FoundPlayer{}));
   NormaliseShopMarkers(visit);
   visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";
   visit.callerLoaded = 1;

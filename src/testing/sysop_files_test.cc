@@ -15,12 +15,13 @@
 
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "core/host_files.h"
-#include "core/serial_startup.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
 #include "platform/cp437.h"
-#include "shop/shop_data.h"
+#include "program/host_files.h"
+#include "program/serial_startup.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
@@ -188,9 +189,8 @@ TEST(TitleScreen, ShowsOnRowsOneToTwentyThreeWithTheShopAndTheHostGame) {
   for (int row = 23; row <= 24; ++row) screen.WriteAt(row, 1, std::string(80, '\xFE'), 7, 0);
 
   // As the start-up shows it.
-  run.visit.nextFileFromModuleDirectory = 1;
   ShowText(run.visit, "`7");
-  ShowAnsiFile(run.visit, "WIMBLEST.ANS");
+  ShowAnsiFile(run.visit, run.visit.moduleDirectory, "WIMBLEST.ANS");
 
   for (int column = 1; column <= 80; ++column)
     ASSERT_EQ(screen.At(24, column).ch, kMark) << "row 24 written or the screen scrolled";
@@ -225,8 +225,7 @@ TEST(Inventions, TheCountNamesEveryLineAndEachCanBeDrawn) {
   VisitRun run(host, {0.0, 0.999999});
   run.visit.moduleDirectory = kSysopDir;
   for (const std::string& expected : {lines[1], lines.back()}) {
-    run.visit.nextFileFromModuleDirectory = 1;
-    EXPECT_EQ(PickRandomLine(run.visit, "INVENTS.DAT"), expected);
+    EXPECT_EQ(PickRandomLine(run.visit, run.visit.moduleDirectory, "INVENTS.DAT"), expected);
   }
 }
 
@@ -337,8 +336,9 @@ TEST_F(DemoHost, EveryNameInTheListHasARecord) {
     std::string user = TrimBlanks(line.substr(0, line.find('~')));
     std::string name = LookupGameName(run.visit, user);
     ASSERT_FALSE(name.empty()) << line;
-    FindPlayer(run.visit, name);
-    EXPECT_EQ(run.visit.foundPlayer.name, name) << line;
+    std::optional<FoundPlayer> found = FindPlayer(run.visit, name);
+    ASSERT_TRUE(found.has_value()) << line;
+    EXPECT_EQ(found->record.name, name) << line;
   }
 }
 
@@ -574,8 +574,9 @@ TEST_F(DemoHost, TheSummaryShowsWhatChanged) {
   std::string user = "tess whitfield";
   std::string name = LookupGameName(run.visit, user);
   ASSERT_FALSE(name.empty());
-  FindPlayer(run.visit, name);
-  PlayerRecord changed = run.visit.foundPlayer;
+  std::optional<FoundPlayer> found = FindPlayer(run.visit, name);
+  ASSERT_TRUE(found.has_value());
+  PlayerRecord changed = found->record;
   std::string oldMoney = changed.moneyOnHand;
   changed.moneyOnHand = "77";
   WritePlayer(run.visit, name, changed);

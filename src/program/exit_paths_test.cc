@@ -1,0 +1,298 @@
+// Every way out of a visit: what the caller receives, what the local
+// screen shows, and which host files change.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "gamedata/visit.h"
+#include "program/exits.h"
+#include "terminal/colour_text.h"
+#include "terminal/terminal_test_support.h"
+#include "testing/host_fixture.h"
+
+namespace wmbls {
+namespace {
+
+class ExitPaths : public ::testing::Test {
+ protected:
+  std::string Players() { return host.Read(host.dataDir + "PLAYERS.DAT"); }
+  std::string TimeLeft() { return host.Read(host.hostDir + "TimeLeft.0"); }
+  char InsideMarker() { return host.PlayerBytes(1)[48]; }  // column 49
+  bool ScreenHas(VisitRun& run, const std::string& text) {
+    return run.ScreenText().find(text) != std::string::npos;
+  }
+
+  HostFixture host;
+};
+
+TEST_F(ExitPaths, LeavingWritesTheTimeLeftAndTheRecordWithTheMarkerBlank) {
+  VisitRun run(host);
+  char markerAtTitle = 0;
+  run.world.Do([&] { markerAtTitle = InsideMarker(); }).Caller("x").Caller("*");
+  run.Run();
+  EXPECT_EQ(markerAtTitle, '+');
+  EXPECT_EQ(InsideMarker(), ' ');
+  EXPECT_EQ(TimeLeft(), " 25 \r\n 0 \r\n");
+  EXPECT_EQ(run.world.serial.closeCount, 1);
+  // The leave sends one line break after the command's two.
+  EXPECT_EQ(run.Sent().substr(run.Sent().size() - 7), "*\r\n\r\n\r\n");
+}
+
+TEST_F(ExitPaths, TheRecordIsWrittenOnceBeforeTheTitleScreen) {
+  VisitRun run(host);
+  size_t writesAtTitle = 0;
+  run.world.Do([&] { writesAtTitle = run.recorder.writes.size(); }).Caller("x");
+  run.Run();
+  ASSERT_EQ(writesAtTitle, 1u);
+  EXPECT_NE(run.recorder.writes[0].find("PLAYERS.DAT@0+240"), std::string::npos);
+}
+
+TEST_F(ExitPaths, TimeUpWritesZeroAndFiftyNine) {
+  host.WriteTimeLeft("1\r\n0\r\n");
+  VisitRun run(host);
+  run.Run();  // no key: the first tick at the title ends the visit
+  EXPECT_EQ(TimeLeft(), " 0 \r\n 59 \r\n");
+  EXPECT_EQ(InsideMarker(), ' ');
+  std::string ending = ConvertColourCodes("`%\r\n\r\n`@Your time is up....\r\n\r\n");
+  EXPECT_EQ(run.Sent().substr(run.Sent().size() - ending.size()), ending);
+}
+
+TEST_F(ExitPaths, AVisitStartingWithNoMinutesEndsAtTheFirstTick) {
+  host.WriteTimeLeft("0\r\n0\r\n");
+  VisitRun run(host);
+  std::string fieldAtTitle;
+  run.world.Do([&] { fieldAtTitle = run.Row(25).substr(54, 9); });
+  double start = run.world.clock.Monotonic();
+  run.Run();
+  EXPECT_EQ(fieldAtTitle, "0:00     ");
+  EXPECT_EQ(TimeLeft(), "-1 \r\n 59 \r\n");
+  EXPECT_EQ(InsideMarker(), ' ');
+  EXPECT_LE(run.world.clock.Monotonic() - start, 1.0);
+  EXPECT_NE(run.Sent().find(ConvertColourCodes("`@Your time is up....")), std::string::npos);
+}
+
+// The time can run out while a handler's report stands: the tick takes
+// the normal way out, with the time left and the record written.
+TEST_F(ExitPaths, TheTimeRunningOutDuringAnErrorReportLeavesTheNormalWay) {
+  host.WriteTimeLeft("1\r\n0\r\n");
+  std::remove((host.moduleDir + "WIMBLEST.ANS").c_str());
+  VisitRun run(host);
+  double start = run.world.clock.Monotonic();
+  run.Run();
+  EXPECT_EQ(run.visit.localReport,
+            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
+  EXPECT_EQ(TimeLeft(), " 0 \r\n 59 \r\n");
+  EXPECT_EQ(InsideMarker(), ' ');
+  EXPECT_EQ(run.world.serial.closeCount, 1);
+  EXPECT_LT(run.world.clock.Monotonic() - start, 2.0);  // before the pause was over
+  std::string ending = ConvertColourCodes("`%\r\n\r\n`@Your time is up....\r\n\r\n");
+  EXPECT_EQ(run.Sent().substr(run.Sent().size() - ending.size()), ending);
+}
+
+TEST_F(ExitPaths, CarrierLossSavesTheRecordButNotTheTime) {
+  std::string timeLeft = TimeLeft();
+  VisitRun run(host);
+  run.world.DropCarrier();
+  run.Run();
+  EXPECT_EQ(TimeLeft(), timeLeft);
+  EXPECT_EQ(InsideMarker(), ' ');
+  EXPECT_EQ(run.world.serial.closeCount, 1);
+}
+
+TEST_F(ExitPaths, TwoIdleMinutesEndTheVisitLikeALostCarrier) {
+  std::string timeLeft = TimeLeft();
+  VisitRun run(host);
+  run.Run();
+  EXPECT_EQ(TimeLeft(), timeLeft);
+  EXPECT_EQ(InsideMarker(), ' ');
+  EXPECT_GT(run.world.clock.Monotonic(), 1000 + 120);
+  EXPECT_LT(run.world.clock.Monotonic(), 1000 + 123);
+}
+
+TEST_F(ExitPaths, ABbsUserWithoutAGameNameLeavesQuietly) {
+  host.WriteModem("Nobody Known");
+  std::string players = Players();
+  VisitRun run(host);
+  run.Run();
+  EXPECT_EQ(Players(), players);
+  EXPECT_TRUE(run.recorder.writes.empty());
+  EXPECT_TRUE(run.visit.localReport.empty());
+  EXPECT_EQ(run.world.serial.closeCount, 1);
+  EXPECT_EQ(run.Sent(), "\x1b[2J\x1b[1;1H");  // the cleared screen, nothing else
+}
+
+struct ErrorCase {
+  const char* name;
+  std::function<void(HostFixture&)> breakHost;
+  std::vector<std::string> report;
+  bool screenCleared;
+  int portCloses;  // the port, once open, is handed back on every path
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+
+class ErrorReports : public ExitPaths, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ErrorReports, ReportLocallyAndWriteNothing) {
+  const ErrorCase& c = GetParam();
+  c.breakHost(host);
+  std::string players = Players();
+  std::string timeLeft = host.Exists(host.hostDir + "TimeLeft.0") ? TimeLeft() : "";
+  VisitRun run(host);
+  double start = run.world.clock.Monotonic();
+  run.Run();
+  EXPECT_EQ(run.visit.localReport, c.report);
+  EXPECT_EQ(Players(), players);
+  EXPECT_TRUE(run.recorder.writes.empty());
+  if (!timeLeft.empty()) {
+    EXPECT_EQ(TimeLeft(), timeLeft);
+  }
+  // The report stands two seconds before the program ends.
+  EXPECT_GE(run.world.clock.Monotonic() - start, 2.0);
+  EXPECT_LT(run.world.clock.Monotonic() - start, 3.0);
+  // Nothing of it reaches the caller.
+  for (const std::string& line : c.report) EXPECT_EQ(run.Sent().find(line), std::string::npos);
+  if (c.screenCleared) {
+    EXPECT_EQ(run.Row(1).substr(0, 18), "Error Encountered:");
+  }
+  EXPECT_EQ(run.world.serial.closeCount, c.portCloses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, ErrorReports,
+    ::testing::Values(
+        ErrorCase{"StuffMissing",
+                  [](HostFixture& h) { std::remove((h.dataDir + "STUFF.DAT").c_str()); },
+                  {"Error Encountered:", "Possible: STUFF.DAT is i/c."},
+                  true,
+                  1},
+        ErrorCase{"StuffShort",
+                  [](HostFixture& h) { h.Write(h.dataDir + "STUFF.DAT", "a,b,c\r\n"); },
+                  {"Error Encountered:", "Possible: STUFF.DAT is i/c."},
+                  true,
+                  1},
+        ErrorCase{
+            "TimeLeftMissing",
+            [](HostFixture& h) { std::remove((h.hostDir + "TimeLeft.0").c_str()); },
+            {"Error Encountered:", "Possible: DATA directory not found... please run Install."},
+            false,
+            1},
+        ErrorCase{
+            "ModemFileShort",
+            [](HostFixture& h) { h.Write(h.hostDir + "MODEM.CFG", "Bob\r\n1\r\n"); },
+            {"Error Encountered:", "Possible: DATA directory not found... please run Install."},
+            false,
+            0},
+        ErrorCase{"HostConfigMissing",
+                  [](HostFixture& h) { std::remove((h.hostDir + "QUORVEX.CFG").c_str()); },
+                  {"Error Encountered:", "Possible: EL.CFG:"},
+                  false,
+                  0},
+        ErrorCase{"NameListMissing",
+                  [](HostFixture& h) { std::remove((h.dataDir + "NAMELIST.DAT").c_str()); },
+                  {"No Name Found", "Possible: Unknown."},
+                  false,
+                  1},
+        ErrorCase{"NameListLineWithoutTilde",
+                  [](HostFixture& h) {
+                    h.WriteNameList({"", "Bob Jones~Bobby"});
+                  },
+                  {"No Name Found", "Possible: Unknown."},
+                  false,
+                  1},
+        ErrorCase{"NoPlayerRecord",
+                  [](HostFixture& h) { h.WriteNameList({"Bob Jones~Robert"}); },
+                  {"Error Encountered:", "Possible: Unknown."},
+                  false,
+                  1}),
+    [](const ::testing::TestParamInfo<ErrorCase>& param) { return param.param.name; });
+
+TEST_F(ExitPaths, AnErrorAfterLoadingSavesTheRecordThroughTheMainHandler) {
+  std::remove((host.moduleDir + "WIMBLEST.ANS").c_str());
+  VisitRun run(host);
+  run.Run();
+  EXPECT_EQ(run.visit.localReport,
+            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
+  EXPECT_EQ(InsideMarker(), ' ');
+}
+
+TEST_F(ExitPaths, AnErrorWhileSavingReachesTheFatalHandler) {
+  std::remove((host.moduleDir + "WIMBLEST.ANS").c_str());
+  VisitRun run(host);
+  // Saving succeeds at start-up; from the title screen on, writes fail.
+  run.world.Do([&] { run.recorder.failWrites = true; });
+  double start = run.world.clock.Monotonic();
+  run.Run();
+  EXPECT_EQ(run.visit.localReport,
+            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
+                                      "Sysop: Fatal Error encountered!"}));
+  EXPECT_EQ(InsideMarker(), '+');  // the marker stays: the record was not saved
+  EXPECT_GE(run.world.clock.Monotonic() - start, 5.0);
+  EXPECT_EQ(run.world.serial.closeCount, 1);
+}
+
+// The time left cannot be written on the way out: the main handler reports
+// the step in progress, and the record is still saved.
+TEST_F(ExitPaths, ATimeLeftFileThatCannotBeWrittenStillSavesTheRecord) {
+  VisitRun run(host);
+  run.world
+      .Do([&] {
+        std::filesystem::remove(host.hostDir + "TimeLeft.0");
+        std::filesystem::create_directories(host.hostDir + "TimeLeft.0/in the way");
+      })
+      .Caller("x")
+      .Caller("*");
+  run.Run();
+  EXPECT_EQ(run.visit.localReport,
+            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
+  EXPECT_EQ(InsideMarker(), ' ');
+  EXPECT_EQ(run.world.serial.closeCount, 1);
+}
+
+TEST_F(ExitPaths, AFossilThatDoesNotAnswerEndsTheProgramBeforeAnything) {
+  VisitRun run(host);
+  run.world.serial.fossilPresent = false;
+  std::string players = Players();
+  run.Run();
+  EXPECT_EQ(run.visit.localReport,
+            (std::vector<std::string>{" SYSOP: Fossil was not initialized correctly."}));
+  EXPECT_TRUE(run.recorder.writes.empty());
+  EXPECT_TRUE(run.Sent().empty());
+}
+
+TEST_F(ExitPaths, PortZeroIsALocalVisitWithoutTheFossilCheck) {
+  host.WriteModem("Bob Jones", 0, 1);
+  VisitRun run(host);
+  run.world.serial.fossilPresent = false;
+  run.world.Key("x").Key("*");
+  run.Run();
+  EXPECT_TRUE(run.visit.localReport.empty());
+  EXPECT_EQ(run.visit.remoteCaller, 0);
+  EXPECT_EQ(run.world.serial.closeCount, 0);
+  EXPECT_EQ(TimeLeft(), " 25 \r\n 0 \r\n");
+}
+
+// The pause of the error reports: seconds on the time-of-day clock, with
+// the timer running meanwhile and keys left waiting.
+TEST(WaitSeconds, LastsItsSecondsWithTheTimerRunningAndEndsAtOnceAcrossMidnight) {
+  HostFixture host;
+  VisitRun run(host);
+  run.OpenLine();
+  RunTimerWithStatusLine(run.visit, 10);
+  run.world.Key("x");
+  double start = run.world.clock.Monotonic();
+  WaitSeconds(run.visit, 3);
+  EXPECT_GE(run.world.clock.Monotonic() - start, 3.0);
+  EXPECT_LT(run.world.clock.Monotonic() - start, 4.0);
+  EXPECT_EQ(run.visit.minutesLeft * 60 + run.visit.secondsLeft, 10 * 60 - 3);
+  EXPECT_EQ(run.Row(25).substr(54, 9), "9:57     ");
+  EXPECT_EQ(run.world.console.keys.size(), 1u);  // the key stays for the next read
+
+  run.world.clock.Set(12, 22, 2026, 86400 - 0.5);
+  start = run.world.clock.Monotonic();
+  WaitSeconds(run.visit, 30);
+  EXPECT_LE(run.world.clock.Monotonic() - start, 1.0);
+}
+
+}  // namespace
+}  // namespace wmbls

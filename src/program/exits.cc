@@ -1,0 +1,75 @@
+#include "program/exits.h"
+
+#include <string>
+
+#include "common/text.h"
+#include "gamedata/player_file.h"
+#include "gamedata/visit.h"
+#include "program/host_files.h"
+#include "session/timer.h"
+#include "terminal/colour_text.h"
+
+namespace wmbls {
+
+void LeaveVisit(Visit& visit) {
+  ShowText(visit, kCrLf);
+  WriteTimeLeft(visit);
+  ExitVisit(visit);
+}
+
+void LeaveAsTimeIsUp(Visit& visit) {
+  ShowText(visit, "`%" + std::string(kCrLf) + std::string(kCrLf));
+  ShowText(visit, "`@Your time is up...." + std::string(kCrLf));
+  LeaveVisit(visit);
+}
+
+void ExitVisit(Visit& visit) {
+  MarkCallerOutside(visit);
+  SaveCaller(visit);
+  visit.timer.off = true;
+  if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
+  EndProgram(visit);
+}
+
+namespace {
+
+// The end of the main handler, shared with NoNameHandler: what the error
+// was likely about, a pause, the common exit.
+[[noreturn]] void ReportContextAndExit(Visit& visit) {
+  InstallHandler(visit, ErrorHandler::kFatal);
+  WriteLocalLine(visit, "Possible: " + visit.errorContext);
+  WaitSeconds(visit, 2);
+  ExitVisit(visit);
+}
+
+}  // namespace
+
+void MainErrorHandler(Visit& visit) {
+  InstallHandler(visit, ErrorHandler::kFatal);
+  WriteLocalLine(visit, "Error Encountered:");
+  ReportContextAndExit(visit);
+}
+
+void NoNameHandler(Visit& visit) {
+  WriteLocalLine(visit, "No Name Found");
+  ReportContextAndExit(visit);
+}
+
+void StuffErrorHandler(Visit& visit) {
+  InstallHandler(visit, ErrorHandler::kMain);
+  visit.io.console.Screen().ClearWindow();
+  WriteLocalLine(visit, "Error Encountered:");
+  WriteLocalLine(visit, "Possible: " + visit.errorContext);
+  WaitSeconds(visit, 2);
+  if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
+  EndProgram(visit);
+}
+
+void FatalErrorHandler(Visit& visit) {
+  WriteLocalLine(visit, "Sysop: Fatal Error encountered!");
+  WaitSeconds(visit, 3);
+  if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
+  EndProgram(visit);
+}
+
+}  // namespace wmbls

@@ -1,0 +1,50 @@
+#include "program/host_files.h"
+
+#include "common/host_config.h"
+#include "common/item_reader.h"
+#include "common/text.h"
+#include "gamedata/visit.h"
+
+namespace wmbls {
+namespace {
+
+std::string NodeExtension(int node) { return std::to_string(node); }
+
+// A number as the host writes it: blank or minus sign before, blank after.
+std::string TimeLeftLine(int32_t value) { return NumberText(value) + " " + std::string(kCrLf); }
+
+}  // namespace
+
+std::string HostConfigName(int node) {
+  return node == 0 ? "QUORVEX.CFG" : "QUORVEX." + NodeExtension(node);
+}
+
+std::string ModemFileName(int node) {
+  return node == 0 ? "MODEM.CFG" : "MODEM." + NodeExtension(node);
+}
+
+std::string TimeLeftFileName(int node) { return "TimeLeft." + NodeExtension(node); }
+
+void LoadHostConfig(Visit& visit) {
+  visit.errorContext = "EL.CFG:";
+  std::vector<std::string> records =
+      ReadConfigRecords(visit.io.disk, HostConfigName(visit.nodeNumber), 6);
+  visit.newsFilePath = records[1];
+  visit.hostDataDirectory = records[5];
+  visit.errorContext = "DATA directory not found... please run Install.";
+}
+
+void ReadTimeLeft(Visit& visit) {
+  ItemReader reader(visit.io.disk.ReadFile(TimeLeftFileName(visit.nodeNumber)));
+  int32_t minutes = ToInt32(reader.NextNumber());
+  int32_t seconds = ToInt32(reader.NextNumber());
+  visit.minutesLeft = minutes;
+  visit.secondsLeft = seconds;
+}
+
+void WriteTimeLeft(Visit& visit) {
+  visit.io.disk.Replace(TimeLeftFileName(visit.nodeNumber),
+                        TimeLeftLine(visit.minutesLeft) + TimeLeftLine(visit.secondsLeft));
+}
+
+}  // namespace wmbls

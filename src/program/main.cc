@@ -1,0 +1,41 @@
+// The in-game module: one caller's visit to the shop, started by the host
+// game as  wmbls N<node> #<module directory>  in the host game's directory.
+#include <memory>
+#include <string>
+
+#include "common/random.h"
+#include "gamedata/visit.h"
+#include "platform/cp437.h"
+#include "platform/platform.h"
+#include "platform/process.h"
+#include "program/run_visit.h"
+
+int main(int argc, char** argv) {
+  using namespace wmbls;
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+
+  std::unique_ptr<Clock> clock = MakeSystemClock();
+  std::unique_ptr<Disk> disk = MakeSystemDisk(CurrentDirectory());
+  std::unique_ptr<Console> console = MakeTerminalConsole();
+  if (!console) console = MakeHeadlessConsole();
+  std::unique_ptr<SerialKit> serial = MakeSystemSerialKit();
+  std::unique_ptr<Waiter> waiter = MakeSystemWaiter(*clock, *console, *serial);
+  std::unique_ptr<RandomSource> random = MakeRandomSource();
+  Platform platform{*clock, *disk, *console, *serial, *waiter};
+  InstallStopSignals();
+
+  Visit visit(platform, *random);
+  visit.commandTail = tail;
+  int status = RunVisit(visit);
+
+  console->Refresh();
+  console->Restore();
+  // The lines shown on the local screen only, for a sysop without a screen.
+  // Shown as glyphs, so nothing in them acts as a control sequence.
+  for (const std::string& line : visit.localReport) WriteErrorLine(Cp437ToUtf8(line));
+  return status;
+}

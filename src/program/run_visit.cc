@@ -1,0 +1,58 @@
+#include "program/run_visit.h"
+
+#include <exception>
+#include <functional>
+
+#include "gamedata/visit.h"
+#include "program/exits.h"
+#include "program/startup.h"
+
+namespace wmbls {
+namespace {
+
+[[noreturn]] void RunHandler(Visit& visit, ErrorHandler handler) {
+  switch (handler) {
+    case ErrorHandler::kMain:
+      MainErrorHandler(visit);
+    case ErrorHandler::kStuff:
+      StuffErrorHandler(visit);
+    case ErrorHandler::kNoName:
+      NoNameHandler(visit);
+    case ErrorHandler::kFatal:
+      break;
+  }
+  FatalErrorHandler(visit);
+}
+
+}  // namespace
+
+int RunVisit(Visit& visit) {
+  return RunVisit(visit, [&visit] { StartVisit(visit); });
+}
+
+int RunVisit(Visit& visit, std::function<void()> entry) {
+  // Each failure abandons the routine that failed and continues, at this
+  // top level, in the exit or handler it calls for. An error continues in
+  // the handler that was in force when it struck.
+  std::function<void()> next = std::move(entry);
+  for (;;) {
+    try {
+      next();
+      return 0;
+    } catch (const ProgramEnd&) {
+      return 0;
+    } catch (const CarrierLost&) {
+      next = [&visit] { ExitVisit(visit); };
+    } catch (const IdleTimeOut&) {
+      next = [&visit] { ExitVisit(visit); };
+    } catch (const TimeUp&) {
+      next = [&visit] { LeaveAsTimeIsUp(visit); };
+    } catch (const std::exception& error) {
+      visit.lastError = error.what();
+      ErrorHandler handler = visit.handlerInForce;
+      next = [&visit, handler] { RunHandler(visit, handler); };
+    }
+  }
+}
+
+}  // namespace wmbls

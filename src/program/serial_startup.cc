@@ -1,0 +1,35 @@
+#include "program/serial_startup.h"
+
+#include "common/item_reader.h"
+#include "common/text.h"
+#include "gamedata/visit.h"
+#include "platform/serial.h"
+#include "program/host_files.h"
+
+namespace wmbls {
+
+void OpenSerialLink(Visit& visit) {
+  ItemReader reader(visit.io.disk.ReadFile(ModemFileName(visit.nodeNumber)));
+  std::string items[9];
+  for (std::string& item : items) item = reader.NextText();
+  SerialSettings& s = visit.serial;
+  visit.bbsUserName = items[0];
+  s.commPort = ToInt16(ValueOf(items[1]));
+  s.commIrq = ToInt16(ValueOf(items[2]));
+  s.dataBits = ToInt16(ValueOf(items[3]));
+  s.parity = ToInt16(ValueOf(items[4]));
+  s.stopBits = ToInt16(ValueOf(items[5]));
+  s.speed = ToInt32(ValueOf(items[6]));
+  s.flowControl = ToInt16(ValueOf(items[7]));
+  s.useFossil = ToInt16(ValueOf(items[8]));
+
+  visit.io.serial.OpenPort(s.commPort, s.commIrq, s.dataBits, s.parity, s.stopBits, 0,
+                           s.flowControl, s.useFossil);
+  if (s.commPort > 0 && s.useFossil == 1 && s.commIrq != kFossilSignature) {
+    WriteLocalLine(visit, " SYSOP: Fossil was not initialized correctly.");
+    EndProgram(visit);
+  }
+  if (s.commPort > 0) visit.remoteCaller = 1;
+}
+
+}  // namespace wmbls

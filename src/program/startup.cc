@@ -1,0 +1,128 @@
+#include "program/startup.h"
+
+#include "common/error.h"
+#include "common/text.h"
+#include "gamedata/name_list.h"
+#include "gamedata/player_file.h"
+#include "gamedata/shop_markers.h"
+#include "gamedata/stuff_file.h"
+#include "gamedata/visit.h"
+#include "program/exits.h"
+#include "program/host_files.h"
+#include "program/serial_startup.h"
+#include "session/timer.h"
+#include "shop/location_loop.h"
+#include "terminal/colour_text.h"
+#include "terminal/prompts.h"
+#include "terminal/screen_writer.h"
+#include "terminal/status_line.h"
+
+namespace wmbls {
+namespace {
+
+const char* const kNodeMessage[] = {
+    "Note: You must now pass a node number to Quorvex, in the",
+    "      form Nx.  such as QUORVEX N0 (for a single-node bbs) or",
+    "      QUORVEX N1, QUORVEX N2, QUORVEX N3, QUORVEX N18 and",
+    "      so on.  Read the .docs for info on setting this up.",
+};
+
+[[noreturn]] void ShowNodeMessage(Visit& visit) {
+  ScreenBuffer& screen = visit.io.console.Screen();
+  screen.ClearWindow();
+  screen.SetColour(15, 0);
+  for (const char* line : kNodeMessage) WriteLocalLine(visit, line);
+  screen.NewLine();
+  screen.NewLine();
+  EndProgram(visit);
+}
+
+}  // namespace
+
+std::string NormaliseCommandTail(const std::string& tail) {
+  return FoldUpper(TrimLeadingBlanks(tail)) + "  ";
+}
+
+std::optional<int16_t> NodeFromTail(const std::string& tail) {
+  size_t n = tail.find('N');
+  if (n == std::string::npos) return std::nullopt;
+  return ToInt16(ValueOf(tail.substr(n + 1, 2)));
+}
+
+std::optional<std::string> ModuleDirectoryFromTail(const std::string& tail) {
+  size_t hash = tail.find('#');
+  if (hash == std::string::npos) return std::nullopt;
+  std::string directory = TrimTrailingBlanks(tail.substr(hash + 1));
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  return directory;
+}
+
+void StartVisit(Visit& visit) {
+  // The visit state starts as the Visit object's initial values.
+  visit.moduleDirectory.clear();
+  std::string tail = NormaliseCommandTail(visit.commandTail);
+
+  // The node.
+  std::optional<int16_t> node = NodeFromTail(tail);
+  if (!node) ShowNodeMessage(visit);
+  visit.nodeNumber = *node;
+  InstallHandler(visit, ErrorHandler::kMain);
+  visit.callerName = "IGM";
+  visit.callerLoaded = 0;
+
+  // The module directory.
+  std::optional<std::string> directory = ModuleDirectoryFromTail(tail);
+  if (!directory) EndProgram(visit);
+  visit.moduleDirectory = *directory;
+
+  // Timer held; host files and the caller's line.
+  SetUpTimer(visit);
+  LoadHostConfig(visit);
+  SafePoint(visit);
+  OpenSerialLink(visit);
+  SafePoint(visit);
+  ReadTimeLeft(visit);
+  SafePoint(visit);
+
+  // Names, the item tables, the random seed.
+  visit.programVersion = "1.0a";
+  visit.currencyName = "Crazy Bucks";
+  InstallHandler(visit, ErrorHandler::kStuff);
+  visit.errorContext = "STUFF.DAT is i/c.";
+  LoadStuffTables(visit);
+  InstallHandler(visit, ErrorHandler::kMain);
+  visit.errorContext = "Unknown.";
+  visit.random.Seed(-static_cast<int32_t>(visit.io.clock.SecondsSinceMidnight()));
+
+  // The timer runs; the first status line; output never blocks.
+  ReleaseTimer(visit);
+  visit.statusLineEnabled = 1;
+  DrawStatusLine(visit);
+  visit.shopLocation = 1;
+  visit.io.serial.SetCarrierWatch(1);
+
+  // The caller's game name and record, marked as inside.
+  visit.callerName = LookupGameName(visit, visit.bbsUserName);
+  if (visit.callerName.empty()) ExitVisit(visit);
+  std::optional<FoundPlayer> caller = FindPlayer(visit, visit.callerName);
+  if (!caller) RaiseError("no player record for " + visit.callerName);
+  TakeCallerCopy(visit, *caller);
+  NormaliseShopMarkers(visit);
+  visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";
+  MarkCallerInside(visit);
+  visit.callerLoaded = 1;
+  SaveCaller(visit);
+
+  // The title screen.
+  DrawStatusLine(visit);
+  ShowText(visit, "`7");
+  ShowAnsiFile(visit, visit.moduleDirectory, "WIMBLEST.ANS");
+  MoveCursor(visit, 1, 24);
+  PressAnyKey(visit);
+
+  // The shop, until the caller leaves.
+  LocationLoop(visit);
+  LeaveVisit(visit);
+}
+
+}  // namespace wmbls

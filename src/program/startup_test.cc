@@ -1,0 +1,104 @@
+#include "program/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+#include "gamedata/visit.h"
+#include "program/run_visit.h"
+#include "testing/host_fixture.h"
+#include "testing/recording_disk.h"
+
+namespace wmbls {
+namespace {
+
+TEST(CommandTail, NodeNumberFromTheTwoCharactersAfterN) {
+  struct Case {
+    const char* tail;
+    std::optional<int16_t> node;
+  } cases[] = {
+      {"N3 #C:\\WMBLS\\", 3}, {"N18 #X", 18}, {"N123 #X", 12},          {"N #X", 0},
+      {"NX #X", 0},           {"n7 #x", 7},   {"#C:\\W", std::nullopt}, {"  N2", 2},
+      {"", std::nullopt},     {"N-5 #X", -5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NodeFromTail(NormaliseCommandTail(c.tail)), c.node) << c.tail;
+}
+
+TEST(CommandTail, ModuleDirectoryAfterTheHashAlwaysEndsInABackslash) {
+  struct Case {
+    const char* tail;
+    std::optional<std::string> directory;
+  } cases[] = {
+      {"N2 #C:\\WMBLS", "C:\\WMBLS\\"},
+      {"N2 #C:\\WMBLS\\", "C:\\WMBLS\\"},
+      {"n2 #c:\\wmbls\\  ", "C:\\WMBLS\\"},
+      {"N2 #", "\\"},
+      {"N2 #/srv/bbs/wmbls/", "/SRV/BBS/WMBLS/\\"},
+      {"N2", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ModuleDirectoryFromTail(NormaliseCommandTail(c.tail)), c.directory) << c.tail;
+}
+
+TEST(StartVisit, WithoutANodeShowsTheNodeMessageLocallyOnly) {
+  HostFixture host;
+  VisitRun run(host);
+  EXPECT_EQ(run.Run("#C:\\WMBLS\\"), 0);
+  EXPECT_EQ(run.Row(1), PadField("Note: You must now pass a node number to Quorvex, in the", 80));
+  EXPECT_EQ(run.Row(4), PadField("      so on.  Read the .docs for info on setting this up.", 80));
+  EXPECT_EQ(run.world.console.Screen().At(1, 1).fg, 15);
+  EXPECT_EQ(run.world.console.Screen().CursorRow(), 7);  // two empty lines follow
+  EXPECT_EQ(run.visit.localReport.size(), 4u);
+  EXPECT_EQ(run.world.serial.openCount, 0);
+  EXPECT_TRUE(run.recorder.writes.empty());
+}
+
+TEST(StartVisit, WithANodeButNoDirectoryEndsAtOnceWithNoOutput) {
+  HostFixture host;
+  VisitRun run(host);
+  EXPECT_EQ(run.Run("N0"), 0);
+  EXPECT_EQ(run.ScreenText(), VisitRun(host).ScreenText());
+  EXPECT_TRUE(run.visit.localReport.empty());
+  EXPECT_EQ(run.world.serial.openCount, 0);
+  EXPECT_TRUE(run.recorder.writes.empty());
+}
+
+// A disk on which reading the item tables takes a while.
+class SlowTablesDisk : public RecordingDisk {
+ public:
+  SlowTablesDisk(Disk& inner, FakeClock& clock, double seconds)
+      : RecordingDisk(inner), clock_(clock), seconds_(seconds) {}
+  std::string ReadFile(const std::string& path) override {
+    if (FoldUpper(path).find("STUFF.DAT") != std::string::npos) clock_.Advance(seconds_);
+    return RecordingDisk::ReadFile(path);
+  }
+
+ private:
+  FakeClock& clock_;
+  double seconds_;
+};
+
+// The timer is held while the start-up loads: a second that passed then is
+// one tick, counted when the timer is released, before the first status
+// line; more seconds are still one tick.
+TEST(StartVisit, TheFirstStatusLineShowsTheOneHeldTick) {
+  struct Case {
+    double loading;
+    std::string field;
+  } cases[] = {{0, "25:00    "}, {0.5, "25:00    "}, {1, "24:59    "}, {7, "24:59    "}};
+  for (const Case& c : cases) {
+    HostFixture host;
+    VisitRun run(host);
+    SlowTablesDisk disk(*run.systemDisk, run.world.clock, c.loading);
+    Platform platform{run.world.clock, disk, run.world.console, run.world.serial, run.world};
+    Visit visit(platform, run.random);
+    visit.commandTail = run.DefaultTail();
+    std::string fieldAtTitle;
+    run.world.Do([&] { fieldAtTitle = run.Row(25).substr(54, 9); }).Caller("x").Caller("*");
+    RunVisit(visit);
+    EXPECT_EQ(fieldAtTitle, c.field) << c.loading;
+  }
+}
+
+}  // namespace
+}  // namespace wmbls

@@ -1,0 +1,97 @@
+#include "session/timer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "common/text.h"
+#include "platform/signals.h"
+#include "session/session.h"
+
+namespace wmbls {
+
+void SetUpTimer(Session& visit) {
+  visit.timer.setUp = true;
+  visit.timer.nextTickAt = visit.io.clock.Monotonic() + 1;
+}
+
+void ReleaseTimer(Session& visit) {
+  visit.timer.released = true;
+  SafePoint(visit);
+}
+
+double NextTimerDeadline(Session& visit) {
+  if (visit.timer.setUp && !visit.timer.off) return visit.timer.nextTickAt;
+  return visit.io.clock.Monotonic() + 1;
+}
+
+void SafePoint(Session& visit) {
+  // A hang-up or termination signal ends the visit as a lost carrier does;
+  // under the fatal error handler the program is already ending, and the
+  // exit steps may be what failed.
+  if (StopRequested() && !visit.timer.off && visit.handlerInForce != ErrorHandler::kFatal)
+    throw CarrierLost{};
+  VisitTimer& timer = visit.timer;
+  if (!timer.setUp || timer.off) return;
+  double now = visit.io.clock.Monotonic();
+  if (now >= timer.nextTickAt) {
+    timer.pending = true;  // however long the stretch, one tick
+    while (timer.nextTickAt <= now) timer.nextTickAt += 1;
+  }
+  if (!timer.pending || !timer.released || timer.inTick || timer.expired) return;
+  timer.pending = false;
+  timer.inTick = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{timer.inTick};
+  TimerTick(visit);
+}
+
+void WaitForInput(Session& visit) {
+  visit.io.waiter.WaitUntil(NextTimerDeadline(visit));
+  SafePoint(visit);
+}
+
+void WaitSeconds(Session& visit, double seconds) {
+  double start = visit.io.clock.SecondsSinceMidnight();
+  for (;;) {
+    SafePoint(visit);
+    double elapsed = std::fabs(visit.io.clock.SecondsSinceMidnight() - start);
+    // Once a stop is requested the waiter no longer sleeps: the pause ends.
+    if (elapsed >= seconds || StopRequested()) return;
+    double deadline = visit.io.clock.Monotonic() + (seconds - elapsed);
+    // Keys typed meanwhile stay waiting; they must not wake this sleep.
+    visit.io.waiter.WaitUntil(std::min(deadline, NextTimerDeadline(visit)), false);
+  }
+}
+
+std::string StatusTimeText(int minutes, int seconds) {
+  std::string secondsText = std::to_string(seconds);
+  if (secondsText.size() == 1) secondsText = "0" + secondsText;
+  return PadField(std::to_string(minutes) + ":" + secondsText, 9);
+}
+
+void TimerTick(Session& visit) {
+  // Compared before counting down, so that no count passes the smallest
+  // 32-bit value; the minutes stay there, a time long up.
+  if (visit.secondsLeft <= 0) {
+    visit.secondsLeft = 59;
+    if (visit.minutesLeft > INT32_MIN) --visit.minutesLeft;
+  } else {
+    --visit.secondsLeft;
+  }
+  if (visit.statusLineEnabled <= 0) return;
+  ScreenBuffer& screen = visit.io.console.Screen();
+  int row = screen.CursorRow(), column = screen.CursorColumn();
+  screen.WriteAt(25, 55, StatusTimeText(visit.minutesLeft, visit.secondsLeft), 1, 2);
+  screen.SetCursor(row, column);
+  screen.SetColour(visit.colours.localForeground, visit.colours.localBackground);
+  if (visit.minutesLeft < 1) {
+    // The goodbye is shown by the top of the visit; no tick runs meanwhile.
+    visit.timer.expired = true;
+    throw TimeUp{};
+  }
+}
+
+}  // namespace wmbls

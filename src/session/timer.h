@@ -1,0 +1,41 @@
+// The one-second visit timer, its safe points and the waits that keep it
+// running.
+#pragma once
+
+#include <string>
+
+namespace wmbls {
+
+struct Session;
+
+// The event exists: ticks are remembered but not run yet.
+void SetUpTimer(Session& visit);
+// Ticks run; one held tick (never more) is counted now.
+void ReleaseTimer(Session& visit);
+
+// A safe point: marks a due tick pending and runs it when the timer is
+// released. Called between steps of the main flow, on every pass of the
+// waiting and reading loops and before each character written locally.
+// A stop signal ends the visit here as a lost carrier does.
+void SafePoint(Session& visit);
+
+// When the next tick falls due, on the monotonic clock (one second from now
+// when there is no timer), so that waits never sleep past it.
+double NextTimerDeadline(Session& visit);
+
+// Sleeps until a local key or a caller byte may be waiting, or the next
+// tick is due; then runs the safe point.
+void WaitForInput(Session& visit);
+
+// Returns after `seconds` on the seconds-since-midnight clock, handling
+// timer ticks meanwhile; across midnight it returns at once.
+void WaitSeconds(Session& visit, double seconds);
+
+// The handler of the one-second event: counts the time left down, shows it
+// on the status line and throws TimeUp when the last minute has begun.
+void TimerTick(Session& visit);
+
+// minutes ":" seconds (two digits), filled to 9 characters.
+std::string StatusTimeText(int minutes, int seconds);
+
+}  // namespace wmbls

@@ -1,0 +1,35 @@
+#include "session/timer.h"
+
+#include <gtest/gtest.h>
+
+#include "session/session.h"
+#include "testing/host_fixture.h"
+
+namespace wmbls {
+namespace {
+
+TEST(VisitTimer, TicksAreHeldUntilReleasedAndThenCountOnce) {
+  HostFixture host;
+  VisitRun run(host);
+  Visit& v = run.visit;
+  v.minutesLeft = 25;
+  SetUpTimer(v);
+  run.world.clock.Advance(3);
+  SafePoint(v);
+  SafePoint(v);
+  EXPECT_EQ(v.secondsLeft, 0);  // held
+  ReleaseTimer(v);
+  EXPECT_EQ(v.minutesLeft, 24);
+  EXPECT_EQ(v.secondsLeft, 59);
+  SafePoint(v);
+  EXPECT_EQ(v.secondsLeft, 59);  // never more than one
+}
+
+TEST(StatusTimeText, PadsSecondsAndFillsToNineCharacters) {
+  EXPECT_EQ(StatusTimeText(25, 0), "25:00    ");
+  EXPECT_EQ(StatusTimeText(3, 7), "3:07     ");
+  EXPECT_EQ(StatusTimeText(-1, 59), "-1:59    ");
+}
+
+}  // namespace
+}  // namespace wmbls

@@ -1,0 +1,30 @@
+#include "shop/player_offer.h"
+
+#include "common/item_reader.h"
+#include "common/text.h"
+#include "gamedata/name_list.h"
+#include "gamedata/player_file.h"
+#include "gamedata/visit.h"
+#include "session/timer.h"
+#include "terminal/colour_text.h"
+#include "terminal/prompts.h"
+
+namespace wmbls {
+
+std::optional<ConfirmedPlayer> FindPlayerByPartialName(Visit& visit, const std::string& partial) {
+  ItemReader items(visit.io.disk.ReadFile(visit.hostDataDirectory + "NameList.DAT"));
+  std::string wanted = FoldUpper(partial);
+  while (!items.AtEnd()) {
+    SafePoint(visit);
+    std::string candidate = NameAfterTilde(items.NextText());
+    if (FoldUpper(PlainName(candidate)).find(wanted) == std::string::npos) continue;
+    std::optional<FoundPlayer> found = FindPlayer(visit, candidate);
+    if (!found || FoldUpper(found->record.name) != FoldUpper(candidate)) continue;
+    ShowText(visit, "`7  Do you mean `%" + candidate + "`$ (Y/N)`7? `4");
+    if (AskYesNo(visit) == "Y") return ConfirmedPlayer{candidate, *found};
+  }
+  ShowText(visit, kCrLf);
+  return std::nullopt;
+}
+
+}  // namespace wmbls

@@ -1,0 +1,133 @@
+#include "terminal/status_line.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+#include "session/session.h"
+#include "session/timer.h"
+#include "testing/at_top.h"
+#include "testing/host_fixture.h"
+
+namespace wmbls {
+namespace {
+
+class StatusLine : public ::testing::Test {
+ protected:
+  StatusLine() : run(host) {
+    run.OpenLine();
+    Visit& v = run.visit;
+    v.callerName = "`4Bobby";
+    v.bbsUserName = "Bob Jones";
+    v.minutesLeft = 10;
+    v.secondsLeft = 0;
+    v.statusLineEnabled = 1;
+    SetUpTimer(v);
+    ReleaseTimer(v);
+  }
+  std::string TimeField() { return run.Row(25).substr(54, 9); }
+  void Tick() {
+    run.world.clock.Advance(1);
+    SafePoint(run.visit);
+  }
+
+  HostFixture host;
+  VisitRun run;
+};
+
+TEST_F(StatusLine, DrawsTheTenPiecesInTheirColours) {
+  DrawStatusLine(run.visit);
+  std::string expected = std::string("\xDB\xB2\xB1\xB0 ") + PadField("Bobby ", 16) + "\xB3 " +
+                         PadField("Bob Jones", 22) + " \xB3 Mins: " + PadField("10:00", 9) +
+                         " \xB3 ^T = Chat \xB0\xB1\xB2\xDB";
+  ASSERT_EQ(expected.size(), 80u);
+  EXPECT_EQ(run.Row(25), expected);
+  struct Span {
+    int first, last, foreground;
+  } spans[] = {{1, 5, 10},  {6, 21, 1},  {22, 23, 0}, {24, 45, 4}, {46, 48, 0},
+               {49, 54, 4}, {55, 63, 1}, {64, 66, 0}, {67, 76, 5}, {77, 80, 10}};
+  const ScreenBuffer& screen = run.world.console.Screen();
+  for (const Span& span : spans) {
+    for (int column = span.first; column <= span.last; ++column) {
+      EXPECT_EQ(screen.At(25, column).fg, span.foreground) << "column " << column;
+      EXPECT_EQ(screen.At(25, column).bg, 2) << "column " << column;
+    }
+  }
+  // The caller only sees the screen cleared and the cursor sent home.
+  EXPECT_EQ(run.Sent(), "\x1b[2J\x1b[1;1H");
+  EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+TEST_F(StatusLine, EachTickRedrawsTheTimeWithoutStaleDigits) {
+  DrawStatusLine(run.visit);
+  EXPECT_EQ(TimeField(), "10:00    ");
+  Tick();
+  EXPECT_EQ(TimeField(), "9:59     ");
+  Tick();
+  EXPECT_EQ(TimeField(), "9:58     ");
+}
+
+TEST_F(StatusLine, SecondsAboveFiftyNineCountDownFirst) {
+  run.visit.minutesLeft = 25;
+  run.visit.secondsLeft = 75;
+  DrawStatusLine(run.visit);
+  Tick();
+  EXPECT_EQ(TimeField(), "25:74    ");
+  for (int i = 0; i < 74; ++i) Tick();
+  EXPECT_EQ(TimeField(), "25:00    ");
+  Tick();
+  EXPECT_EQ(TimeField(), "24:59    ");
+}
+
+TEST_F(StatusLine, ATickPutsTheCursorAndColoursBack) {
+  DrawStatusLine(run.visit);
+  ScreenBuffer& screen = run.world.console.Screen();
+  screen.SetCursor(7, 33);
+  run.visit.colours.localForeground = 14;
+  run.visit.colours.localBackground = 1;
+  Tick();
+  EXPECT_EQ(screen.CursorRow(), 7);
+  EXPECT_EQ(screen.CursorColumn(), 33);
+  EXPECT_EQ(screen.Foreground(), 14);
+  EXPECT_EQ(screen.Background(), 1);
+}
+
+TEST_F(StatusLine, ALongStretchCountsOneTickOnly) {
+  run.world.clock.Advance(5);
+  SafePoint(run.visit);
+  SafePoint(run.visit);
+  EXPECT_EQ(run.visit.minutesLeft, 9);
+  EXPECT_EQ(run.visit.secondsLeft, 59);
+}
+
+// Counts at the ends of the 32-bit range, which only a damaged time-left
+// file holds: the seconds go to 59 below 0 as always, and the minutes
+// stay at the smallest count rather than pass it.
+TEST_F(StatusLine, CountsAtTheEndsOfTheRangeTickWithoutOverflow) {
+  const int32_t smallest = INT32_MIN;
+  struct Case {
+    int32_t minutes, seconds, minutesAfter, secondsAfter;
+  } cases[] = {
+      {25, smallest, 24, 59},
+      {25, INT32_MAX, 25, INT32_MAX - 1},
+      {smallest, 0, smallest, 59},
+      {smallest, smallest, smallest, 59},
+  };
+  for (const Case& c : cases) {
+    run.visit.statusLineEnabled = 0;  // counting only: the time cannot run out
+    run.visit.minutesLeft = c.minutes;
+    run.visit.secondsLeft = c.seconds;
+    Tick();
+    EXPECT_EQ(run.visit.minutesLeft, c.minutesAfter) << c.minutes << ":" << c.seconds;
+    EXPECT_EQ(run.visit.secondsLeft, c.secondsAfter) << c.minutes << ":" << c.seconds;
+  }
+  // Shown, the smallest count is a time long up: the normal way out.
+  run.visit.statusLineEnabled = 1;
+  run.visit.minutesLeft = smallest;
+  run.visit.secondsLeft = smallest;
+  EXPECT_THROW(AsAtTop(run.visit, [&] { return Tick(); }), ProgramEnd);
+  EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "-2147483648 \r\n 59 \r\n");
+}
+
+}  // namespace
+}  // namespace wmbls
