@@ -16,7 +16,7 @@ namespace wmbls {
 // line, standing in the shop as the start-up leaves it.
 class PatientHost {
  public:
-  explicit PatientHost(int count);
+  explicit PatientHost(int players);
 
   // The game name and BBS user name of the n-th patient (from 1).
   static std::string GameName(int n);

@@ -69,7 +69,10 @@ std::vector<std::string> Crowd() {
   std::vector<std::string> records;
   for (int i = 0; i < 3000; ++i) {
     std::string name = "P" + std::to_string(i % 1700);
-    if (i % 7 == 0) name = FoldUpper(name + "x");
+    if (i % 7 == 0) {
+      name += "x";
+      name = FoldUpper(name);
+    }
     records.push_back(Record(name, std::to_string(i)));
   }
   return records;
