@@ -6,6 +6,7 @@
 #   tools/play.sh remote   a visit on node 1, whose COM1 is a pseudo-terminal;
 #                          this terminal is the sysop's screen
 #   tools/play.sh call     this terminal becomes the caller of the remote visit
+#   tools/play.sh summary  tells again what the last visit changed
 #
 # PLAYER="<BBS user name>" picks who calls; without it the last caller of
 # that node calls again. BUILD names the build directory (build, relative
@@ -60,11 +61,13 @@ caller_of() {
   head -n 1 "$PLAY/host/$1" | tr -d '\r' | sed 's/^"//; s/"$//'
 }
 
-# Copies what a visit may change, so that the summary can compare.
+# Copies what a visit may change, so that the summary can compare, and
+# notes who calls.
 snapshot() {
   rm -rf "$PLAY/.before"
   mkdir -p "$PLAY/.before"
   cp -r "$PLAY/data" "$PLAY/module" "$PLAY/.before/"
+  printf '%s\n' "$1" >"$PLAY/.before/caller"
 }
 
 # The module's texts are code page 437; a UTF-8 terminal is given UTF-8.
@@ -76,8 +79,28 @@ show() {
   fi
 }
 
+# On a terminal, a text longer than the screen is shown a screen at a
+# time; a shorter one is written out at once (less -F) and stays on the
+# screen (-X).
+page() {
+  if [ -t 1 ] && command -v less >/dev/null 2>&1; then
+    less -R -F -X
+  else
+    cat
+  fi
+}
+
 summary() {
-  "$GENERATOR" --summary "$PLAY/.before" "$PLAY" "$1" | show
+  "$GENERATOR" --summary "$PLAY/.before" "$PLAY" "$1" | show | page
+}
+
+last_summary() {
+  need_build
+  if [ ! -f "$PLAY/.before/caller" ]; then
+    echo "No visit to tell about in $PLAY yet." >&2
+    exit 1
+  fi
+  summary "$(cat "$PLAY/.before/caller")"
 }
 
 # visit <node> <modem file> [environment assignments...]
@@ -91,7 +114,7 @@ visit() {
     "$GENERATOR" --caller "$PLAY" "$node"
   fi
   user=$(caller_of "$modem")
-  snapshot
+  snapshot "$user"
   status=0
   (cd "$PLAY/host" && env "$@" "$MODULE" "N$node" "#$PLAY/module/") || status=$?
   summary "$user"
@@ -156,7 +179,15 @@ call() {
   echo "Connected to node 1. Ctrl-] hangs up."
   # Raw and 8-bit both ways, so Enter arrives as CR. What the module sends
   # is shown through show(); keys go to the line as they are typed.
-  exec socat -,rawer,escape=0x1d "SYSTEM:'$0' caller-line"
+  settings=$(stty -g 2>/dev/null) || settings=""
+  status=0
+  socat -,rawer,escape=0x1d "SYSTEM:'$0' caller-line" || status=$?
+  # The visit leaves the terminal in its last colours, wherever its last
+  # text ended: the shell gets its own colours back, on a line of its own.
+  [ -z "$settings" ] || stty "$settings" 2>/dev/null || true
+  printf '\033[0m\r\n'
+  echo "Hung up."
+  return $status
 }
 
 # The caller's side of the line, on standard input and output.
@@ -178,9 +209,10 @@ case "$1" in
     ;;
   remote) remote_visit ;;
   call) call ;;
+  summary) last_summary ;;
   caller-line) caller_line ;;
   *)
-    echo "usage: $0 local|fresh|remote|call" >&2
+    echo "usage: $0 local|fresh|remote|call|summary" >&2
     exit 2
     ;;
 esac

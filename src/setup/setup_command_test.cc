@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "setup/igm_list.h"
 #include "setup/installer.h"
+#include "testing/case_names.h"
 #include "testing/setup_fixture.h"
 
 namespace wmbls {
@@ -160,6 +161,9 @@ struct FailureCase {
   std::string err;     // the start of the one line on standard error
   bool listInstalled;  // IGM.DAT afterwards: with the entry, or as it was
 };
+
+std::string Label(const FailureCase& c) { return NamePart(c.name); }
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << Label(c); }
 
 class SetupCommandFailureTest : public SetupCommandTest,
                                 public ::testing::WithParamInterface<FailureCase> {};

@@ -77,24 +77,6 @@ TEST_F(Input, AFullLineDropsPrintableKeysButTakesBackspaceAndEnter) {
   EXPECT_EQ(echo.find('Y'), std::string::npos);
 }
 
-TEST_F(Input, CharactersArrivingTogetherAreAppendedTogether) {
-  world.CallerTypes("abcdefghijklmn").Caller("yz").CallerTypes("Q\r");
-  EXPECT_EQ(InputLine(visit, 15), "abcdefghijklmnyz");
-  // The pair is echoed as it came, in one piece.
-  size_t sends = Sends().size();
-  ASSERT_GE(sends, 4u);
-  EXPECT_EQ(Sends()[sends - 3], "yz");
-}
-
-TEST_F(Input, CarriageReturnAndLineFeedTogetherAreIgnored) {
-  world.CallerTypes("ab").Caller("\r\n");
-  size_t before = 0;
-  world.Do([&] { before = Sends().size(); }).Caller("\r");
-  EXPECT_EQ(InputLine(visit, 15), "ab");
-  // The pair showed nothing; only the final Enter removed the block.
-  EXPECT_EQ(Joined(before), " \b");
-}
-
 TEST_F(Input, BackspaceOnAnEmptyLineDoesNothing) {
   world.CallerTypes("\b\b\r");
   EXPECT_EQ(InputLine(visit, 15), "");

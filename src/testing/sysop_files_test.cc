@@ -26,6 +26,7 @@
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
 #include "testing/host_fixture.h"
+#include "testing/shop_caller.h"
 
 namespace wmbls {
 namespace {
@@ -563,36 +564,104 @@ TEST_F(DemoHost, AGiftBoughtOnOneNodeIsAcceptedOnTheOther) {
   EXPECT_FALSE(host.Exists(host.moduleDir + "FLIRT.16")) << "handed over, so removed";
 }
 
-TEST_F(DemoHost, TheSummaryShowsWhatChanged) {
-  std::string before = root + "before/";
-  fs::create_directories(before);
-  fs::copy(host.dataDir, before + "data", fs::copy_options::recursive);
-  fs::copy(host.moduleDir, before + "module", fs::copy_options::recursive);
+// Tess Whitfield's visit to the demo host, made by hand: what a test
+// changes after SetUp, the summary tells.
+class VisitSummary : public DemoHost {
+ protected:
+  void SetUp() override {
+    DemoHost::SetUp();
+    before = root + "before/";
+    fs::create_directories(before);
+    fs::copy(host.dataDir, before + "data", fs::copy_options::recursive);
+    fs::copy(host.moduleDir, before + "module", fs::copy_options::recursive);
+    LoadHostConfig(run.visit);
+    name = LookupGameName(run.visit, kUser);
+    ASSERT_FALSE(name.empty());
+    std::optional<FoundPlayer> found = FindPlayer(run.visit, name);
+    ASSERT_TRUE(found.has_value());
+    caller = found->record;
+  }
+  void SaveCaller() { WritePlayer(run.visit, name, caller); }
+  void AddLines(const std::string& path, const std::string& lines) {
+    host.Write(path, host.Exists(path) ? host.Read(path) + lines : lines);
+  }
+  std::string Summary() {
+    std::string out = root + "summary.txt";
+    std::string command = "'" + kGenerator + "' --summary '" + before + "' '" + root + "' '" +
+                          kUser + "' > '" + out + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return host.Read(out);
+  }
 
-  VisitRun run(host);
-  LoadHostConfig(run.visit);
-  std::string user = "tess whitfield";
-  std::string name = LookupGameName(run.visit, user);
-  ASSERT_FALSE(name.empty());
-  std::optional<FoundPlayer> found = FindPlayer(run.visit, name);
-  ASSERT_TRUE(found.has_value());
-  PlayerRecord changed = found->record;
-  std::string oldMoney = changed.moneyOnHand;
-  changed.moneyOnHand = "77";
-  WritePlayer(run.visit, name, changed);
-  host.Write(host.dataDir + "MAIL.9", host.Read(host.dataDir + "MAIL.9") + "`2Hello there\r\n");
-  host.Write(run.visit.newsFilePath,
-             host.Read(run.visit.newsFilePath) + "`%Somebody`7 did something\r\n");
+  const std::string kUser = "tess whitfield";
+  std::string before;  // the demo host as it was before the visit
+  VisitRun run{host};
+  std::string name;
+  PlayerRecord caller;
+};
 
-  std::string out = root + "summary.txt";
-  std::string command = "'" + kGenerator + "' --summary '" + before + "' '" + root + "' '" + user +
-                        "' > '" + out + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  std::string summary = host.Read(out);
+TEST_F(VisitSummary, ShowsWhatChanged) {
+  std::string oldMoney = caller.moneyOnHand;
+  caller.moneyOnHand = "77";
+  SaveCaller();
+  AddLines(host.dataDir + "MAIL.9", "`2Hello there\r\n");
+  AddLines(run.visit.newsFilePath, "`%Somebody`7 did something\r\n");
+
+  std::string summary = Summary();
   EXPECT_NE(summary.find(oldMoney + "  ->  77"), std::string::npos) << summary;
   EXPECT_NE(summary.find(ConvertColourCodes("`2Hello there")), std::string::npos) << summary;
   EXPECT_NE(summary.find(ConvertColourCodes("`%Somebody`7 did something")), std::string::npos)
       << summary;
+}
+
+// A busy visit: money, experience and two markers changed, mail to two
+// boxes (one line far wider than the screen), two news lines, one delivery
+// handed over and one left. What changed comes first, and it all fits on
+// 24 rows of 80 columns with the shell's prompt below it.
+TEST_F(VisitSummary, OfABusyVisitFitsOnTheScreen) {
+  caller.moneyOnHand = "4200";
+  caller.experience = "2450";
+  caller.moduleArea[static_cast<size_t>(ShopMarker::kPopularity) - 1] = '8';
+  caller.moduleArea[static_cast<size_t>(ShopMarker::kGiftDayMark) - 1] = '2';
+  SaveCaller();
+  AddLines(host.dataDir + "MAIL.3",
+           "`2" + std::string(70, 'w') + "`4" + std::string(70, 'W') + "\r\n");
+  AddLines(host.dataDir + "MAIL.9", "`0Tessa Tumble`0 liked the rose.\r\n\r\n");
+  AddLines(run.visit.newsFilePath, "`%Tessa`7 had an idea.\r\n`%Tessa`7 invited Rex.\r\n");
+  std::filesystem::remove(host.moduleDir + "FLIRT.1");
+  host.Write(host.moduleDir + "FLIRT.3", DeliveryText("1", "Tessa Tumble", "1", "2", "`2A rose"));
+
+  std::string text = Summary();
+  std::vector<std::string> lines = Split(text, '\n');
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "");  // the last line ends
+  lines.pop_back();
+  EXPECT_LE(lines.size(), 23u) << text;
+  for (const std::string& line : lines) EXPECT_LE(VisibleText(line).size(), 80u) << line;
+
+  // Where each part begins, in the order of the summary.
+  std::vector<std::string> parts = {"  * Crazy Bucks on hand",
+                                    "  * Experience",
+                                    "  * Popularity",
+                                    "  * Day of last gift",
+                                    "    Unchanged: ",
+                                    "  New mail:",
+                                    "  New news:",
+                                    "  Deliveries waiting with Glitch:"};
+  size_t last = 0;
+  for (const std::string& part : parts) {
+    auto at = std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.starts_with(part); });
+    ASSERT_NE(at, lines.end()) << part << "\n" << text;
+    size_t index = static_cast<size_t>(at - lines.begin());
+    EXPECT_GT(index, last) << part;
+    last = index;
+  }
+  EXPECT_NE(text.find("FLIRT.1 for "), std::string::npos) << text;
+  EXPECT_NE(text.find(": 2 handed over, none waiting"), std::string::npos) << text;
+  EXPECT_NE(text.find(": 1 new, 1 waiting"), std::string::npos) << text;
+  EXPECT_NE(text.find(ConvertColourCodes("`2" + std::string(70, 'w') + "`4WWW")),
+            std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
