@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all build test test-fast lint deps install deb play play-remote call play-fresh play-telnet clean
+.PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh play-telnet clean
 
 all: build
 
@@ -42,6 +42,13 @@ test: deps build $(SAN_BUILD)/build.ninja
 # The normal build's tests only, for quick rounds while developing.
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The benchmarks and their ratios (docs/PERFORMANCE.md); each figure is the
+# median of BENCH_REPETITIONS runs.
+BENCH_REPETITIONS ?= 5
+bench: deps build
+	$(BUILD)/bench/wmbls_bench --benchmark_repetitions=$(BENCH_REPETITIONS) \
+	  --benchmark_report_aggregates_only=true $(BENCH_ARGS)
 
 # clang-tidy with the checks of .clang-tidy over every source; any warning
 # fails.

@@ -19,6 +19,7 @@ have_cmd dpkg-shlibdeps || need="$need dpkg-dev"
 have_cmd less || need="$need less"
 have_pkg libgtest-dev || need="$need libgtest-dev"
 have_pkg libgmock-dev || need="$need libgmock-dev"
+have_pkg libbenchmark-dev || need="$need libbenchmark-dev"
 if [ -n "$need" ]; then
   echo "installing:$need"
   SUDO=""

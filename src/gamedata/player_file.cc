@@ -42,18 +42,27 @@ std::string_view RecordAt(std::string_view data, size_t index) {
   return data.substr(index * kPlayerRecordLength, kPlayerRecordLength);
 }
 
+// One field as a record is read.
+std::string ReadField(std::string_view bytes, const PlayerField& field) {
+  auto column = static_cast<size_t>(field.column), width = static_cast<size_t>(field.width);
+  std::string value = (field.rules & FieldRule::kTrimmed) ? Trimmed(bytes, column, width)
+                                                          : Field(bytes, column, width);
+  if (field.rules & FieldRule::kFights) value = Fights(value);
+  return value;
+}
+
 }  // namespace
 
 PlayerRecord ParsePlayerRecord(std::string_view bytes) {
   PlayerRecord r;
-  for (const PlayerField& field : kPlayerFields) {
-    auto column = static_cast<size_t>(field.column), width = static_cast<size_t>(field.width);
-    std::string value = (field.rules & FieldRule::kTrimmed) ? Trimmed(bytes, column, width)
-                                                            : Field(bytes, column, width);
-    if (field.rules & FieldRule::kFights) value = Fights(value);
-    r.*field.member = std::move(value);
-  }
+  for (const PlayerField& field : kPlayerFields) r.*field.member = ReadField(bytes, field);
   return r;
+}
+
+std::string ExperienceField(std::string_view bytes) {
+  for (const PlayerField& field : kPlayerFields)
+    if (field.member == &PlayerRecord::experience) return ReadField(bytes, field);
+  return {};
 }
 
 std::string PlayerRecordBytes(const PlayerRecord& r) {

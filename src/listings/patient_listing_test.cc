@@ -229,5 +229,18 @@ TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
   EXPECT_EQ(ParsePlayerRecord(listing.host.PlayerBytes(1)).moneyOnHand, "777");
 }
 
+TEST(PatientListing, OfTwoRecordsWithOneNameTheFirstIsListed) {
+  Listing listing;
+  listing.Write({MakePlayer("Twin", "F", 4, "10", "300"), MakePlayer("TWIN", "M", 9, "10", "900")},
+                {"t~twin", "b~Bobby"});
+  listing.Show();
+  // Sorted by the first record's experience (300 against Bobby's 500), and
+  // shown with its values.
+  EXPECT_EQ(listing.Order({"Bobby", "Twin"}), (std::vector<std::string>{"Bobby", "Twin"}));
+  EXPECT_NE(listing.Sent().find(Ansi("`#   F  `$Twin                `@4    300 ")),
+            std::string::npos);
+  EXPECT_EQ(listing.Sent().find("TWIN"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace wmbls

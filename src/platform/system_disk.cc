@@ -89,18 +89,25 @@ void PositionedWrite(int fd, const std::string& data, int64_t offset, const std:
   }
 }
 
+// Reads straight into the text, sized first by the file's length; a file
+// that grows meanwhile is read to its end all the same.
 std::string ReadAll(int fd, const std::string& path) {
-  std::string data;
-  char buffer[65536];
+  struct stat info {};
+  size_t expected =
+      fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  std::string data(expected + 1, '\0');
+  size_t done = 0;
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (done == data.size()) data.resize(2 * data.size());
+    ssize_t n = read(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail("cannot read", path);
     }
     if (n == 0) break;
-    data.append(buffer, static_cast<size_t>(n));
+    done += static_cast<size_t>(n);
   }
+  data.resize(done);
   return data;
 }
 
