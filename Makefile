@@ -3,12 +3,14 @@ BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cc,%,$(wildcard fuzz/*_fuzz.cc))
 
-.PHONY: all build test test-fast deps play play-remote call play-fresh fuzz clean
+.PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh play-telnet fuzz clean
 
 all: build
 
@@ -24,6 +26,16 @@ $(SAN_BUILD)/build.ninja:
 deps:
 	@tools/install-deps.sh
 
+# The programs, the sysop's files, the manual pages and the guide under
+# PREFIX; DESTDIR puts the tree somewhere else first, as packagers do.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the same tree, installed under /usr, in $(BUILD).
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/wmbls_*.deb
+
 # Every test, in the normal build and again under ASan and UBSan.
 test: deps build $(SAN_BUILD)/build.ninja
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -34,6 +46,18 @@ test: deps build $(SAN_BUILD)/build.ninja
 # The normal build's tests only, for quick rounds while developing.
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The benchmarks and their ratios (docs/PERFORMANCE.md); each figure is the
+# median of BENCH_REPETITIONS runs.
+BENCH_REPETITIONS ?= 5
+bench: deps build
+	$(BUILD)/bench/wmbls_bench --benchmark_repetitions=$(BENCH_REPETITIONS) \
+	  --benchmark_report_aggregates_only=true $(BENCH_ARGS)
+
+# clang-tidy with the checks of .clang-tidy over every source; any warning
+# fails.
+lint: deps build
+	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(CURDIR)/(src|tools)/'
 
 # Playing by hand against the demo host in play/ (see docs/SYSOP.md).
 # PLAYER="<BBS user name>" picks who calls; PLAY_DIR=<dir> puts the demo
@@ -49,6 +73,13 @@ play-remote: deps build
 
 call: deps build
 	@BUILD=$(BUILD) tools/play.sh call
+
+# The telnet front for the demo host: telnet localhost 2323 calls in.
+# PORT= picks another port, CHARSET=utf-8 sends UTF-8.
+PORT    ?= 2323
+CHARSET ?=
+play-telnet: deps build
+	@BUILD=$(BUILD) PLAYER="$(PLAYER)" PORT=$(PORT) CHARSET=$(CHARSET) tools/play.sh telnet
 
 # Each fuzz target under libFuzzer (clang) for FUZZ_SECONDS seconds, from
 # its seed corpus in fuzz/corpus/; what it finds new stays in

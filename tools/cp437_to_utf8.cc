@@ -30,15 +30,7 @@ int main() {
     ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return 0;
-    std::string out;
-    for (ssize_t i = 0; i < n; ++i) {
-      auto byte = static_cast<unsigned char>(buffer[i]);
-      if (byte < 128) {
-        out += static_cast<char>(byte);
-      } else {
-        out += wmbls::Cp437Glyph(byte);
-      }
-    }
-    if (!WriteAll(out)) return 0;
+    if (!WriteAll(wmbls::Cp437TextToUtf8(std::string_view(buffer, static_cast<size_t>(n)))))
+      return 0;
   }
 }

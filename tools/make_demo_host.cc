@@ -29,6 +29,7 @@
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
+#include "node_files.h"
 #include "program/host_files.h"
 #include "terminal/colour_text.h"
 
@@ -42,7 +43,6 @@ constexpr int kStatusFlagsLength = 20;
 constexpr int kDeliveryLines = 5;
 constexpr const char* kNewsFileName = "TODAY.NWS";
 constexpr const char* kDefaultCaller = "Tess Whitfield";
-constexpr int kMinutesPerVisit = 30;
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
@@ -61,12 +61,6 @@ void WriteWhole(const fs::path& path, const std::string& data) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << data;
   if (!out) Fail("cannot write " + path.string());
-}
-
-std::string CrLfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + std::string(kCrLf);
-  return text;
 }
 
 // A name without its colour codes, for matching names typed in the tables.
@@ -220,16 +214,9 @@ std::string HostConfig(const fs::path& data) {
 }
 
 // Node 0 is the local console; node 1's COM1 is the line to a remote caller.
-std::vector<std::string> ModemItems(int node, const std::string& user) {
-  std::string name = user.find(',') == std::string::npos ? user : "\"" + user + "\"";
-  std::string port = node == 0 ? "0" : "1";
-  return {name, port, "0", "8", "0", "1", "38400", "0", "1"};
-}
-
 void ReadyNode(const fs::path& host, int node, const std::string& user) {
-  WriteWhole(host / ModemFileName(node), CrLfLines(ModemItems(node, user)));
-  WriteWhole(host / TimeLeftFileName(node),
-             CrLfLines({NumberText(kMinutesPerVisit) + " ", NumberText(0) + " "}));
+  WriteWhole(host / ModemFileName(node), ModemFileText(user, node == 0 ? 0 : 1));
+  WriteWhole(host / TimeLeftFileName(node), TimeLeftText(kMinutesPerVisit));
 }
 
 // The user-name key of a name-list line compared as the module compares it.
@@ -369,11 +356,125 @@ std::string MarkerText(const PlayerRecord& record, ShopMarker marker) {
   return "'" + std::string(1, at < record.moduleArea.size() ? record.moduleArea[at] : ' ') + "'";
 }
 
-void ShowChange(const std::string& what, const std::string& before, const std::string& after) {
-  std::cout << (before == after ? "    " : "  * ") << PadField(what, 26) << before
-            << (before == after ? "" : "  ->  " + after) << "\n";
+// The summary is read on the terminal of the visit, 80 columns wide; a
+// line is cut to the columns it may fill, colour codes taking none.
+// (Cut one short of the edge, so that no terminal wraps before the line end.)
+constexpr size_t kColumns = 79;
+
+std::string CutToColumns(const std::string& colourText, size_t columns) {
+  static const std::string kCodes = "1234567890!@#$%";
+  std::string cut;
+  size_t shown = 0;
+  for (size_t i = 0; i < colourText.size(); ++i) {
+    if (colourText[i] == '`' && i + 1 < colourText.size() &&
+        kCodes.find(colourText[i + 1]) != std::string::npos) {
+      cut += colourText.substr(i++, 2);
+      continue;
+    }
+    if (shown == columns) break;
+    cut += colourText[i];
+    ++shown;
+  }
+  return cut;
 }
 
+// A line of colour text under an indent, cut to the terminal's width.
+void ShowIndented(size_t indent, const std::string& colourText) {
+  std::cout << std::string(indent, ' ') << Coloured(CutToColumns(colourText, kColumns - indent))
+            << "\n";
+}
+
+struct Field {
+  std::string what, was, is;
+};
+
+// The fields that changed first, one to a line with before and after; the
+// others together, as few lines as they fill.
+void ShowRecordChanges(const PlayerRecord& was, const PlayerRecord& is) {
+  std::vector<Field> fields = {
+      {"Crazy Bucks on hand", was.moneyOnHand, is.moneyOnHand},
+      {"Experience", was.experience, is.experience},
+  };
+  const std::pair<const char*, ShopMarker> markers[] = {
+      {"Popularity", ShopMarker::kPopularity},
+      {"Intelligence", ShopMarker::kIntelligence},
+      {"Day of last gift", ShopMarker::kGiftDayMark},
+      {"Gift run, other sex", ShopMarker::kGiftRunOtherSex},
+      {"Gift run, same sex", ShopMarker::kGiftRunSameSex},
+      {"Day of last survey", ShopMarker::kSurveyDayMark},
+  };
+  for (const auto& [what, marker] : markers)
+    fields.push_back({what, MarkerText(was, marker), MarkerText(is, marker)});
+  fields.push_back({"Weapon, defence", was.weapon + was.defense, is.weapon + is.defense});
+
+  for (const Field& field : fields)
+    if (field.was != field.is)
+      std::cout << "  * " << PadField(field.what, 22) << field.was << "  ->  " << field.is << "\n";
+  const std::string lead = "    Unchanged: ";
+  std::string line = lead;
+  for (const Field& field : fields) {
+    if (field.was != field.is) continue;
+    std::string item = field.what + " " + field.was;
+    if (line.size() > lead.size() && line.size() + 2 + item.size() > kColumns) {
+      std::cout << line << ";\n";
+      line = std::string(lead.size(), ' ');
+    }
+    line += (line.size() > lead.size() ? "; " : "") + item;
+  }
+  if (line.size() > lead.size()) std::cout << line << "\n";
+}
+
+void ShowNewMail(const fs::path& beforeData, const fs::path& afterData,
+                 const std::vector<PlayerRecord>& after) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> boxes;
+  for (const std::string& box : FilesStartingWith(afterData, "MAIL.")) {
+    std::vector<std::string> lines =
+        NewLines(ReadIfThere(beforeData / box), ReadWhole(afterData / box));
+    if (!lines.empty()) boxes.emplace_back(box, lines);
+  }
+  std::cout << "  New mail:" << (boxes.empty() ? " none" : "") << "\n";
+  for (const auto& [box, lines] : boxes) {
+    std::cout << "    " << box << " for " << OwnerOf(after, box) << ":\n";
+    for (const std::string& line : lines) ShowIndented(6, line);
+  }
+}
+
+void ShowNewNews(const fs::path& beforeData, const fs::path& afterData) {
+  std::vector<std::string> news =
+      NewLines(ReadIfThere(beforeData / kNewsFileName), ReadIfThere(afterData / kNewsFileName));
+  std::cout << "  New news:" << (news.empty() ? " none" : "") << "\n";
+  for (const std::string& line : news) ShowIndented(4, line);
+}
+
+// The delivery files the visit changed: what was handed over or left, and
+// how many deliveries wait with Glitch now.
+void ShowDeliveries(const fs::path& beforeModule, const fs::path& afterModule,
+                    const std::vector<PlayerRecord>& after) {
+  std::set<std::string> files = FilesStartingWith(beforeModule, "FLIRT.");
+  files.merge(FilesStartingWith(afterModule, "FLIRT."));
+  std::vector<std::string> changed;
+  for (const std::string& file : files)
+    if (ReadIfThere(beforeModule / file) != ReadIfThere(afterModule / file))
+      changed.push_back(file);
+  std::cout << "  Deliveries waiting with Glitch:" << (changed.empty() ? " no change" : "") << "\n";
+  for (const std::string& file : changed) {
+    std::string was = ReadIfThere(beforeModule / file);
+    std::string is = ReadIfThere(afterModule / file);
+    size_t waiting = SplitLines(is).size() / kDeliveryLines;
+    std::cout << "    " << file << " for " << OwnerOf(after, file) << ": ";
+    if (!fs::exists(afterModule / file)) {
+      std::cout << SplitLines(was).size() / kDeliveryLines << " handed over, none waiting\n";
+      continue;
+    }
+    std::vector<std::string> lines = NewLines(was, is);
+    std::cout << lines.size() / kDeliveryLines << " new, " << waiting << " waiting\n";
+    for (size_t i = 0; i + kDeliveryLines <= lines.size(); i += kDeliveryLines)
+      ShowIndented(6, lines[i + 4]);
+  }
+}
+
+// What changed, the caller's record first; short enough for a terminal of
+// 24 rows after most visits (the script pages a longer one).
 int Summary(const fs::path& beforeWorld, const fs::path& afterWorld, const std::string& user) {
   const fs::path beforeData = beforeWorld / "data", afterData = afterWorld / "data";
   std::string name = GameNameOf(afterData, user);
@@ -384,64 +485,14 @@ int Summary(const fs::path& beforeWorld, const fs::path& afterWorld, const std::
   if (number == 0 || number > static_cast<int>(before.size())) {
     std::cout << "  No record of that patient.\n";
   } else {
-    const PlayerRecord& was = before[number - 1];
     const PlayerRecord& is = after[number - 1];
-    ShowChange("Crazy Bucks on hand", was.moneyOnHand, is.moneyOnHand);
-    ShowChange("Experience", was.experience, is.experience);
-    const std::pair<const char*, ShopMarker> markers[] = {
-        {"Popularity", ShopMarker::kPopularity},
-        {"Intelligence", ShopMarker::kIntelligence},
-        {"Day of last gift", ShopMarker::kGiftDayMark},
-        {"Gift run, other sex", ShopMarker::kGiftRunOtherSex},
-        {"Gift run, same sex", ShopMarker::kGiftRunSameSex},
-        {"Day of last survey", ShopMarker::kSurveyDayMark},
-    };
-    for (const auto& [what, marker] : markers)
-      ShowChange(what, MarkerText(was, marker), MarkerText(is, marker));
-    ShowChange("Weapon, defence", was.weapon + was.defense, is.weapon + is.defense);
+    ShowRecordChanges(before[number - 1], is);
     if (is.statusFlags.size() >= 13 && is.statusFlags[12] == '+')
       std::cout << "  ! Still marked as inside the module: the visit did not end normally.\n";
   }
-
-  std::cout << "\n  New mail:\n";
-  bool any = false;
-  for (const std::string& box : FilesStartingWith(afterData, "MAIL.")) {
-    std::vector<std::string> lines =
-        NewLines(ReadIfThere(beforeData / box), ReadWhole(afterData / box));
-    if (lines.empty()) continue;
-    any = true;
-    std::cout << "    " << box << " for " << OwnerOf(after, box) << ":\n";
-    for (const std::string& line : lines) std::cout << "      " << Coloured(line) << "\n";
-  }
-  if (!any) std::cout << "    none\n";
-
-  std::cout << "\n  New news:\n";
-  std::vector<std::string> news =
-      NewLines(ReadIfThere(beforeData / kNewsFileName), ReadIfThere(afterData / kNewsFileName));
-  for (const std::string& line : news) std::cout << "    " << Coloured(line) << "\n";
-  if (news.empty()) std::cout << "    none\n";
-
-  std::cout << "\n  Deliveries with Glitch:\n";
-  std::set<std::string> files = FilesStartingWith(beforeWorld / "module", "FLIRT.");
-  files.merge(FilesStartingWith(afterWorld / "module", "FLIRT."));
-  any = false;
-  for (const std::string& file : files) {
-    std::string was = ReadIfThere(beforeWorld / "module" / file);
-    std::string is = ReadIfThere(afterWorld / "module" / file);
-    if (was == is) continue;
-    any = true;
-    std::cout << "    " << file << " for " << OwnerOf(after, file) << ": ";
-    if (!fs::exists(afterWorld / "module" / file)) {
-      std::cout << SplitLines(was).size() / kDeliveryLines << " handed over\n";
-      continue;
-    }
-    std::vector<std::string> lines = NewLines(was, is);
-    std::cout << lines.size() / kDeliveryLines << " new\n";
-    for (size_t i = 0; i + kDeliveryLines <= lines.size(); i += kDeliveryLines)
-      std::cout << "      " << Coloured(lines[i + 4]) << "\n";
-  }
-  if (!any) std::cout << "    no change\n";
-  std::cout << "\n";
+  ShowNewMail(beforeData, afterData, after);
+  ShowNewNews(beforeData, afterData);
+  ShowDeliveries(beforeWorld / "module", afterWorld / "module", after);
   return 0;
 }
 

@@ -6,11 +6,15 @@
 #   tools/play.sh remote   a visit on node 1, whose COM1 is a pseudo-terminal;
 #                          this terminal is the sysop's screen
 #   tools/play.sh call     this terminal becomes the caller of the remote visit
+#   tools/play.sh telnet   the telnet front on 127.0.0.1 port $PORT (2323):
+#                          every connection becomes a visit on a free node
+#   tools/play.sh summary  tells again what the last visit changed
 #
 # PLAYER="<BBS user name>" picks who calls; without it the last caller of
 # that node calls again. BUILD names the build directory (build, relative
 # to the source tree or absolute). PLAY_DIR names the demo host's directory
 # (play/ in the source tree).
+# CHARSET=utf-8 makes the telnet front send UTF-8 instead of code page 437.
 # After a visit the script tells what it changed in the host's files.
 set -e
 
@@ -27,6 +31,7 @@ esac
 GENERATOR=$BUILD_DIR/make_demo_host
 TO_UTF8=$BUILD_DIR/cp437_to_utf8
 MODULE=$BUILD_DIR/wmbls
+LAUNCH=$BUILD_DIR/wmbls-launch
 LINE_MODULE=$PLAY/line-module
 LINE_CALLER=$PLAY/line-caller
 
@@ -40,7 +45,7 @@ need_socat() {
 }
 
 need_build() {
-  for program in "$MODULE" "$GENERATOR" "$TO_UTF8"; do
+  for program in "$MODULE" "$GENERATOR" "$TO_UTF8" "$LAUNCH"; do
     if [ ! -x "$program" ]; then
       echo "$program is missing: run make first" >&2
       exit 1
@@ -60,11 +65,13 @@ caller_of() {
   head -n 1 "$PLAY/host/$1" | tr -d '\r' | sed 's/^"//; s/"$//'
 }
 
-# Copies what a visit may change, so that the summary can compare.
+# Copies what a visit may change, so that the summary can compare, and
+# notes who calls.
 snapshot() {
   rm -rf "$PLAY/.before"
   mkdir -p "$PLAY/.before"
   cp -r "$PLAY/data" "$PLAY/module" "$PLAY/.before/"
+  printf '%s\n' "$1" >"$PLAY/.before/caller"
 }
 
 # The module's texts are code page 437; a UTF-8 terminal is given UTF-8.
@@ -76,8 +83,28 @@ show() {
   fi
 }
 
+# On a terminal, a text longer than the screen is shown a screen at a
+# time; a shorter one is written out at once (less -F) and stays on the
+# screen (-X).
+page() {
+  if [ -t 1 ] && command -v less >/dev/null 2>&1; then
+    less -R -F -X
+  else
+    cat
+  fi
+}
+
 summary() {
-  "$GENERATOR" --summary "$PLAY/.before" "$PLAY" "$1" | show
+  "$GENERATOR" --summary "$PLAY/.before" "$PLAY" "$1" | show | page
+}
+
+last_summary() {
+  need_build
+  if [ ! -f "$PLAY/.before/caller" ]; then
+    echo "No visit to tell about in $PLAY yet." >&2
+    exit 1
+  fi
+  summary "$(cat "$PLAY/.before/caller")"
 }
 
 # visit <node> <modem file> [environment assignments...]
@@ -91,7 +118,7 @@ visit() {
     "$GENERATOR" --caller "$PLAY" "$node"
   fi
   user=$(caller_of "$modem")
-  snapshot
+  snapshot "$user"
   status=0
   (cd "$PLAY/host" && env "$@" "$MODULE" "N$node" "#$PLAY/module/") || status=$?
   summary "$user"
@@ -156,12 +183,39 @@ call() {
   echo "Connected to node 1. Ctrl-] hangs up."
   # Raw and 8-bit both ways, so Enter arrives as CR. What the module sends
   # is shown through show(); keys go to the line as they are typed.
-  exec socat -,rawer,escape=0x1d "SYSTEM:'$0' caller-line"
+  settings=$(stty -g 2>/dev/null) || settings=""
+  status=0
+  socat -,rawer,escape=0x1d "SYSTEM:'$0' caller-line" || status=$?
+  # The visit leaves the terminal in its last colours, wherever its last
+  # text ended: the shell gets its own colours back, on a line of its own.
+  [ -z "$settings" ] || stty "$settings" 2>/dev/null || true
+  printf '\033[0m\r\n'
+  echo "Hung up."
+  return $status
 }
 
 # The caller's side of the line, on standard input and output.
 caller_line() {
   socat - "OPEN:$LINE_CALLER,raw,echo=0" | show
+}
+
+# socat listens and, for each connection, becomes the launcher with the
+# connection as its standard input and output (as inetd and systemd's
+# Accept=yes do), which takes a free node and becomes the module.
+telnet_front() {
+  need_build
+  need_socat
+  lay_out
+  port=${PORT:-2323}
+  charset=""
+  [ -n "${CHARSET:-}" ] && charset="--charset $CHARSET"
+  [ -n "$PLAYER" ] && "$GENERATOR" --caller "$PLAY" 0 "$PLAYER" >/dev/null
+  echo "Telnet front on 127.0.0.1 port $port: call in with  telnet localhost $port"
+  echo "Each caller gets a free node of 1 to 8; the module's reports go to $PLAY/telnet.log."
+  echo "Ctrl-C stops the front (visits going on are not cut)."
+  cd "$PLAY"
+  exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" \
+    "EXEC:$LAUNCH --telnet $charset --log telnet.log host module,nofork"
 }
 
 case "$1" in
@@ -178,9 +232,11 @@ case "$1" in
     ;;
   remote) remote_visit ;;
   call) call ;;
+  summary) last_summary ;;
   caller-line) caller_line ;;
+  telnet) telnet_front ;;
   *)
-    echo "usage: $0 local|fresh|remote|call" >&2
+    echo "usage: $0 local|fresh|remote|call|summary|telnet" >&2
     exit 2
     ;;
 esac

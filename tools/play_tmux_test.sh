@@ -8,76 +8,25 @@
 # Usage: play_tmux_test.sh <build directory>
 set -eu
 
-for tool in socat make; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed, so the demo cannot be played here"
-    exit 77
-  fi
-done
-if ! locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$'; then
-  echo "SKIPPED: no C.UTF-8 locale for the terminals"
-  exit 77
-fi
-export LC_ALL=C.UTF-8 LANG=C.UTF-8
-# A make of its own, as typed in a shell, not a part of an outer make.
-unset MAKEFLAGS MFLAGS MAKELEVEL
-
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 tmux_target=local
 needs="the demo cannot be played here"
 . "$source_dir/src/testing/tmux_harness.sh"
+. "$source_dir/src/testing/tmux_terminals.sh"
+need_tools "the demo cannot be played here" socat make
+need_utf8_locale
 play="$work/play"
 # Ending tmux hangs up on what still runs in it; a visit then saves the
 # caller's record, so the demo host is removed only once it has ended.
-cleanup_more() {
-  tries=0
-  while pgrep -f "$work/" >/dev/null 2>&1 && [ "$tries" -lt 50 ]; do
-    tries=$((tries + 1))
-    sleep 0.1
-  done
-}
+cleanup_more() { wait_for_visits_to_end; }
 
 # The source tree's own demo host must come out of this unchanged.
 touch "$work/start"
 own_play_before=no
 [ -e "$source_dir/play" ] && own_play_before=yes
 
-# This test drives several terminals, so its screen helpers name the
-# terminal first, in place of the harness's.
 t() { tmux_ "$@"; }
-screen() { t capture-pane -p -t "$1"; }
-row() { screen "$1" | sed -n "$2p"; }
-keys() {
-  target=$1
-  shift
-  t send-keys -t "$target" "$@"
-}
-on_screen() { screen "$1" | grep -qF -- "$2"; }
-fail() {
-  echo "FAILED: $1"
-  shift
-  for target in "$@"; do
-    echo "--- the screen of $target:"
-    screen "$target"
-  done
-  exit 1
-}
-# Runs a check every tenth of a second until it holds; fails after 20
-# seconds, showing the screen of the terminal named first.
-wait_until() {
-  what=$1
-  target=$2
-  shift 2
-  tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 200 ] || fail "$what" "$target"
-    sleep 0.1
-  done
-}
-wait_for() { wait_until "no \"$2\" on the screen of $1" "$1" on_screen "$1" "$2"; }
-gone() { ! on_screen "$1" "$2"; }
 # Runs a make target in the source tree on a tmux terminal of its own, of
 # the given size; the terminal stays after the command has ended and shows
 # its exit status.
@@ -134,6 +83,23 @@ on_screen local "Crazy Bucks on hand" || fail "the summary shows no money" local
 [ "$(t display-message -p -t local '#{alternate_on}')" = 0 ] ||
   fail "the terminal was left in the alternate screen" local
 gone local "Your Command?" || fail "the shop's screen is still shown" local
+# The summary of the last visit again: on 80x24 it is written out whole;
+# on a terminal too small for it, it is paged, the rest after a key.
+summary_on() {
+  t new-session -d -s "$1" -x 80 -y "$2" -c "$source_dir" \
+    "PLAY_DIR='$play' BUILD='$build' sh tools/play.sh summary; echo \"[exit \$?]\"; sleep 120"
+}
+summary_on full 24
+wait_for full "[exit 0]"
+on_screen full "--- What the visit changed for Tessa Tumble" || fail "the summary does not fit" full
+on_screen full "Deliveries waiting with Glitch" || fail "the summary lacks its end" full
+summary_on small 8
+wait_for small "--- What the visit changed for Tessa Tumble"
+sleep 0.5
+gone small "[exit" || fail "a summary longer than the screen was not paged" small
+gone small "Deliveries waiting with Glitch" || fail "the summary ran past the first screen" small
+keys small q
+wait_for small "[exit 0]"
 
 # ---------------------------------------------------------------------------
 # make play-remote and make call: node 1, the caller on a pseudo-terminal.
@@ -159,16 +125,54 @@ keys sysop C-t
 wait_for caller "Doctor Hammer has broken in to chat with you!"
 keys sysop -l "hello caller"
 wait_for caller "hello caller"
-keys caller -l "hi sysop"
-wait_for sysop "hi sysop"
+# A modern terminal sends delete for Backspace; in chat it takes back the
+# last character shown.
+keys caller -l "hi sysopq"
+keys caller BSpace
+keys caller -l "!"
+wait_for sysop "hi sysop!"
+on_screen sysop "⌂" && fail "delete showed as a character in the chat" sysop
 keys sysop C-t
 wait_until "the second Ctrl-T did not end the chat" caller gone caller "Doctor Hammer"
+wait_for caller "[SE*]:"
+# A name typed with a slip, taken back with Backspace, and its Enter, all
+# sent in one piece: the name field gets the whole of it.
+keys caller e
+wait_for caller "[BELTGR]:"
+keys caller b
+wait_for caller "Who are you shopping for?"
+keys caller Rx BSpace ex Enter
+wait_for caller "Do you mean Rex Glover (Y/N)?"
+keys caller y
+wait_for caller "Buying a Gift for Rex Glover"
+keys caller 0
+wait_for caller "[BELTGR]:"
+keys caller r
+wait_until "R at the counter did not lead back outside" caller gone caller "By the Sales Counter"
 wait_for caller "[SE*]:"
 keys caller '*'
 wait_for sysop "[exit 0]"
 on_screen sysop "--- What the visit changed for Tessa Tumble" ||
   fail "no summary on the sysop's screen" sysop
 wait_for caller "[exit 0]"
+# The caller's terminal is the shell's again: its own colours, and the
+# lines after the visit each on a row of their own.
+screen caller | grep -qx "Hung up." || fail "no line of its own after the hang-up" caller
+screen caller | grep -qx '\[exit 0\]' || fail "the shell's line does not start in column 1" caller
+# tmux writes the colours of the screen as a stream of changes, the first
+# cell of the screen onwards: the last change before the lines after the
+# visit must take the colours back to the terminal's own.
+changes=$(t capture-pane -p -e -t caller |
+  awk '/Hung up\./ { sub(/Hung up\..*/, ""); print; exit } { print }' |
+  grep -ao "$(printf '\033')\[[0-9;]*m" | sed 's/^.//' || true)
+if [ -n "$changes" ]; then
+  after_reset=$(printf '%s\n' "$changes" |
+    awk '$0 == "[0m" { seen = 1; rest = ""; next } { rest = rest $0 } END { print (seen ? rest : "none") }')
+  case "$after_reset" in
+    "" | "[39m" | "[49m" | "[39m[49m" | "[49m[39m") ;;
+    *) fail "the lines after the visit are still in the visit's colours ($after_reset)" caller ;;
+  esac
+fi
 
 # A second call, hung up with Ctrl-]: the visit on node 1 ends as well.
 start sysop2 80 25 play-remote

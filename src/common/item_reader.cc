@@ -21,14 +21,10 @@ bool ItemReader::AtEnd() {
 void ItemReader::SkipSeparator() {
   while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
   if (pos_ >= text_.size()) return;
-  if (text_[pos_] == ',') {
-    ++pos_;
-  } else if (text_[pos_] == '\r') {
-    ++pos_;
-    if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-  } else if (text_[pos_] == '\n') {
-    ++pos_;
-  }
+  char separator = text_[pos_];
+  if (separator != ',' && separator != '\r' && separator != '\n') return;
+  ++pos_;
+  if (separator == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
 }
 
 std::string ItemReader::NextText() {

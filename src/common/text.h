@@ -41,5 +41,7 @@ std::string PadField(std::string_view text, int width);
 
 // The lines of a text file without their line ends (CR LF, CR or LF).
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines as views into `text`.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 }  // namespace wmbls

@@ -21,7 +21,7 @@ std::string Trimmed(std::string_view bytes, size_t column, size_t width) {
 }
 
 // A fights field counts only when its value is above 0.
-std::string Fights(std::string text) { return ValueOf(text) > 0 ? text : "0"; }
+std::string Fights(const std::string& text) { return ValueOf(text) > 0 ? text : "0"; }
 
 // Money and experience stay within their eight columns: a value that no
 // longer fits is held at the largest (or smallest) one that does.
@@ -42,18 +42,27 @@ std::string_view RecordAt(std::string_view data, size_t index) {
   return data.substr(index * kPlayerRecordLength, kPlayerRecordLength);
 }
 
+// One field as a record is read.
+std::string ReadField(std::string_view bytes, const PlayerField& field) {
+  auto column = static_cast<size_t>(field.column), width = static_cast<size_t>(field.width);
+  std::string value = (field.rules & FieldRule::kTrimmed) ? Trimmed(bytes, column, width)
+                                                          : Field(bytes, column, width);
+  if (field.rules & FieldRule::kFights) value = Fights(value);
+  return value;
+}
+
 }  // namespace
 
 PlayerRecord ParsePlayerRecord(std::string_view bytes) {
   PlayerRecord r;
-  for (const PlayerField& field : kPlayerFields) {
-    auto column = static_cast<size_t>(field.column), width = static_cast<size_t>(field.width);
-    std::string value = (field.rules & FieldRule::kTrimmed) ? Trimmed(bytes, column, width)
-                                                            : Field(bytes, column, width);
-    if (field.rules & FieldRule::kFights) value = Fights(value);
-    r.*field.member = std::move(value);
-  }
+  for (const PlayerField& field : kPlayerFields) r.*field.member = ReadField(bytes, field);
   return r;
+}
+
+std::string ExperienceField(std::string_view bytes) {
+  for (const PlayerField& field : kPlayerFields)
+    if (field.member == &PlayerRecord::experience) return ReadField(bytes, field);
+  return {};
 }
 
 std::string PlayerRecordBytes(const PlayerRecord& r) {

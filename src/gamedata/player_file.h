@@ -15,6 +15,8 @@ struct Visit;
 
 // The record as read from its 240 bytes.
 PlayerRecord ParsePlayerRecord(std::string_view bytes);
+// The experience field alone, as ParsePlayerRecord reads it.
+std::string ExperienceField(std::string_view bytes);
 // The 240 bytes written for a record.
 std::string PlayerRecordBytes(const PlayerRecord& record);
 // A first byte below 32 or above 128 ends every search of the file.

@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
+#include "gamedata/player_index.h"
 #include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "listings/record_text.h"
@@ -23,24 +24,28 @@ const std::string kLineEnd(kCrLf);
 
 // The names of the name list and their experience, indexed from 1 so the
 // sort reads as it is meant. They grow with the list: no limit on its size.
+// The sort moves each experience with the number of its name, not the name.
 struct Listing {
   std::vector<std::string> names{""};
   std::vector<int32_t> experience{0};
+  std::vector<uint32_t> nameAt{0};
   size_t Count() const { return names.size() - 1; }
+  const std::string& Name(size_t place) const { return names[nameAt[place]]; }
 };
 
-// Reads the player file once for the whole pass; each lookup gives what
-// FindPlayer would give.
+// Reads the player file once for the whole pass and indexes it by name;
+// each lookup finds the record FindPlayer would find.
 Listing Collect(Visit& visit) {
   std::string nameList = visit.io.disk.ReadFile(visit.hostDataDirectory + "NAMELIST.DAT");
-  std::string players = ReadPlayerFile(visit);
+  PlayerIndex players(ReadPlayerFile(visit));
   Listing listing;
-  for (const std::string& line : SplitLines(nameList)) {
+  for (std::string_view line : SplitLineViews(nameList)) {
     SafePoint(visit);
     std::string name = NameAfterTilde(line);
-    std::optional<FoundPlayer> found = FindPlayerIn(players, name);
+    std::string_view record = players.Found(name);
     listing.names.push_back(name);
-    listing.experience.push_back(found ? ToInt32(ValueOf(found->record.experience)) : 0);
+    listing.nameAt.push_back(static_cast<uint32_t>(listing.Count()));
+    listing.experience.push_back(record.empty() ? 0 : ToInt32(ValueOf(ExperienceField(record))));
   }
   return listing;
 }
@@ -57,7 +62,7 @@ void SortByExperience(Listing& listing) {
       for (size_t j = i - gap; j > 0;) {
         if (experience[j] > experience[j + gap]) break;
         std::swap(experience[j], experience[j + gap]);
-        std::swap(listing.names[j], listing.names[j + gap]);
+        std::swap(listing.nameAt[j], listing.nameAt[j + gap]);
         j = j > gap ? j - gap : 0;
       }
     }
@@ -96,10 +101,10 @@ void Show(Visit& visit, const Listing& listing) {
   ShowText(visit, "`!" + std::string(26, ' ') + "QUORVEX: `@Cast of Crazies" + kLineEnd);
   ShowListSeparator(visit);
   ShowColumnHeader(visit);
-  std::string players = ReadPlayerFile(visit);
+  PlayerIndex players(ReadPlayerFile(visit));
   for (size_t i = 1; i <= listing.Count(); ++i) {
     SafePoint(visit);
-    std::optional<FoundPlayer> found = FindPlayerIn(players, listing.names[i]);
+    std::optional<FoundPlayer> found = players.Find(listing.Name(i));
     if (!found) continue;
     if (linesOnPage == 0) {
       DrawStatusLine(visit);

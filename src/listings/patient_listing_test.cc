@@ -57,7 +57,8 @@ struct Listing {
     for (size_t i = 0; i < experience.size(); ++i) {
       std::string name = PatientName(static_cast<int>(i + 1));
       players.push_back(MakePlayer(name, "M", 1, "10", experience[i]));
-      lines.push_back("user " + name + "~" + name);
+      lines.push_back("user " + name + "~");
+      lines.back() += name;
     }
     Write(players, lines);
   }
@@ -67,9 +68,9 @@ struct Listing {
     run.world.Caller(std::string(100, 'k'));  // a key for every page
     ShowPatientListing(run.visit);
   }
-  const std::string& Sent() { return run.Sent(); }
+  const std::string& Sent() const { return run.Sent(); }
   // Those of `names` that were listed, in the order they were listed.
-  std::vector<std::string> Order(const std::vector<std::string>& names) {
+  std::vector<std::string> Order(const std::vector<std::string>& names) const {
     std::vector<std::pair<size_t, std::string>> found;
     for (const std::string& name : names) {
       size_t at = Sent().find(name);
@@ -77,6 +78,7 @@ struct Listing {
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> order;
+    order.reserve(found.size());
     for (const auto& [at, name] : found) order.push_back(name);
     return order;
   }
@@ -227,6 +229,19 @@ TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
   EXPECT_EQ(listing.Sent().find("Cast of Crazies"), std::string::npos);
   // The way out saved the caller's record.
   EXPECT_EQ(ParsePlayerRecord(listing.host.PlayerBytes(1)).moneyOnHand, "777");
+}
+
+TEST(PatientListing, OfTwoRecordsWithOneNameTheFirstIsListed) {
+  Listing listing;
+  listing.Write({MakePlayer("Twin", "F", 4, "10", "300"), MakePlayer("TWIN", "M", 9, "10", "900")},
+                {"t~twin", "b~Bobby"});
+  listing.Show();
+  // Sorted by the first record's experience (300 against Bobby's 500), and
+  // shown with its values.
+  EXPECT_EQ(listing.Order({"Bobby", "Twin"}), (std::vector<std::string>{"Bobby", "Twin"}));
+  EXPECT_NE(listing.Sent().find(Ansi("`#   F  `$Twin                `@4    300 ")),
+            std::string::npos);
+  EXPECT_EQ(listing.Sent().find("TWIN"), std::string::npos);
 }
 
 }  // namespace

@@ -37,4 +37,13 @@ namespace wmbls {
 // nullptr when either is not a terminal.
 std::unique_ptr<Console> MakeTerminalConsole();
 
+// The terminal console, or a headless one when standard input and output
+// are not a terminal or are the caller's line (a WMBLS_COMn variable names
+// stdio, or a descriptor of the same file).
+std::unique_ptr<Console> MakeLocalConsole();
+
+// True when standard error is the caller's line in the same way, so that
+// the sysop's reports must not go there.
+bool StandardErrorIsTheLine();
+
 }  // namespace wmbls

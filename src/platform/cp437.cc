@@ -78,6 +78,18 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string Cp437TextToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    if (b < 128)
+      out += static_cast<char>(b);
+    else
+      out += Table().glyph[b];
+  }
+  return out;
+}
+
 std::optional<uint8_t> Cp437FromCodePoint(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
   for (int i = 128; i < 256; ++i)

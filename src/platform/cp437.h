@@ -21,6 +21,10 @@ const std::string& Cp437Glyph(uint8_t byte);
 // it, with no control character left in it.
 std::string Cp437ToUtf8(std::string_view bytes);
 
+// Text for a UTF-8 terminal: bytes below 128 (control codes and escape
+// sequences included) unchanged, every byte from 128 to 255 as its glyph.
+std::string Cp437TextToUtf8(std::string_view bytes);
+
 // The byte of code page 437 that shows a Unicode character typed on a
 // terminal: printable ASCII and the characters 128 to 255; nothing for
 // every other character.

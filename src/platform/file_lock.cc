@@ -11,9 +11,18 @@
 namespace wmbls {
 namespace {
 
-int OpenLockFile(const std::string& lockPath) {
+// A missing directory is reported as the guarded file's own; any other
+// failure names the lock file too.
+[[noreturn]] void LockFailed(const std::string& lockPath, const std::string& guarded, int error) {
+  if (error == ENOENT || error == ENOTDIR)
+    throw FileError("cannot open " + guarded + ": " + std::strerror(error));
+  throw FileError("cannot lock " + guarded + ": " + std::strerror(error) + " (lock file " +
+                  lockPath + ")");
+}
+
+int OpenLockFile(const std::string& lockPath, const std::string& guarded) {
   int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) throw FileError("cannot open " + lockPath + ": " + std::strerror(errno));
+  if (fd < 0) LockFailed(lockPath, guarded, errno);
   return fd;
 }
 
@@ -32,23 +41,24 @@ int Lock(int fd, bool wait) {
 
 }  // namespace
 
-FileLock::FileLock(const std::string& lockPath) : fd_(OpenLockFile(lockPath)) {
+FileLock::FileLock(const std::string& lockPath, const std::string& guarded)
+    : fd_(OpenLockFile(lockPath, guarded)) {
   if (Lock(fd_, true) != 0) {
     int saved = errno;
     close(fd_);
-    throw FileError("cannot lock " + lockPath + ": " + std::strerror(saved));
+    LockFailed(lockPath, guarded, saved);
   }
 }
 
 FileLock::~FileLock() { close(fd_); }
 
 std::unique_ptr<FileLock> FileLock::TryTake(const std::string& lockPath) {
-  int fd = OpenLockFile(lockPath);
+  int fd = OpenLockFile(lockPath, lockPath);
   if (Lock(fd, false) == 0) return std::unique_ptr<FileLock>(new FileLock(fd));
   int saved = errno;
   close(fd);
   if (saved == EAGAIN || saved == EACCES) return nullptr;
-  throw FileError("cannot lock " + lockPath + ": " + std::strerror(saved));
+  LockFailed(lockPath, lockPath, saved);
 }
 
 }  // namespace wmbls

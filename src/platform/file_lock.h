@@ -16,9 +16,10 @@ namespace wmbls {
 
 class FileLock : public HeldLock {
  public:
-  // Waits until the lock on `lockPath` is ours. Raises FileError when the
-  // lock file cannot be made or locked.
-  explicit FileLock(const std::string& lockPath);
+  // Waits until the lock on `lockPath` is ours. Raises FileError, naming
+  // `guarded` (the file the lock is for), when the lock file cannot be made
+  // or locked.
+  FileLock(const std::string& lockPath, const std::string& guarded);
   ~FileLock() override;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

@@ -13,15 +13,23 @@ std::string CurrentDirectory() {
   return buffer;
 }
 
-void WriteErrorLine(const std::string& line) {
+namespace {
+
+void WriteLine(int fd, const std::string& line) {
   std::string text = line + "\n";
   size_t done = 0;
   while (done < text.size()) {
-    ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // nowhere left to report to
     done += static_cast<size_t>(n);
   }
 }
+
+}  // namespace
+
+void WriteErrorLine(const std::string& line) { WriteLine(STDERR_FILENO, line); }
+
+void WriteOutputLine(const std::string& line) { WriteLine(STDOUT_FILENO, line); }
 
 }  // namespace wmbls

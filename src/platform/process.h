@@ -13,5 +13,7 @@ std::string CurrentDirectory();
 // One line, with its line end, on standard error: the reports a program
 // leaves for a sysop once its terminal is restored.
 void WriteErrorLine(const std::string& line);
+// One line, with its line end, on standard output.
+void WriteOutputLine(const std::string& line);
 
 }  // namespace wmbls

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace wmbls {
@@ -31,6 +32,9 @@ class SerialKit {
   virtual bool CarrierLost() = 0;
   virtual void FlushInput() = 0;
   virtual void SetCarrierWatch(int mode) = 0;
+  // Why the last OpenPort found no line to open in the settings (empty
+  // when the settings were sound).
+  virtual std::string SettingProblem() const { return {}; }
   // A descriptor that becomes readable when a byte arrives, or -1.
   virtual int InputFd() const { return -1; }
   // A descriptor that becomes writable when the line takes bytes again, or
@@ -38,7 +42,7 @@ class SerialKit {
   virtual int OutputFd() const { return -1; }
 };
 
-// The kit over POSIX terminal devices.
+// The kit over the line the process environment names (see serial_device.h).
 std::unique_ptr<SerialKit> MakeSystemSerialKit();
 
 }  // namespace wmbls

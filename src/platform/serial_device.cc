@@ -32,6 +32,13 @@ std::optional<unsigned long> ParseAddress(const std::string& text) {
 
 }  // namespace
 
+std::string LineVariableFor(int port) {
+  int com = port >= 1 && port <= 4 ? port : 0;
+  for (int i = 1; i <= 4 && com == 0; ++i)
+    if (static_cast<uint16_t>(port) == kComBase[i - 1]) com = i;
+  return com != 0 ? "WMBLS_COM" + std::to_string(com) : "the line of port " + std::to_string(port);
+}
+
 std::string ChooseSerialDevice(int port, const EnvLookup& env, const TtyPortScan& scan) {
   if (port == 0) return {};
   if (port >= 1 && port <= 4) return ComDevice(port, env);

@@ -26,7 +26,8 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string& na
 // Every /dev/ttyS* device with the I/O address it reports.
 using TtyPortScan = std::function<std::vector<TtyPortEntry>()>;
 
-// The device path for a port number, or empty when no device stands for it:
+// The line setting for a port number (a device path, or one of the forms
+// of line_setting.h), or empty when no device stands for it:
 // - 0: no port;
 // - 1 to 4: COM1 to COM4, which are $WMBLS_COM1 to $WMBLS_COM4 when set and
 //   not empty, else /dev/ttyS0 to /dev/ttyS3;
@@ -39,9 +40,15 @@ std::string ChooseSerialDevice(int port, const EnvLookup& env, const TtyPortScan
 std::optional<std::string> SystemEnv(const std::string& name);
 std::vector<TtyPortEntry> SystemTtyPorts();
 
-// A serial kit that opens the device `locate` names for a port number
-// (empty: no device). MakeSystemSerialKit() uses ChooseSerialDevice with the
-// process environment and /sys.
-std::unique_ptr<SerialKit> MakeTtySerialKit(std::function<std::string(int port)> locate);
+// The variable that names the line of a port: WMBLS_COM1 to WMBLS_COM4 for
+// COM1 to COM4 and their base addresses, else a description of the port.
+std::string LineVariableFor(int port);
+
+// A serial kit that opens the line `locate` names for a port number (empty:
+// none; see line_setting.h for the forms), coded as `env`'s WMBLS_TELNET
+// and WMBLS_CHARSET say. MakeSystemSerialKit() uses ChooseSerialDevice with
+// the process environment and /sys.
+std::unique_ptr<SerialKit> MakeTtySerialKit(std::function<std::string(int port)> locate,
+                                            EnvLookup env = nullptr);
 
 }  // namespace wmbls

@@ -7,7 +7,7 @@
 namespace wmbls {
 namespace {
 
-EnvLookup Env(std::map<std::string, std::string> values) {
+EnvLookup Env(const std::map<std::string, std::string>& values) {
   return [values](const std::string& name) -> std::optional<std::string> {
     auto found = values.find(name);
     if (found == values.end()) return std::nullopt;
@@ -15,7 +15,7 @@ EnvLookup Env(std::map<std::string, std::string> values) {
   };
 }
 
-TtyPortScan Scan(std::vector<TtyPortEntry> entries) {
+TtyPortScan Scan(const std::vector<TtyPortEntry>& entries) {
   return [entries] { return entries; };
 }
 

@@ -114,18 +114,25 @@ void PositionedWrite(int fd, const std::string& data, int64_t offset, const std:
   }
 }
 
+// Reads straight into the text, sized first by the file's length; a file
+// that grows meanwhile is read to its end all the same.
 std::string ReadAll(int fd, const std::string& path) {
-  std::string data;
-  char buffer[65536];
+  struct stat info {};
+  size_t expected =
+      fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  std::string data(expected + 1, '\0');
+  size_t done = 0;
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (done == data.size()) data.resize(2 * data.size());
+    ssize_t n = read(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail("cannot read", path);
     }
     if (n == 0) break;
-    data.append(buffer, static_cast<size_t>(n));
+    done += static_cast<size_t>(n);
   }
+  data.resize(done);
   return data;
 }
 
@@ -239,7 +246,7 @@ class SystemDisk : public Disk {
 
   // Every file the module appends to is shared with other nodes.
   void Append(const std::string& path, const std::string& data) override {
-    FileLock lock(LockFor(path));
+    FileLock lock(LockFor(path), Real(path));
     AppendWhole(sync_, Real(path), data);
   }
 
@@ -275,7 +282,7 @@ class SystemDisk : public Disk {
   }
 
   std::string ReadLocked(const std::string& path) override {
-    FileLock lock(LockFor(path));
+    FileLock lock(LockFor(path), Real(path));
     std::string real = Real(path);
     Fd fd(open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (fd.get() < 0) Fail("cannot open", real);
@@ -289,7 +296,7 @@ class SystemDisk : public Disk {
   // Writers open the file by name only once they hold the lock file's lock,
   // so the rest may take the file's place by a rename.
   void DropPrefixLocked(const std::string& path, size_t count) override {
-    FileLock lock(LockFor(path));
+    FileLock lock(LockFor(path), Real(path));
     std::string real = Real(path);
     std::string data = ReadFile(path);
     if (count >= data.size()) {

@@ -1,7 +1,9 @@
-// The serial kit over a POSIX terminal device, standing in for the FOSSIL
-// driver and the UART. The line keeps the speed and character format it was
-// handed with; input and output are raw and 8-bit clean; flow control is
-// done by the kernel (IXON/IXOFF, CRTSCTS).
+// The serial kit over the caller's line, standing in for the FOSSIL driver
+// and the UART: a terminal device, standard input and output, a descriptor
+// handed to the process or a TCP connection. A terminal keeps the speed and
+// character format it was handed with and is made raw and 8-bit clean, with
+// flow control done by the kernel (IXON/IXOFF, CRTSCTS); whatever the line
+// was, it is put back as found however the program ends.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -9,8 +11,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 
+#include "platform/line_codec.h"
+#include "platform/line_open.h"
+#include "platform/line_setting.h"
+#include "platform/restore_paths.h"
 #include "platform/serial.h"
 #include "platform/serial_device.h"
 #include "platform/signals.h"
@@ -21,6 +28,33 @@ namespace {
 // How long one wait for a writable line lasts before the carrier is looked
 // at again.
 constexpr int kSendSliceMs = 100;
+
+// What puts the line back, where a signal handler and atexit can reach it:
+// the descriptors' file flags (the kit makes them non-blocking, and stdio is
+// shared with whoever started the module) and a terminal's settings.
+struct LineRestore {
+  volatile std::sig_atomic_t armed = 0;
+  int in = -1;
+  int out = -1;
+  int inFlags = 0;
+  int outFlags = 0;
+  bool terminal = false;
+  termios found{};
+};
+LineRestore lineRestore;
+
+// Async-signal-safe: fcntl() and tcsetattr() only.
+void RestoreLineNow() {
+  if (!lineRestore.armed) return;
+  lineRestore.armed = 0;
+  if (lineRestore.terminal) {
+    termios back = lineRestore.found;
+    back.c_cflag &= ~static_cast<tcflag_t>(HUPCL);  // closing must not drop DTR
+    tcsetattr(lineRestore.in, TCSANOW, &back);
+  }
+  fcntl(lineRestore.in, F_SETFL, lineRestore.inFlags);
+  if (lineRestore.out != lineRestore.in) fcntl(lineRestore.out, F_SETFL, lineRestore.outFlags);
+}
 
 speed_t SpeedConstant(int32_t speed) {
   switch (speed) {
@@ -53,29 +87,225 @@ speed_t SpeedConstant(int32_t speed) {
 
 class TtySerialKit : public SerialKit {
  public:
-  explicit TtySerialKit(std::function<std::string(int)> locate) : locate_(std::move(locate)) {}
+  TtySerialKit(std::function<std::string(int)> locate, EnvLookup env)
+      : locate_(std::move(locate)), env_(std::move(env)) {}
   ~TtySerialKit() override { ClosePort(); }
 
   void OpenPort(int port, int& irq, int dataBits, int parity, int stopBits, int32_t speed,
                 int flowControl, int useFossil) override {
     ClosePort();
     watch_ = 0;
+    problem_.clear();
     if (port == 0) return;
     bool fossil = useFossil != 0;
-    std::string path = locate_ ? locate_(port) : std::string();
-    int fd = path.empty() ? -1 : open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    termios found{};
-    if (fd >= 0 && (!isatty(fd) || tcgetattr(fd, &found) != 0)) {
-      close(fd);
-      fd = -1;
+    if (fossil) irq = 0;  // no driver answers unless the line opens
+    std::string value = locate_ ? locate_(port) : std::string();
+    if (value.empty()) return;
+    LineSetting setting = ParseLineSetting(LineVariableFor(port), value);
+    LineCoding coding = ReadLineCoding(env_);
+    if (!setting.problem.empty() || !coding.problem.empty()) {
+      // A setting that names no line at all is the sysop's to mend.
+      problem_ = !setting.problem.empty() ? setting.problem : coding.problem;
+      return;
     }
-    if (fd < 0) {
-      // No driver answers; in UART mode a wrong address just shows as a
-      // caller who receives nothing.
-      if (fossil) irq = 0;
+    LineEnds ends = OpenLineEnds(setting);
+    if (ends.in < 0) return;  // in UART mode a caller who receives nothing
+    termios found{};
+    if (ends.terminal && tcgetattr(ends.in, &found) != 0) {
+      if (ends.owned) close(ends.in);
       return;
     }
 
+    lineRestore.in = ends.in;
+    lineRestore.out = ends.out;
+    lineRestore.inFlags = fcntl(ends.in, F_GETFL);
+    lineRestore.outFlags = fcntl(ends.out, F_GETFL);
+    lineRestore.terminal = ends.terminal;
+    lineRestore.found = found;
+    AddRestoreStep(RestoreLineNow);
+    lineRestore.armed = 1;
+    fcntl(ends.in, F_SETFL, lineRestore.inFlags | O_NONBLOCK);
+    if (ends.out != ends.in) fcntl(ends.out, F_SETFL, lineRestore.outFlags | O_NONBLOCK);
+    if (ends.terminal)
+      MakeRaw(ends.in, found, dataBits, parity, stopBits, speed, flowControl, fossil);
+
+    in_ = ends.in;
+    out_ = ends.out;
+    owned_ = ends.owned;
+    terminal_ = ends.terminal;
+    hungUp_ = false;
+    int lines = 0;
+    modemLines_ = ends.terminal && ioctl(in_, TIOCMGET, &lines) == 0;
+    codec_ = LineCodec(coding.telnet, coding.utf8);
+    WriteRaw(codec_.Opening());
+    if (fossil) irq = kFossilSignature;
+  }
+
+  std::string SettingProblem() const override { return problem_; }
+
+  void ClosePort() override {
+    if (in_ < 0) return;
+    RestoreLineNow();
+    if (owned_) close(in_);
+    in_ = out_ = -1;
+    pendingOut_.clear();
+    firstByteSent_ = false;
+    input_.clear();
+    inputStart_ = 0;
+    hungUp_ = false;
+  }
+
+  void SendString(std::string_view bytes) override { WriteRaw(codec_.Outgoing(bytes)); }
+
+  // Codes each byte on its own (the coding is byte by byte), so that what
+  // the line took can be counted in the module's bytes. A byte whose coding
+  // the line took only in part is counted once the rest has gone, at the
+  // start of the next call, which begins with that same byte.
+  size_t SendAvailable(std::string_view bytes) override {
+    if (out_ < 0 || hungUp_) return bytes.size();  // nobody to send to: dropped
+    size_t taken = 0;
+    if (firstByteSent_) {
+      firstByteSent_ = false;
+      taken = 1;
+    } else if (!pendingOut_.empty()) {
+      size_t n = WriteSome(pendingOut_);
+      pendingOut_.erase(0, n);
+      if (!pendingOut_.empty()) return hungUp_ ? bytes.size() : 0;
+      taken = 1;
+    }
+    if (taken >= bytes.size()) return bytes.size();
+    std::string coded = codec_.Outgoing(bytes.substr(taken));
+    size_t written = WriteSome(coded);
+    if (hungUp_) return bytes.size();
+    for (size_t at = 0; taken < bytes.size(); ++taken) {
+      size_t length = codec_.Outgoing(bytes.substr(taken, 1)).size();
+      if (at + length > written) {
+        if (at < written) pendingOut_ = coded.substr(written, at + length - written);
+        break;
+      }
+      at += length;
+    }
+    return taken;
+  }
+
+  bool CharWaiting() override {
+    if (in_ < 0) return false;
+    if (inputStart_ < input_.size()) return true;
+    Fill();
+    return inputStart_ < input_.size();
+  }
+
+  uint8_t ReadChar() override {
+    if (!CharWaiting()) return 0;
+    uint8_t byte = static_cast<uint8_t>(input_[inputStart_++]);
+    if (inputStart_ == input_.size()) {
+      input_.clear();
+      inputStart_ = 0;
+    }
+    return byte;
+  }
+
+  bool CarrierLost() override {
+    if (in_ < 0) return false;
+    if (hungUp_) return true;
+    if (modemLines_) {
+      int lines = 0;
+      if (ioctl(in_, TIOCMGET, &lines) == 0) return (lines & TIOCM_CAR) == 0;
+      if (errno == EIO) hungUp_ = true;  // the kernel hung the line up
+      return hungUp_;
+    }
+    // No modem-status lines (a pseudo-terminal, a pipe, a socket): the
+    // carrier is gone once the other side has hung up or closed.
+    pollfd p[2] = {{in_, POLLIN | POLLRDHUP, 0}, {out_, 0, 0}};
+    if (poll(p, out_ != in_ ? 2 : 1, 0) > 0 &&
+        ((p[0].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) ||
+         (out_ != in_ && (p[1].revents & (POLLHUP | POLLERR | POLLNVAL)))))
+      hungUp_ = true;
+    return hungUp_;
+  }
+
+  void FlushInput() override {
+    input_.clear();
+    inputStart_ = 0;
+    if (in_ >= 0 && terminal_) tcflush(in_, TCIFLUSH);
+  }
+
+  void SetCarrierWatch(int mode) override { watch_ = mode; }
+
+  // After a hang-up the descriptor would stay readable for ever; the
+  // callers' carrier tests end the visit without it.
+  int InputFd() const override { return in_ >= 0 && !hungUp_ ? in_ : -1; }
+  int OutputFd() const override { return out_ >= 0 && !hungUp_ ? out_ : -1; }
+
+ private:
+  // What the line takes of `bytes` now, without waiting; a line found hung
+  // up is marked so.
+  size_t WriteSome(std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size() && !hungUp_) {
+      ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        break;
+      } else {
+        hungUp_ = true;  // EIO and the like: the line was hung up
+      }
+    }
+    return done;
+  }
+
+  // Bytes as the line carries them, the telnet answers among them. The rest
+  // of a byte that SendAvailable left part sent goes first.
+  void WriteRaw(std::string_view data) {
+    if (out_ < 0 || hungUp_) return;
+    std::string bytes = pendingOut_ + std::string(data);
+    if (!pendingOut_.empty()) firstByteSent_ = true;
+    pendingOut_.clear();
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // Held by flow control or a full buffer: wait while the line lives.
+        // Bytes for a dead line are dropped, so sending never hangs.
+        if (CarrierLost() || StopRequested()) return;
+        pollfd p{out_, POLLOUT, 0};
+        if (poll(&p, 1, kSendSliceMs) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+            !(p.revents & POLLOUT)) {
+          hungUp_ = true;
+          return;
+        }
+        continue;
+      }
+      // EIO and the like: the line was hung up.
+      hungUp_ = true;
+      return;
+    }
+  }
+
+  static void ApplyLineFormat(termios& t, int dataBits, int parity, int stopBits, int32_t speed) {
+    speed_t constant = SpeedConstant(speed);
+    if (constant != B0) {
+      cfsetispeed(&t, constant);
+      cfsetospeed(&t, constant);
+    }
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+    t.c_cflag |= dataBits == 7 ? CS7 : CS8;
+    if (parity == 1) t.c_cflag |= PARENB | PARODD;
+    if (parity == 2) t.c_cflag |= PARENB;
+    if (stopBits == 2) t.c_cflag |= CSTOPB;
+  }
+
+  // Raw mode on a terminal line, with the module's flow control.
+  static void MakeRaw(int fd, const termios& found, int dataBits, int parity, int stopBits,
+                      int32_t speed, int flowControl, bool fossil) {
     termios raw = found;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF | IXANY | INPCK | IMAXBEL);
@@ -103,128 +333,20 @@ class TtySerialKit : public SerialKit {
     if (rtsCts) raw.c_cflag |= CRTSCTS;
     if (speed != 0) ApplyLineFormat(raw, dataBits, parity, stopBits, speed);
     tcsetattr(fd, TCSANOW, &raw);
-
-    fd_ = fd;
-    found_ = found;
-    hungUp_ = false;
-    int lines = 0;
-    modemLines_ = ioctl(fd_, TIOCMGET, &lines) == 0;
-    if (fossil) irq = kFossilSignature;
   }
 
-  void ClosePort() override {
-    if (fd_ < 0) return;
-    termios back = found_;
-    back.c_cflag &= ~static_cast<tcflag_t>(HUPCL);  // closing must not drop DTR
-    tcsetattr(fd_, TCSANOW, &back);
-    close(fd_);
-    fd_ = -1;
-    input_.clear();
-    inputStart_ = 0;
-    hungUp_ = false;
-  }
-
-  void SendString(std::string_view bytes) override {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      done += SendAvailable(bytes.substr(done));
-      // Held by flow control or a full buffer: wait while the line lives.
-      // Bytes for a dead line are dropped, so sending never hangs.
-      if (done == bytes.size() || fd_ < 0 || hungUp_ || CarrierLost() || StopRequested()) return;
-      pollfd p{fd_, POLLOUT, 0};
-      if (poll(&p, 1, kSendSliceMs) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-          !(p.revents & POLLOUT)) {
-        hungUp_ = true;
-        return;
-      }
-    }
-  }
-
-  size_t SendAvailable(std::string_view bytes) override {
-    if (fd_ < 0 || hungUp_) return bytes.size();  // nobody to send to: dropped
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return done;
-      // EIO and the like: the line was hung up.
-      hungUp_ = true;
-      return bytes.size();
-    }
-    return done;
-  }
-
-  bool CharWaiting() override {
-    if (fd_ < 0) return false;
-    if (inputStart_ < input_.size()) return true;
-    Fill();
-    return inputStart_ < input_.size();
-  }
-
-  uint8_t ReadChar() override {
-    if (!CharWaiting()) return 0;
-    uint8_t byte = static_cast<uint8_t>(input_[inputStart_++]);
-    if (inputStart_ == input_.size()) {
-      input_.clear();
-      inputStart_ = 0;
-    }
-    return byte;
-  }
-
-  bool CarrierLost() override {
-    if (fd_ < 0) return false;
-    if (hungUp_) return true;
-    if (modemLines_) {
-      int lines = 0;
-      if (ioctl(fd_, TIOCMGET, &lines) == 0) return (lines & TIOCM_CAR) == 0;
-      if (errno == EIO) hungUp_ = true;  // the kernel hung the line up
-      return hungUp_;
-    }
-    // No modem-status lines (a pseudo-terminal): the carrier is gone once
-    // the other side has hung up.
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0 && (p.revents & POLLHUP)) hungUp_ = true;
-    return hungUp_;
-  }
-
-  void FlushInput() override {
-    input_.clear();
-    inputStart_ = 0;
-    if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
-  }
-
-  void SetCarrierWatch(int mode) override { watch_ = mode; }
-
-  // After a hang-up the descriptor would stay readable for ever; the
-  // callers' carrier tests end the visit without it.
-  int InputFd() const override { return fd_ >= 0 && !hungUp_ ? fd_ : -1; }
-  int OutputFd() const override { return fd_ >= 0 && !hungUp_ ? fd_ : -1; }
-
- private:
-  static void ApplyLineFormat(termios& t, int dataBits, int parity, int stopBits, int32_t speed) {
-    speed_t constant = SpeedConstant(speed);
-    if (constant != B0) {
-      cfsetispeed(&t, constant);
-      cfsetospeed(&t, constant);
-    }
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
-    t.c_cflag |= dataBits == 7 ? CS7 : CS8;
-    if (parity == 1) t.c_cflag |= PARENB | PARODD;
-    if (parity == 2) t.c_cflag |= PARENB;
-    if (stopBits == 2) t.c_cflag |= CSTOPB;
-  }
-
+  // Reads what has arrived, until some of it is data for the module: a
+  // read that held telnet commands only is answered and followed by another.
   void Fill() {
     char buffer[4096];
     for (;;) {
-      ssize_t n = read(fd_, buffer, sizeof buffer);
+      ssize_t n = read(in_, buffer, sizeof buffer);
       if (n > 0) {
-        input_.append(buffer, static_cast<size_t>(n));
-        return;
+        std::string replies;
+        input_ += codec_.Incoming(std::string_view(buffer, static_cast<size_t>(n)), replies);
+        WriteRaw(replies);
+        if (inputStart_ < input_.size() || hungUp_) return;
+        continue;
       }
       if (n < 0 && errno == EINTR) continue;
       if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) hungUp_ = true;
@@ -233,10 +355,17 @@ class TtySerialKit : public SerialKit {
   }
 
   std::function<std::string(int)> locate_;
-  int fd_ = -1;
-  termios found_{};
+  EnvLookup env_;
+  int in_ = -1;
+  int out_ = -1;
+  bool owned_ = false;
+  bool terminal_ = false;
+  std::string problem_;
+  LineCodec codec_{false, false};
   bool modemLines_ = false;
   bool hungUp_ = false;
+  std::string pendingOut_;      // the rest of a byte's coding the line took in part
+  bool firstByteSent_ = false;  // that rest has gone since, by WriteRaw
   int watch_ = 0;
   std::string input_;
   size_t inputStart_ = 0;
@@ -244,13 +373,13 @@ class TtySerialKit : public SerialKit {
 
 }  // namespace
 
-std::unique_ptr<SerialKit> MakeTtySerialKit(std::function<std::string(int)> locate) {
-  return std::make_unique<TtySerialKit>(std::move(locate));
+std::unique_ptr<SerialKit> MakeTtySerialKit(std::function<std::string(int)> locate, EnvLookup env) {
+  return std::make_unique<TtySerialKit>(std::move(locate), std::move(env));
 }
 
 std::unique_ptr<SerialKit> MakeSystemSerialKit() {
   return MakeTtySerialKit(
-      [](int port) { return ChooseSerialDevice(port, SystemEnv, SystemTtyPorts); });
+      [](int port) { return ChooseSerialDevice(port, SystemEnv, SystemTtyPorts); }, SystemEnv);
 }
 
 }  // namespace wmbls

@@ -7,11 +7,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <exception>
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
+#include "platform/restore_paths.h"
 #include "platform/screen_render.h"
 #include "platform/signals.h"
 
@@ -42,39 +41,13 @@ void RestoreTerminalNow() {
   tcsetattr(restoreState.inFd, TCSANOW, &restoreState.found);
 }
 
-constexpr int kFatalSignals[] = {SIGQUIT, SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGBUS};
-struct sigaction previousFatal[sizeof kFatalSignals / sizeof kFatalSignals[0]];
-std::terminate_handler previousTerminate = nullptr;
-
-extern "C" void OnFatalSignal(int signal) {
-  RestoreTerminalNow();
-  // Hand the signal on to whoever had it before (the default: die).
-  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
-    if (kFatalSignals[i] == signal) sigaction(signal, &previousFatal[i], nullptr);
-  raise(signal);
-}
-
 extern "C" void OnResize(int) { resized = 1; }
-
-extern "C" void RestoreAtExit() { RestoreTerminalNow(); }
-
-void OnTerminate() {
-  RestoreTerminalNow();
-  if (previousTerminate != nullptr) previousTerminate();
-  std::abort();
-}
 
 void InstallRestorePaths() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  std::atexit(RestoreAtExit);
-  previousTerminate = std::set_terminate(OnTerminate);
-  struct sigaction action {};
-  action.sa_handler = OnFatalSignal;
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
-    sigaction(kFatalSignals[i], &action, &previousFatal[i]);
+  AddRestoreStep(RestoreTerminalNow);
   struct sigaction resize {};
   resize.sa_handler = OnResize;
   sigemptyset(&resize.sa_mask);

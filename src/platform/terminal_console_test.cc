@@ -71,7 +71,7 @@ class PtyChild {
       if (n > 0) output_.append(buffer, static_cast<size_t>(n));
     }
   }
-  void Type(const std::string& bytes) {
+  void Type(const std::string& bytes) const {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   // Waits for the child; returns its wait status.
@@ -87,7 +87,7 @@ class PtyChild {
     }
     return -1;
   }
-  std::string Report() {
+  std::string Report() const {
     std::string text;
     char buffer[1024];
     ssize_t n;
@@ -205,7 +205,7 @@ TEST(TerminalConsole, ExitWithoutRestoreStillRestores) {
     std::unique_ptr<Console> console = MakeTerminalConsole();
     if (!console) return 2;
     console->Refresh();
-    console.release();  // never destroyed: only atexit is left
+    (void)console.release();  // never destroyed: only atexit is left
     std::exit(0);
   });
   ASSERT_TRUE(child.WaitFor(kEnterScreen));
@@ -240,7 +240,7 @@ TEST(TerminalConsole, UncaughtExceptionStillRestores) {
     std::unique_ptr<Console> console = MakeTerminalConsole();
     if (!console) return 2;
     console->Refresh();
-    console.release();
+    (void)console.release();
     std::terminate();
   });
   ASSERT_TRUE(child.WaitFor(kEnterScreen));

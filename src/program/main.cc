@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Clock> clock = MakeSystemClock();
   std::unique_ptr<Disk> disk = MakeSystemDisk(CurrentDirectory());
-  std::unique_ptr<Console> console = MakeTerminalConsole();
-  if (!console) console = MakeHeadlessConsole();
+  std::unique_ptr<Console> console = MakeLocalConsole();
   std::unique_ptr<SerialKit> serial = MakeSystemSerialKit();
   std::unique_ptr<Waiter> waiter = MakeSystemWaiter(*clock, *console, *serial);
   std::unique_ptr<RandomSource> random = MakeRandomSource();
@@ -35,7 +34,9 @@ int main(int argc, char** argv) {
   console->Refresh();
   console->Restore();
   // The lines shown on the local screen only, for a sysop without a screen.
-  // Shown as glyphs, so nothing in them acts as a control sequence.
-  for (const std::string& line : visit.localReport) WriteErrorLine(Cp437ToUtf8(line));
+  // Shown as glyphs, so nothing in them acts as a control sequence; never
+  // on the caller's line.
+  if (!StandardErrorIsTheLine())
+    for (const std::string& line : visit.localReport) WriteErrorLine(Cp437ToUtf8(line));
   return status;
 }

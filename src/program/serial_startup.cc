@@ -25,6 +25,12 @@ void OpenSerialLink(Visit& visit) {
 
   visit.io.serial.OpenPort(s.commPort, s.commIrq, s.dataBits, s.parity, s.stopBits, 0,
                            s.flowControl, s.useFossil);
+  // A line setting that names no line: said on the local screen, as the
+  // missing driver is.
+  if (std::string problem = visit.io.serial.SettingProblem(); !problem.empty()) {
+    WriteLocalLine(visit, " SYSOP: " + problem);
+    EndProgram(visit);
+  }
   if (s.commPort > 0 && s.useFossil == 1 && s.commIrq != kFossilSignature) {
     WriteLocalLine(visit, " SYSOP: Fossil was not initialized correctly.");
     EndProgram(visit);

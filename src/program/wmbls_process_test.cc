@@ -107,17 +107,17 @@ class ModuleProcess {
   bool SysopSees(const std::string& text, double seconds = 10) {
     return WaitFor(sysop_, text, seconds);
   }
-  void CallerTypes(const std::string& bytes) {
+  void CallerTypes(const std::string& bytes) const {
     ASSERT_EQ(write(line_.fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  void SysopTypes(const std::string& bytes) {
+  void SysopTypes(const std::string& bytes) const {
     ASSERT_EQ(write(sysop_.fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   void HangUp() {
     pty_.CloseMaster();
     line_.fd = -1;
   }
-  void Signal(int signal) { kill(pid_, signal); }
+  void Signal(int signal) const { kill(pid_, signal); }
 
   // The wait status once the program has ended, or -1 after `seconds`.
   int Ended(double seconds) {

@@ -94,6 +94,11 @@ struct Session {
   int16_t chatMode = 0;
   SerialSettings serial;
 
+  // The caller's keys: bytes read from the line but not yet taken, and
+  // whether the last byte taken was a carriage return.
+  std::string callerKeysHeld;
+  bool afterCarriageReturn = false;
+
   // The output path.
   ColourMemory colours;
   bool lineStalled = false;  // the visit is ending on a line that takes nothing

@@ -21,7 +21,8 @@ std::vector<std::string> ModuleEntry(const std::string& setupModuleDirectory) {
 ListChange AddModule(const std::vector<std::string>& lines,
                      const std::string& setupModuleDirectory) {
   ListChange change{lines, std::any_of(lines.begin(), lines.end(), IsOwnLine)};
-  if (!change.alreadyThere) {
+  change.changed = !change.alreadyThere;
+  if (change.changed) {
     for (std::string& line : ModuleEntry(setupModuleDirectory)) change.lines.push_back(line);
   }
   return change;
@@ -32,6 +33,7 @@ ListChange RemoveModule(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     if (IsOwnLine(line)) {
       change.alreadyThere = true;
+      change.changed = true;
     } else {
       change.lines.push_back(line);
     }

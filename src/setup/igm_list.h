@@ -21,6 +21,7 @@ std::vector<std::string> ModuleEntry(const std::string& setupModuleDirectory);
 struct ListChange {
   std::vector<std::string> lines;  // the list as it is to be written
   bool alreadyThere = false;       // the old list held a line of this module
+  bool changed = false;            // the entry was added, or lines were taken out
 };
 
 // The old lines in order, with the module's entry appended when no own

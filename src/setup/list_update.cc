@@ -5,7 +5,6 @@
 #include "common/host_config.h"
 #include "common/text.h"
 #include "platform/disk.h"
-#include "setup/igm_list.h"
 #include "setup/installer.h"
 #include "setup/local_screen.h"
 #include "setup/news_entry.h"
@@ -27,49 +26,60 @@ void ShowListMissing(LocalScreen& screen) {
   screen.ReadLine(kLightRed);
 }
 
-// The new list goes to IGM.TMP first and then takes the place of IGM.DAT
-// in one rename, so the host never finds the list missing or half written.
-void WriteList(Disk& disk, const std::string& hostDirectory,
-               const std::vector<std::string>& lines) {
-  const std::string temporary = hostDirectory + "IGM.TMP";
-  disk.Replace(temporary, JoinLines(lines));
-  disk.Rename(temporary, hostDirectory + "IGM.DAT");
-}
-
 }  // namespace
 
-void UpdateList(LocalScreen& screen, const SetupPaths& paths, bool install) {
-  Disk& disk = screen.FileStore();
+std::optional<ListChange> RewriteList(Disk& disk, const SetupPaths& paths, bool install) {
   const std::string& hostDirectory = paths.setupHostDirectory;
   std::string oldList;
   try {
     oldList = disk.ReadFile(hostDirectory + "IGM.DAT");
   } catch (const FileError&) {
+    return std::nullopt;
+  }
+  std::vector<std::string> lines = SplitLines(oldList);
+  ListChange change = install ? AddModule(lines, paths.setupModuleDirectory) : RemoveModule(lines);
+  // The new list goes to IGM.TMP first and then takes the place of IGM.DAT
+  // in one rename, so the host never finds the list missing or half written.
+  const std::string temporary = hostDirectory + "IGM.TMP";
+  disk.Replace(temporary, JoinLines(change.lines));
+  disk.Rename(temporary, hostDirectory + "IGM.DAT");
+  return change;
+}
+
+std::string ReadNewsPath(Disk& disk, const std::string& hostDirectory) {
+  return ReadConfigRecords(disk, hostDirectory + "QUORVEX.CFG",
+                           kHostConfigRecords)[kNewsRecord - 1];
+}
+
+void AnnounceListChange(Disk& disk, const std::string& newsFilePath, bool install) {
+  AnnounceInNews(disk, newsFilePath, install ? kOpenedNews : kClosedNews);
+}
+
+void UpdateList(LocalScreen& screen, const SetupPaths& paths, bool install) {
+  Disk& disk = screen.FileStore();
+  std::optional<ListChange> change = RewriteList(disk, paths, install);
+  if (!change) {
     ShowListMissing(screen);
     return;
   }
+  // A failure from here on clears the screen for the error line, so what
+  // is printed before it is never seen.
   screen.NewLine();
-
-  std::vector<std::string> lines = SplitLines(oldList);
-  ListChange change = install ? AddModule(lines, paths.setupModuleDirectory) : RemoveModule(lines);
-  if (install && change.alreadyThere) {
+  if (install && change->alreadyThere) {
     screen.PrintLine("     -- Wimblestall of Glimmerfold IGM is already installed! --",
                      kLightMagenta);
   }
-  if (!install && !change.alreadyThere) {
+  if (!install && !change->alreadyThere) {
     screen.PrintLine("     -- Wimblestall of Glimmerfold IGM was not found in IGM.DAT! --",
                      kLightMagenta);
   }
-  WriteList(disk, hostDirectory, change.lines);
 
-  const std::string newsFilePath =
-      ReadConfigRecords(disk, hostDirectory + "QUORVEX.CFG", kHostConfigRecords)[kNewsRecord - 1];
-  // An install that added the entry, or an un-install that removed one.
-  if (install != change.alreadyThere) {
+  const std::string newsFilePath = ReadNewsPath(disk, paths.setupHostDirectory);
+  if (change->changed) {
     screen.PrintLine(install ? "     -- Wimblestall of Glimmerfold IGM is now installed. --"
                              : "     -- Wimblestall of Glimmerfold IGM is now un-installed. --",
                      kLightGreen);
-    AnnounceInNews(disk, newsFilePath, install ? kOpenedNews : kClosedNews);
+    AnnounceListChange(disk, newsFilePath, install);
   }
 
   screen.NewLine();

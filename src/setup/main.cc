@@ -1,14 +1,25 @@
 // The installer: adds the module to the host game or removes it, on the
-// sysop's console.
+// sysop's console, or from a script with the command's arguments.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "setup/installer.h"
+#include "setup/setup_command.h"
 
-int main() {
+#ifndef WMBLS_VERSION
+#define WMBLS_VERSION "unknown"
+#endif
+
+int main(int argc, char** argv) {
   using namespace wmbls;
+  if (argc > 1) {
+    std::unique_ptr<Disk> disk = MakeSystemDisk(CurrentDirectory());
+    return RunSetupCommand(*disk, std::vector<std::string>(argv + 1, argv + argc), WMBLS_VERSION,
+                           CommandOutput{WriteOutputLine, WriteErrorLine});
+  }
   std::unique_ptr<Console> console = MakeTerminalConsole();
   if (console == nullptr) {
     WriteErrorLine("setup: needs a terminal (run it on the sysop's console)");

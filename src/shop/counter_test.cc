@@ -6,6 +6,7 @@
 #include "shop/commands.h"
 #include "terminal/colour_text.h"
 #include "testing/at_top.h"
+#include "testing/case_names.h"
 #include "testing/shop_caller.h"
 
 namespace wmbls {
@@ -47,6 +48,14 @@ struct GiftCase {
   int popularity;  // from 5
 };
 
+std::string Label(const GiftCase& c) {
+  return std::string(c.kind == "1" ? "Romantic" : "Nasty") + "Item" + c.item +
+         (c.key == "1"   ? "Accepted"
+          : c.key == "2" ? "Refused"
+                         : "");
+}
+void PrintTo(const GiftCase& c, std::ostream* os) { *os << Label(c); }
+
 class GiftTest : public CounterTest, public ::testing::WithParamInterface<GiftCase> {};
 
 TEST_P(GiftTest, RepliesToTheSenderAndMovesPopularity) {
@@ -86,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         GiftCase{"2", "1", "", "`#Glitch hit Bobby`# in the head with the brick you bought.", 4},
         GiftCase{"2", "2", "", "`#Laughing, Glitch gave Bobby`# the Adult Diapers you bought.", 4},
         GiftCase{"2", "3", "", "`#Bobby`# wasn't very happy to get your dead flower gift.", 4},
-        GiftCase{"2", "4", "", "`#Your stink bomb gift had quite an effect on Bobby`#.", 4}));
+        GiftCase{"2", "4", "", "`#Your stink bomb gift had quite an effect on Bobby`#.", 4}),
+    CaseName<GiftCase>);
 
 TEST_F(CounterTest, ADeliveryShowsItsMessageOnAScreenOfItsOwn) {
   Deliver(DeliveryText("2", "Alice", "1", "2", kRose));

@@ -55,7 +55,7 @@ class Gift : public ::testing::Test {
   std::string SentSince(size_t from) { return run.Sent().substr(from); }
   std::string Flirt(int n) { return host.Read(host.moduleDir + "FLIRT." + std::to_string(n)); }
   std::string Mail(int n) { return host.Read(host.dataDir + "MAIL." + std::to_string(n)); }
-  char Marker(ShopMarker marker) { return GetMarker(run.visit, marker); }
+  char Marker(ShopMarker marker) const { return GetMarker(run.visit, marker); }
   std::string& Money() { return run.visit.callerPlayer.moneyOnHand; }
 
   HostFixture host;

@@ -6,6 +6,7 @@
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
+#include "testing/case_names.h"
 #include "testing/shop_caller.h"
 
 namespace wmbls {
@@ -49,6 +50,9 @@ struct TurnedAwayCase {
   std::string typed;
   std::string answer;  // the last text shown
 };
+
+std::string Label(const TurnedAwayCase& c) { return NamePart(c.label); }
+void PrintTo(const TurnedAwayCase& c, std::ostream* os) { *os << Label(c); }
 
 class TurnedAwayTest : public InvitationTest,
                        public ::testing::WithParamInterface<TurnedAwayCase> {};
@@ -115,6 +119,11 @@ struct InviteCase {
   std::string record;
 };
 
+std::string Label(const InviteCase& c) {
+  return NamePart(c.caller) + "Invites" + NamePart(c.invitee);
+}
+void PrintTo(const InviteCase& c, std::ostream* os) { *os << Label(c); }
+
 class InviteTest : public InvitationTest, public ::testing::WithParamInterface<InviteCase> {};
 
 TEST_P(InviteTest, WaitsWithGlitchAndSpendsThePopularity) {
@@ -144,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "`3Bobby`3 invites you to a night of FUN in his room.")},
         InviteCase{"Alice", "Bobby", "bob", 1,
                    DeliveryText("2", "Alice", "3", "G",
-                                "`3Alice`3 invites you to a night of FUN in her room.")}));
+                                "`3Alice`3 invites you to a night of FUN in her room.")}),
+    CaseName<InviteCase>);
 
 // Only "F" and "M" are turned away for a choice of the same sex letter.
 TEST_F(InvitationTest, ASexLetterNeitherFNorMIsNotTurnedAwayByTheSameLetter) {

@@ -122,6 +122,17 @@ TEST_F(ShopLoop, StarAndEnterOutsideLeaveTheModule) {
   }
 }
 
+// A terminal that sends CR LF for Enter: one default key, and the line
+// feed reaches no later prompt.
+TEST_F(ShopLoop, CrLfAtThePromptIsOneEnter) {
+  keys.Type({"x", "E", "\r\n", "*"});
+  run.Run();
+  EXPECT_EQ(keys.LocationAt(3), CommandResult::kOutside);
+  ExpectOutside(keys.After(2));
+  EXPECT_EQ(run.Sent().find(Ansi(kNotAFeature)), std::string::npos);
+  EXPECT_TRUE(run.world.ScriptDone());
+}
+
 TEST_F(ShopLoop, KeysWithoutACommandOutsideShowTheNotAFeatureLine) {
   const std::vector<std::string> idle = {"S", "s", "R", "G", "T", "L", "B", "1", "0", "z", "#"};
   keys.Type("x");

@@ -7,6 +7,7 @@
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
+#include "testing/case_names.h"
 #include "testing/shop_caller.h"
 
 namespace wmbls {
@@ -79,6 +80,11 @@ struct DrawCase {
   std::string invention;
 };
 
+std::string Label(const DrawCase& c) {
+  return "Draw" + FractionPart(c.fraction) + "_" + NamePart(c.invention);
+}
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << Label(c); }
+
 class DoorDrawTest : public DoorTest, public ::testing::WithParamInterface<DrawCase> {
  protected:
   DoorDrawTest() : DoorTest({GetParam().fraction}) {}
@@ -104,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Fractions, DoorDrawTest,
                                            DrawCase{kThreeNames, 0.999, "third"},
                                            // A count of 0 or no number: always line 2.
                                            DrawCase{"0\r\nfirst\r\nsecond\r\n", 0.9, "first"},
-                                           DrawCase{"many\r\nfirst\r\nsecond\r\n", 0.9, "first"}));
+                                           DrawCase{"many\r\nfirst\r\nsecond\r\n", 0.9, "first"}),
+                         CaseName<DrawCase>);
 
 // A list that is missing, or shorter than the draw needs, ends the visit
 // through the main error handler; the draw comes before any reward.
@@ -135,7 +142,7 @@ TEST_P(DoorListFaultTest, EndsTheVisitBeforeAnyReward) {
   EXPECT_FALSE(host.Exists(host.dataDir + "NEWS.TXT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(MissingOrShort, DoorListFaultTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(MissingOrShort, DoorListFaultTest, ::testing::Bool(), MissingOrShortName);
 
 }  // namespace
 }  // namespace wmbls

@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "common/text.h"
+#include "common/text_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/visit.h"
 #include "session/timer.h"
@@ -72,7 +73,7 @@ void RunSurvey(Visit& visit) {
   ShowText(visit, crlf + crlf);
   visit.errorContext = "No Glitch.dat file";
   std::vector<std::string> lines =
-      SplitLines(visit.io.disk.ReadFile(visit.moduleDirectory + "GLITCH.DAT"));
+      SplitLines(ReadTextFile(visit.io.disk, visit.moduleDirectory + "GLITCH.DAT"));
   if (lines.empty()) RaiseError("Input past end of file");
   // A count line this long is not the sysop's count: no survey today.
   if (lines[0].size() > 3) return;

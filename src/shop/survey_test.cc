@@ -7,6 +7,7 @@
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
 #include "testing/at_top.h"
+#include "testing/case_names.h"
 #include "testing/shop_caller.h"
 
 namespace wmbls {
@@ -89,11 +90,26 @@ TEST_F(SurveyTest, TheQuestionAndItsAnswersAreShownAndOtherKeysIgnored) {
   EXPECT_TRUE(run.world.ScriptDone());
 }
 
+TEST_F(SurveyTest, TheFileEndsAtItsCtrlZ) {
+  host.Write(host.moduleDir + "GLITCH.DAT",
+             "2\r\nIs up down?\r\nYes\r\nNo\r\nMaybe\x1a" + std::string(5, '\0') +
+                 "SAUCE00 Survey by the sysop\r\nWhich way?\r\nA\r\nB\r\nC\r\n");
+  run.world.Key("1").Key(" ");
+  RunSurvey(run.visit);
+  EXPECT_TRUE(CallerSaw(run, "`4    (`%3`4) `@Maybe\r\n\r\n\r\n" + kArrow));
+  EXPECT_EQ(run.Sent().find("SAUCE"), std::string::npos);
+}
+
 struct DrawCase {
   std::string count;
   double fraction;
   std::string question;
 };
+
+std::string Label(const DrawCase& c) {
+  return "Count" + NamePart(c.count) + "_Draw" + FractionPart(c.fraction);
+}
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << Label(c); }
 
 class SurveyDrawTest : public SurveyTest, public ::testing::WithParamInterface<DrawCase> {
  protected:
@@ -118,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(CountsAndFractions, SurveyDrawTest,
                                            // No block is read: the question is empty.
                                            DrawCase{"-2", 0.9, ""},
                                            DrawCase{"1.6", 0.6,
-                                                    "Which way is up?"}));  // 1.6 rounds to 2
+                                                    "Which way is up?"}),  // 1.6 rounds to 2
+                         CaseName<DrawCase>);
 
 TEST_F(SurveyTest, ACountLineOfFourCharactersSkipsTheSurveyAndLeavesTheDayFree) {
   for (std::string count : {"1000", "25  "}) {
@@ -141,6 +158,11 @@ struct CoinCase {
   std::string reply;
 };
 
+std::string Label(const CoinCase& c) {
+  return "Toss" + FractionPart(c.toss) + "_Intelligence" + std::to_string(c.before);
+}
+void PrintTo(const CoinCase& c, std::ostream* os) { *os << Label(c); }
+
 class SurveyCoinTest : public SurveyTest, public ::testing::WithParamInterface<CoinCase> {
  protected:
   SurveyCoinTest() : SurveyTest({0.0, GetParam().toss}) {}
@@ -159,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(HeadsOrTails, SurveyCoinTest,
                          ::testing::Values(CoinCase{0.0, 4, 4, kLaugh},
                                            CoinCase{0.49, 4, 4, kLaugh},
                                            CoinCase{0.5, 4, 5, kCorrect},
-                                           CoinCase{0.99, 9, 9, kCorrect}));
+                                           CoinCase{0.99, 9, 9, kCorrect}),
+                         CaseName<CoinCase>);
 
 TEST_F(SurveyTest, TheLaughTakesTwoLinesBeforeThePrompt) {
   run.world.Key("2").Key(" ");
@@ -201,7 +224,8 @@ TEST_P(SurveyFileFaultTest, EndsTheVisitThroughTheMainHandler) {
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[18], ' ');
 }
 
-INSTANTIATE_TEST_SUITE_P(MissingOrShort, SurveyFileFaultTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(MissingOrShort, SurveyFileFaultTest, ::testing::Bool(),
+                         MissingOrShortName);
 
 }  // namespace
 }  // namespace wmbls

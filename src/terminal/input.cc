@@ -1,5 +1,6 @@
 #include "terminal/input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "session/line_output.h"
 #include "session/session.h"
 #include "session/timer.h"
+#include "terminal/caller_keys.h"
 #include "terminal/colour_text.h"
 #include "terminal/screen_writer.h"
 
@@ -14,6 +16,8 @@ namespace wmbls {
 namespace {
 
 constexpr char kCtrlT = 20;
+constexpr char kDelete = 127;
+constexpr char kEscape = 27;
 const std::string kCursorBlock = "\xDE\b";
 const std::string kChatBanner = std::string(kCrLf) + std::string(kCrLf) +
                                 "`%     Doctor Hammer `$has broken in to `%chat `$with you!" +
@@ -38,6 +42,40 @@ bool Above(std::string_view key, char limit) {
 }
 
 bool NotAbove(std::string_view key, char limit) { return !Above(key, limit); }
+
+// The next group of keys for a line: a local key if there is one (a local
+// key without a character gives an empty group), otherwise every key the
+// caller has waiting.
+std::string AwaitGroup(Session& visit) {
+  IdleClock idle(visit);
+  for (;;) {
+    SafePoint(visit);
+    double elapsed = idle.Elapsed();
+    if (elapsed >= 120 && elapsed <= 300) throw IdleTimeOut{};
+    std::string key = visit.io.console.ReadKey();
+    if (!key.empty()) return key.size() == 1 ? key : std::string();
+    CheckCarrier(visit);
+    if (CallerKeyWaiting(visit)) break;
+    WaitForInput(visit);
+  }
+  std::string group;
+  while (CallerKeyWaiting(visit)) {
+    group += TakeCallerKey(visit);
+    CheckCarrier(visit);
+  }
+  return group;
+}
+
+// Where the escape sequence that starts at `at` ends within the group: a
+// cursor or function key (ESC [ ... or ESC O and a final character) is
+// skipped whole, so that its tail does not land in the line.
+size_t EndOfSequence(std::string_view group, size_t at) {
+  size_t next = at + 1;
+  if (next >= group.size() || (group[next] != '[' && group[next] != 'O')) return at;
+  ++next;
+  while (next < group.size() && group[next] >= 0x20 && group[next] <= 0x3F) ++next;
+  return std::min(next, group.size() - 1);
+}
 
 }  // namespace
 
@@ -66,16 +104,18 @@ std::string WaitKey(Session& visit) {
         if (visit.chatMode == 2) SetColour(visit, 12, 0);
         break;
       }
-      if (serial.CharWaiting()) {
+      if (CallerKeyWaiting(visit)) {
         if (visit.chatMode == 2) SetColour(visit, 10, 0);
         break;
       }
       WaitForInput(visit);
     }
     CheckCarrier(visit);
-    if (serial.CharWaiting()) key = std::string(1, static_cast<char>(serial.ReadChar()));
+    if (CallerKeyWaiting(visit)) key = std::string(1, TakeCallerKey(visit));
 
     bool chat = visit.chatMode == 2;
+    // Modern terminals send delete for the backspace key.
+    if (chat && key == std::string(1, kDelete)) key = "\b";
     if ((Above(key, 31) && NotAbove(key, 127)) || (key == "\t" && chat)) {
       ShowText(visit, key);
       if (chat) ShowText(visit, kCursorBlock);
@@ -92,47 +132,35 @@ std::string WaitKey(Session& visit) {
 }
 
 std::string InputLine(Session& visit, int maxLength) {
-  SerialKit& serial = visit.io.serial;
   std::string line;
-  serial.FlushInput();
+  visit.io.serial.FlushInput();
   ShowText(visit, kCursorBlock);
   for (;;) {
-    IdleClock idle(visit);
-    std::string group;
-    for (;;) {
-      SafePoint(visit);
-      double elapsed = idle.Elapsed();
-      if (elapsed >= 120 && elapsed <= 300) throw IdleTimeOut{};
-      group = visit.io.console.ReadKey();
-      if (!group.empty()) break;
+    std::string group = AwaitGroup(visit);
+    // The keys of a group are taken one by one, as if typed one by one.
+    for (size_t at = 0; at < group.size(); ++at) {
       CheckCarrier(visit);
-      if (serial.CharWaiting()) break;
-      WaitForInput(visit);
-    }
-    if (group.empty()) {
-      while (serial.CharWaiting()) {
-        group += static_cast<char>(serial.ReadChar());
-        CheckCarrier(visit);
+      char key = group[at];
+      if (key == '\r') {
+        HoldCallerKeys(visit, std::string_view(group).substr(at + 1));
+        ShowText(visit, " \b");
+        return line;
       }
-    }
-    for (char c : group) {
-      CheckCarrier(visit);
-      if (c == '\b' && !line.empty()) {
-        ShowText(visit, " \b\b \b");
-        ShowText(visit, kCursorBlock);
-        line.pop_back();
-      }
-    }
-    if (group == "\r") {
-      ShowText(visit, " \b");
-      return line;
-    }
-    if (Above(group, 31)) {
-      CheckCarrier(visit);
-      if (static_cast<int>(line.size()) < maxLength) {
-        SendToCaller(visit, group);
-        LocalScreenWrite(visit, group);
-        line += group;
+      if (key == '\b' || key == kDelete) {
+        if (!line.empty()) {
+          ShowText(visit, " \b\b \b");
+          ShowText(visit, kCursorBlock);
+          line.pop_back();
+        }
+      } else if (key == kEscape) {
+        at = EndOfSequence(group, at);
+      } else if (static_cast<unsigned char>(key) >= 32 &&
+                 static_cast<int>(line.size()) < maxLength) {
+        // Not through ShowText: colour codes are echoed and kept as typed.
+        const std::string typed(1, key);
+        SendToCaller(visit, typed);
+        LocalScreenWrite(visit, typed);
+        line += typed;
         ShowText(visit, kCursorBlock);
       }
     }

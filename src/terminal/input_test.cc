@@ -22,7 +22,7 @@ constexpr double kTen = 10 * 3600.0;  // the fake clock's time of day at start
 class Input : public ::testing::Test {
  protected:
   Input() { run.OpenLine(); }
-  const std::vector<std::string>& Sends() { return run.world.serial.sends; }
+  const std::vector<std::string>& Sends() const { return run.world.serial.sends; }
   std::string Joined(size_t from) {
     std::string text;
     for (size_t i = from; i < Sends().size(); ++i) text += Sends()[i];
@@ -77,24 +77,6 @@ TEST_F(Input, AFullLineDropsPrintableKeysButTakesBackspaceAndEnter) {
   EXPECT_EQ(echo.find('Y'), std::string::npos);
 }
 
-TEST_F(Input, CharactersArrivingTogetherAreAppendedTogether) {
-  world.CallerTypes("abcdefghijklmn").Caller("yz").CallerTypes("Q\r");
-  EXPECT_EQ(InputLine(visit, 15), "abcdefghijklmnyz");
-  // The pair is echoed as it came, in one piece.
-  size_t sends = Sends().size();
-  ASSERT_GE(sends, 4u);
-  EXPECT_EQ(Sends()[sends - 3], "yz");
-}
-
-TEST_F(Input, CarriageReturnAndLineFeedTogetherAreIgnored) {
-  world.CallerTypes("ab").Caller("\r\n");
-  size_t before = 0;
-  world.Do([&] { before = Sends().size(); }).Caller("\r");
-  EXPECT_EQ(InputLine(visit, 15), "ab");
-  // The pair showed nothing; only the final Enter removed the block.
-  EXPECT_EQ(Joined(before), " \b");
-}
-
 TEST_F(Input, BackspaceOnAnEmptyLineDoesNothing) {
   world.CallerTypes("\b\b\r");
   EXPECT_EQ(InputLine(visit, 15), "");
@@ -105,7 +87,7 @@ TEST_F(Input, LettersAndColourCodesAreKeptAsTyped) {
   world.CallerTypes("`4bo\r");
   EXPECT_EQ(InputLine(visit, 15), "`4bo");
   // The echo does not go through the colour conversion.
-  EXPECT_NE(run.Sent().find("`"), std::string::npos);
+  EXPECT_NE(run.Sent().find('`'), std::string::npos);
 }
 
 TEST_F(Input, InputLineTakesTheLocalKeyAndLeavesTheRemoteOneForTheNextPass) {

@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "common/item_reader.h"
 #include "common/text.h"
+#include "common/text_file.h"
 #include "session/session.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
@@ -37,7 +38,7 @@ void DrawInputField(Session& visit, int width) {
 std::string PickRandomLine(Session& visit, const std::string& directory,
                            const std::string& fileName) {
   visit.errorContext = "Couldn't read from " + directory + fileName;
-  std::vector<std::string> lines = SplitLines(visit.io.disk.ReadFile(directory + fileName));
+  std::vector<std::string> lines = SplitLines(ReadTextFile(visit.io.disk, directory + fileName));
   if (lines.empty()) RaiseError("Input past end of file");
   std::string countText = ItemReader(lines[0]).AtEnd() ? "" : ItemReader(lines[0]).NextText();
   double count = ValueOf(countText);

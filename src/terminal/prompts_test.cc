@@ -14,7 +14,7 @@ const std::string kEsc = "\x1b";
 class Prompts : public ::testing::Test {
  protected:
   Prompts() { run.OpenLine(); }
-  const std::vector<std::string>& Sends() { return run.world.serial.sends; }
+  const std::vector<std::string>& Sends() const { return run.world.serial.sends; }
 
   HostFixture host;
   VisitRun run{host};

@@ -1,6 +1,7 @@
 #include "terminal/screen_writer.h"
 
 #include "common/text.h"
+#include "common/text_file.h"
 #include "platform/pc_colours.h"
 #include "session/session.h"
 #include "session/timer.h"
@@ -159,7 +160,7 @@ void MoveCursor(Session& visit, int column, int row) {
 void ClearScreen(Session& visit) { ShowText(visit, "\x1b[2J"); }
 
 void ShowAnsiFile(Session& visit, const std::string& directory, const std::string& fileName) {
-  std::string contents = visit.io.disk.ReadFile(directory + fileName);
+  std::string contents = ReadTextFile(visit.io.disk, directory + fileName);
   for (const std::string& line : SplitLines(contents)) {
     SafePoint(visit);
     ShowText(visit, line);

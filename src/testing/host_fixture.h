@@ -70,7 +70,7 @@ class HostFixture {
 // One visit of a fixture's caller, on the fake platform.
 class VisitRun {
  public:
-  explicit VisitRun(HostFixture& host, std::vector<double> fractions = {0.0});
+  explicit VisitRun(HostFixture& fixture, std::vector<double> fractions = {0.0});
   // Runs the visit with the given tail ("N0 #<module directory>" by default).
   int Run(const std::string& tail = "");
   std::string DefaultTail() const;

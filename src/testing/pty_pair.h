@@ -31,7 +31,7 @@ class PtyPair {
     if (master_ >= 0) close(master_);
     master_ = -1;
   }
-  void Type(const std::string& bytes) {
+  void Type(const std::string& bytes) const {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   // What reached the caller's end, until `count` bytes came or time ran out.

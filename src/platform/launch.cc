@@ -1,0 +1,66 @@
+#include "platform/launch.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace wmbls {
+
+int TryLockFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);  // not close-on-exec: the visit keeps it
+  if (fd < 0) return -1;
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string ProgramDirectory() {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return ".";
+  std::string path(buffer, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string SendErrorsTo(const std::string& path) {
+  int log = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (log < 0) return "cannot open " + path + ": " + std::strerror(errno);
+  dup2(log, STDERR_FILENO);
+  close(log);
+  return {};
+}
+
+std::string BecomeProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& directory,
+                          const std::map<std::string, std::string>& env) {
+  if (chdir(directory.c_str()) != 0)
+    return "cannot enter " + directory + ": " + std::strerror(errno);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  return "cannot run " + program + ": " + std::strerror(errno);
+}
+
+void SayToStandardOutput(const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace wmbls
