@@ -242,6 +242,7 @@ TEST(SystemDisk, NodesAppendingWhileTheOwnerEmptiesTheFileLoseNoRecord) {
   constexpr int kNodes = 4, kRecords = 200;
   std::atomic<int> writersLeft = kNodes;
   std::vector<std::thread> nodes;
+  nodes.reserve(kNodes);
   for (int node = 0; node < kNodes; ++node) {
     nodes.emplace_back([&, node] {
       std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());

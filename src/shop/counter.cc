@@ -103,8 +103,11 @@ void VisitCounter(Visit& visit) {
   std::string path = DeliveryFileName(visit, visit.callerRecordNumber);
   std::string snapshot = visit.io.disk.ReadLocked(path);
   DeliveryScan scan = ScanDeliveries(snapshot);
-  for (const std::string& note : scan.damage)
-    WriteLocalLine(visit, "Sysop: broken delivery in " + path + ", " + note + ".");
+  for (const std::string& note : scan.damage) {
+    std::string report = "Sysop: broken delivery in " + path;
+    report += ", " + note + ".";
+    WriteLocalLine(visit, report);
+  }
   for (const Delivery& delivery : scan.deliveries) {
     SafePoint(visit);
     HandOver(visit, delivery);
