@@ -10,7 +10,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cc,%,$(wildcard fuzz/*_fuzz.cc))
 
-.PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh play-telnet fuzz clean
+.PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh play-telnet fuzz faults clean
 
 all: build
 
@@ -98,6 +98,11 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 	    -artifact_prefix=$(FUZZ_BUILD)/$$target- \
 	    $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target || exit 1; \
 	done
+
+# The crash sweep: a whole visit in which the machine dies before each of
+# its writes in turn, with what each death left on the disk.
+faults: build
+	$(BUILD)/wmbls_tests --gtest_filter='CrashSweep.*'
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

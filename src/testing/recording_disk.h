@@ -9,6 +9,10 @@
 
 namespace wmbls {
 
+// Thrown by a RecordingDisk told when the machine dies: nothing of the
+// module catches it, as nothing of a process survives a power cut.
+struct MachineDied {};
+
 class RecordingDisk : public Disk {
  public:
   explicit RecordingDisk(Disk& inner) : inner_(inner) {}
@@ -16,6 +20,7 @@ class RecordingDisk : public Disk {
   std::vector<std::string> writes;  // "WriteAt PLAYERS.DAT@240+240", "Append ...", ...
   bool failWrites = false;          // every write raises FileError
   std::string failWritesTo;         // writes whose note holds this raise FileError
+  size_t dieAtWrite = 0;            // the machine dies before this write (from 1)
   std::vector<std::string> reads;   // the path of every ReadFile
 
   std::string ReadFile(const std::string& path) override {
@@ -63,6 +68,10 @@ class RecordingDisk : public Disk {
 
  private:
   void Note(const std::string& what) {
+    if (dieAtWrite != 0 && writes.size() + 1 == dieAtWrite) {
+      writes.push_back("died before " + what);
+      throw MachineDied{};
+    }
     if (failWrites || (!failWritesTo.empty() && what.find(failWritesTo) != std::string::npos))
       throw FileError("write refused: " + what);
     writes.push_back(what);
