@@ -1,6 +1,7 @@
 #!/bin/sh
 # Calls `make play-telnet`'s front with Debian's telnet client on tmux
-# terminals: the title appears, a partial name typed with Enter is offered,
+# terminals: the title appears, a partial name typed with Enter is offered
+# and Backspace erases,
 # no byte of negotiation reaches either side, and a second caller at the
 # same time gets another node (where, being the same patient, Glitch turns
 # them away). Then a front that speaks UTF-8, called from
@@ -71,12 +72,11 @@ keys caller1 e
 wait_for caller1 "[BELTGR]:"
 keys caller1 b
 wait_for caller1 "Who are you shopping for? (full or partial name):"
-# Typed as a person types, a key at a time.
-for key in B a r n Enter; do
-  keys caller1 "$key"
-  sleep 0.2
-done
+# A slip mended with Backspace (the client sends DEL) and the name sent
+# with its Enter in one piece, as a fast typist or a paste sends it.
+keys caller1 B a r x BSpace n Enter
 wait_for caller1 "Do you mean Barnaby Fuzz (Y/N)?"
+on_screen caller1 "Barx" && fail "Backspace did not erase the slip" caller1
 on_screen caller1 "BarnBarn" && fail "the typed name was echoed twice (the client echoes too)" caller1
 
 # A second caller while the first is still in the shop: node 2. Every node
