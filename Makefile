@@ -99,9 +99,14 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 	    $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target || exit 1; \
 	done
 
-# The crash sweep: a whole visit in which the machine dies before each of
-# its writes in turn, with what each death left on the disk.
+# The crash and fault sweep (docs/RELIABILITY.md): build/wmbls on a whole
+# visit and build/setup's install and remove, run with the fault injector
+# (tools/faults/) killing them before each file call in turn or failing that
+# call (a disk that fills, an I/O error), each run checked and followed by a
+# normal one; then the in-process sweep of the machine dying before each
+# write. `make test` runs the quick form (the kill only).
 faults: build
+	WMBLS_FULL_SWEEP=1 $(BUILD)/wmbls_tests --gtest_filter='FaultSweep.Full'
 	$(BUILD)/wmbls_tests --gtest_filter='CrashSweep.*'
 
 clean:

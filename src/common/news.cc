@@ -9,8 +9,14 @@ const std::string kNewsSeparator = std::string(29, ' ') + "`8" + std::string(15,
 
 void AppendNews(Disk& disk, const std::string& newsFilePath, const std::string& line,
                 int withSeparator) {
+  AppendNews(disk, newsFilePath, std::vector<std::string>{line}, withSeparator);
+}
+
+void AppendNews(Disk& disk, const std::string& newsFilePath, const std::vector<std::string>& lines,
+                int withSeparator) {
   std::string data;
-  if (!line.empty()) data += line + std::string(kCrLf);
+  for (const std::string& line : lines)
+    if (!line.empty()) data += line + std::string(kCrLf);
   if (withSeparator > 0) data += kNewsSeparator + std::string(kCrLf);
   if (data.empty()) {
     disk.Touch(newsFilePath);

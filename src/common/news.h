@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace wmbls {
 
@@ -13,6 +14,10 @@ extern const std::string kNewsSeparator;
 // Appends `line` (when not empty) and then, when withSeparator is above 0,
 // the separator line, each ended by CR LF, in one write.
 void AppendNews(Disk& disk, const std::string& newsFilePath, const std::string& line,
+                int withSeparator);
+// The same for an entry of several lines, all in the one write, so that the
+// news holds the whole entry or none of it.
+void AppendNews(Disk& disk, const std::string& newsFilePath, const std::vector<std::string>& lines,
                 int withSeparator);
 
 }  // namespace wmbls

@@ -4,6 +4,7 @@
 
 #include "platform/disk.h"
 #include "testing/host_fixture.h"
+#include "testing/recording_disk.h"
 
 namespace wmbls {
 namespace {
@@ -40,6 +41,16 @@ TEST_F(News, EachPartIsWrittenOnlyWhenAsked) {
     AppendNews(*disk, "news.txt", c.line, c.withSeparator);
     EXPECT_EQ(File(), "old\r\n" + c.appended) << c.line << " " << c.withSeparator;
   }
+}
+
+// A whole entry in one append: a write that fails or a process that dies
+// part way leaves either all of it or none.
+TEST_F(News, AnEntryOfSeveralLinesIsOneAppend) {
+  disk->Replace("NEWS.TXT", "old\r\n");
+  RecordingDisk recorder(*disk);
+  AppendNews(recorder, "NEWS.TXT", {"`1rule", "`9title", "`1rule"}, 1);
+  EXPECT_EQ(recorder.writes, std::vector<std::string>{"Append NEWS.TXT"});
+  EXPECT_EQ(File(), "old\r\n`1rule\r\n`9title\r\n`1rule\r\n" + kNewsSeparator + "\r\n");
 }
 
 TEST_F(News, AMissingFileIsCreatedEvenWhenNothingIsWritten) {

@@ -236,11 +236,25 @@ class SystemDisk : public Disk {
     return data;
   }
 
+  // A write that fails part way (a disk that takes some of the bytes) puts
+  // back the bytes it covered and the file's length, so that no record is
+  // left half old and half new.
   void WriteAt(const std::string& path, int64_t offset, const std::string& data) override {
     std::string real = Real(path);
-    Fd fd(open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), sync_);
+    Fd fd(open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644), sync_);
     if (!fd.open()) Fail("cannot open", real);
-    PositionedWrite(fd.get(), data, offset, real);
+    struct stat before {};
+    if (fstat(fd.get(), &before) != 0) Fail("cannot examine", real);
+    std::string old = ReadAt(real, offset, data.size());
+    try {
+      PositionedWrite(fd.get(), data, offset, real);
+    } catch (const FileError&) {
+      ssize_t back = pwrite(fd.get(), old.data(), old.size(), static_cast<off_t>(offset));
+      int cut = ftruncate(fd.get(), before.st_size);
+      static_cast<void>(back);
+      static_cast<void>(cut);
+      throw;
+    }
     fd.Close(real);
   }
 

@@ -127,6 +127,22 @@ TEST(SystemDisk, AnAppendThatFailsPartWayLeavesTheFileAsItWas) {
   EXPECT_EQ(disk->ReadFile("FLIRT.7"), before + "next");
 }
 
+// A positioned write cut part way puts back what it had overwritten and
+// the file's length: no record is left half old and half new.
+TEST(SystemDisk, APositionedWriteThatFailsPartWayLeavesTheFileAsItWas) {
+  TempDir dir;
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+  const std::string before = std::string(240, 'a') + std::string(240, 'b');
+  disk->WriteAt("PLAYERS.DAT", 0, before);
+  {
+    FileSizeLimit limit(600);
+    EXPECT_THROW(disk->WriteAt("PLAYERS.DAT", 240, std::string(480, 'y')), FileError);
+  }
+  EXPECT_EQ(disk->ReadFile("PLAYERS.DAT"), before);
+  disk->WriteAt("PLAYERS.DAT", 240, std::string(240, 'c'));
+  EXPECT_EQ(disk->ReadFile("PLAYERS.DAT"), std::string(240, 'a') + std::string(240, 'c'));
+}
+
 // A lock on the lock file as another node's process takes it.
 class OtherNodesLock {
  public:

@@ -7,9 +7,8 @@ namespace wmbls {
 
 void AnnounceInNews(Disk& disk, const std::string& newsFilePath, const std::string& outcome) {
   const std::string rule = "`1" + std::string(65, '-');
-  AppendNews(disk, newsFilePath, rule, 0);
-  AppendNews(disk, newsFilePath, kModuleTitle + outcome, 0);
-  AppendNews(disk, newsFilePath, rule, 1);
+  // One append: a failure part way leaves no half an entry.
+  AppendNews(disk, newsFilePath, {rule, kModuleTitle + outcome, rule}, 1);
 }
 
 }  // namespace wmbls
