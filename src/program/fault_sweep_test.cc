@@ -495,6 +495,9 @@ void PrintTable(const std::string& program, size_t calls, const std::vector<RunR
   }
   for (const RunReport& r : reports) {
     if (r.deliveredBeforePayment) std::cout << "  delivered before payment: " << r.call << "\n";
+    if (std::getenv("WMBLS_SWEEP_CALLS") != nullptr && r.reached && r.fault.kind != "kill" &&
+        !r.reportedFailure)
+      std::cout << "  failed without a report: " << r.call << "\n";
   }
 }
 
@@ -522,8 +525,12 @@ void ExpectDeliveredBeforePaymentOnlyAtTheSave(const std::vector<RunReport>& rep
                                                const VisitReference& ref) {
   for (const RunReport& r : reports) {
     bool inWindow = r.fault.at >= ref.windowFirst && r.fault.at <= ref.windowLast;
-    if (r.deliveredBeforePayment) EXPECT_TRUE(inWindow) << r.call << " " << r.fault.kind;
-    if (inWindow && r.fault.kind == "kill") EXPECT_TRUE(r.deliveredBeforePayment) << r.call;
+    if (r.deliveredBeforePayment) {
+      EXPECT_TRUE(inWindow) << r.call << " " << r.fault.kind;
+    }
+    if (inWindow && r.fault.kind == "kill") {
+      EXPECT_TRUE(r.deliveredBeforePayment) << r.call;
+    }
   }
 }
 

@@ -18,7 +18,9 @@ class PtyPair {
   PtyPair() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
-    slavePath_ = ptsname(master_);
+    char name[128];  // ptsname_r: pairs are made from several threads at once
+    if (ptsname_r(master_, name, sizeof name) != 0) std::abort();
+    slavePath_ = name;
   }
   ~PtyPair() { CloseMaster(); }
   PtyPair(const PtyPair&) = delete;
