@@ -1,0 +1,97 @@
+// A Disk held in memory, for fuzz targets that run many thousand visits:
+// names are found without regard to the case of a to z and with "\" or "/"
+// between directories, as on the real disk; every directory exists; locks
+// are always free.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/disk.h"
+
+namespace wmbls {
+
+class MemoryDisk : public Disk {
+ public:
+  // Relative names are taken from `currentDirectory` (ending in "/").
+  explicit MemoryDisk(std::string currentDirectory) : current_(std::move(currentDirectory)) {}
+
+  // The files by their folded names.
+  std::map<std::string, std::string> files;
+
+  void Put(const std::string& path, const std::string& data) { files[Key(path)] = data; }
+  const std::string* Find(const std::string& path) const {
+    auto found = files.find(Key(path));
+    return found == files.end() ? nullptr : &found->second;
+  }
+
+  std::string ReadFile(const std::string& path) override { return Existing(path); }
+  std::string ReadAt(const std::string& path, int64_t offset, size_t count) override {
+    const std::string& data = Existing(path);
+    if (offset < 0 || static_cast<size_t>(offset) >= data.size()) return {};
+    return data.substr(static_cast<size_t>(offset), count);
+  }
+  void WriteAt(const std::string& path, int64_t offset, const std::string& data) override {
+    if (offset < 0 || offset > (int64_t{1} << 24)) throw FileError("cannot write " + path);
+    std::string& file = files[Key(path)];
+    size_t at = static_cast<size_t>(offset);
+    if (file.size() < at + data.size()) file.resize(at + data.size(), '\0');
+    file.replace(at, data.size(), data);
+  }
+  void Append(const std::string& path, const std::string& data) override {
+    files[Key(path)] += data;
+  }
+  void Replace(const std::string& path, const std::string& data) override {
+    files[Key(path)] = data;
+  }
+  void Remove(const std::string& path) override {
+    if (files.erase(Key(path)) == 0) throw FileError("cannot remove " + path);
+  }
+  void Rename(const std::string& from, const std::string& to) override {
+    std::string data = Existing(from);
+    files.erase(Key(from));
+    files[Key(to)] = data;
+  }
+  bool Exists(const std::string& path) override { return Find(path) != nullptr; }
+  void Touch(const std::string& path) override { files[Key(path)]; }
+  void AppendLocked(const std::string& path, const std::string& data) override {
+    Append(path, data);
+  }
+  std::string ReadLocked(const std::string& path) override { return files[Key(path)]; }
+  void DropPrefixLocked(const std::string& path, size_t count) override {
+    std::string& file = files[Key(path)];
+    if (count >= file.size()) {
+      files.erase(Key(path));
+    } else {
+      file.erase(0, count);
+    }
+  }
+  std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
+    Touch(path);
+    return std::make_unique<HeldLock>();
+  }
+
+ private:
+  std::string Key(const std::string& path) const {
+    if (path.find('\0') != std::string::npos) throw FileError("no such file");
+    std::string full =
+        !path.empty() && (path[0] == '/' || path[0] == '\\') ? path : current_ + path;
+    std::string key;
+    for (char c : full) {
+      char k = c == '\\' ? '/' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+      if (k == '/' && !key.empty() && key.back() == '/') continue;
+      key += k;
+    }
+    return key;
+  }
+  const std::string& Existing(const std::string& path) const {
+    const std::string* found = Find(path);
+    if (found == nullptr) throw FileError("cannot open " + path + ": No such file or directory");
+    return *found;
+  }
+
+  std::string current_;
+};
+
+}  // namespace wmbls
