@@ -1,6 +1,6 @@
 // The host's name list: the first line is the BBS user name looked for,
-// the rest the list; a game name found is at most 15 characters without
-// blanks at either end.
+// the rest the list; a game name found is at most 15 characters and starts
+// with no blank (it is trimmed before it is cut to 15, so it may end in one).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.Run([&] {
     std::string name = wmbls::LookupGameName(run.visit, user);
     if (name.size() > 15) std::abort();
-    if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) std::abort();
+    if (!name.empty() && name.front() == ' ') std::abort();
   });
   return 0;
 }

@@ -83,6 +83,17 @@ struct RunReport {
   std::map<std::string, std::vector<std::string>> problems;  // by check
 };
 
+void NoteTemporaries(const std::vector<std::string>& names, const std::string& when,
+                     RunReport& report) {
+  std::vector<std::string>& found = report.problems["no temporary left"];
+  for (const std::string& name : names) {
+    std::string what = when;
+    what += " left ";
+    what += name;
+    found.push_back(what);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The visit: Bobby buys Alice a rose, talks to Glitch, who hands him the
 // card Dana left, answers the survey, and leaves.
@@ -210,8 +221,12 @@ void CheckVisitFiles(const HostFixture& host, const VisitReference& ref, const s
     std::string mail = host.Read(path);
     if (!mail.empty() && mail.substr(mail.size() - std::min<size_t>(2, mail.size())) != "\r\n")
       problem("whole lines", box + " ends in a torn line");
-    for (const std::string& line : Lines(mail))
-      if (!ref.mailLines.count(line)) problem("whole lines", box + " holds \"" + line + "\"");
+    for (const std::string& line : Lines(mail)) {
+      if (ref.mailLines.count(line)) continue;
+      std::string what = box + " holds \"";
+      what += line;
+      problem("whole lines", what + "\"");
+    }
   }
   std::string timeLeft = host.Read(host.hostDir + "TimeLeft.0");
   if (timeLeft != "25\r\n0\r\n" &&
@@ -290,8 +305,7 @@ RunReport FaultedVisit(const VisitReference& ref, const Fault& fault) {
   std::set<std::string> nextImages = RecordImages(next.calls);
   images.insert(nextImages.begin(), nextImages.end());
   CheckVisitFiles(host, ref, after, images, report);
-  for (const std::string& name : Temporaries(host.RootDir()))
-    report.problems["no temporary left"].push_back(after + ": " + name);
+  NoteTemporaries(Temporaries(host.RootDir()), after, report);
   // Every gift of Bobby's in the file is paid for, but the one delivered
   // before its payment by the dead visit.
   int unpaid = BobbysDeliveries(host) - (1000 - MoneyOf(host)) / kPrice;
@@ -414,8 +428,7 @@ RunReport FaultedSetup(const std::string& verb, const SetupReference& ref, const
   news = host.Read("NEWS.TXT");
   if (news != ref.news[0] && news != ref.news[1])
     report.problems["news old or whole entry"].push_back(after + ": " + news);
-  for (const std::string& name : Temporaries(host.root.path()))
-    report.problems["no temporary left"].push_back(after + ": " + name);
+  NoteTemporaries(Temporaries(host.root.path()), after, report);
   if (host.Read("IGM.TMP") != "<missing>")
     report.problems["no temporary left"].push_back(after + ": IGM.TMP");
   return report;

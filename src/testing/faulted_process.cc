@@ -101,10 +101,12 @@ RunResult RunProgram(const ProgramRun& run) {
   std::vector<std::string> env =
       ChildEnvironment(run, logName, run.withLine ? pty.slavePath() : std::string());
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::vector<std::string> args = run.args;
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
