@@ -8,7 +8,7 @@ DESTDIR    ?=
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cc,%,$(wildcard fuzz/*_fuzz.cc))
+FUZZ_TARGETS ?= $(patsubst fuzz/%_fuzz.cc,%,$(wildcard fuzz/*_fuzz.cc))
 
 .PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh play-telnet fuzz faults clean
 
@@ -81,8 +81,9 @@ CHARSET ?=
 play-telnet: deps build
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" PORT=$(PORT) CHARSET=$(CHARSET) tools/play.sh telnet
 
-# Each fuzz target under libFuzzer (clang) for FUZZ_SECONDS seconds, from
-# its seed corpus in fuzz/corpus/; what it finds new stays in
+# Each fuzz target under libFuzzer (clang) for FUZZ_SECONDS seconds, one
+# after the other (some sixteen minutes), from its seed corpus in
+# fuzz/corpus/; FUZZ_TARGETS="visit telnet" picks some; what it finds new stays in
 # $(FUZZ_BUILD)/corpus/, crashes in $(FUZZ_BUILD)/<target>-crash-*.
 # `make test` replays the seed corpora.
 $(FUZZ_BUILD)/build.ninja:
