@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/text.h"
 #include "session/session.h"
 #include "terminal/colour_text.h"
 
@@ -38,7 +39,7 @@ VisitStatus StatusOf(const Session& visit) {
   VisitStatus status;
   status.node = visit.nodeNumber;
   status.bbsUserName = visit.bbsUserName;
-  status.gameName = visit.stage == VisitStage::kStarting ? "" : PlainName(visit.callerName);
+  status.gameName = visit.stage == VisitStage::kStarting ? "" : TrimTrailingBlanks(PlainName(visit.callerName));
   status.place = PlaceOf(visit);
   status.minutesLeft = visit.minutesLeft;
   status.secondsLeft = visit.secondsLeft;
