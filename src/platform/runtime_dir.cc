@@ -49,8 +49,12 @@ std::string CheckMonitorDirectory(const std::string& directory, bool create,
   if (create && mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
     return "cannot make the monitor directory " + directory + ": " + std::strerror(errno);
   struct stat found {};
-  if (lstat(directory.c_str(), &found) != 0)
+  if (lstat(directory.c_str(), &found) != 0) {
+    if (errno == EACCES)
+      return "cannot reach the monitor directory " + directory +
+             ": permission denied (the visits of another user cannot be watched)";
     return "no monitor directory " + directory + ": " + std::strerror(errno);
+  }
   if (!S_ISDIR(found.st_mode)) return "the monitor directory " + directory + " is not a directory";
   if (found.st_uid != geteuid() && !(rootMayUseAny && geteuid() == 0))
     return "the monitor directory " + directory + " belongs to user " +
