@@ -100,6 +100,6 @@ std::optional<MonitorMessage> NodeLink::WaitFor(MonitorMessageType type, int tim
   }
 }
 
-bool NodeLink::SendKey(const std::string& key) { return SendAll(fd_, key); }
+bool NodeLink::SendKey(const std::string& key) const { return SendAll(fd_, key); }
 
 }  // namespace wmbls

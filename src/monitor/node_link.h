@@ -29,7 +29,7 @@ class NodeLink {
   // Waits up to `timeoutMs` for a message of `type`, passing over others.
   std::optional<MonitorMessage> WaitFor(MonitorMessageType type, int timeoutMs);
 
-  bool SendKey(const std::string& key);
+  bool SendKey(const std::string& key) const;
 
  private:
   int fd_ = -1;

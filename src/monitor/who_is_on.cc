@@ -37,9 +37,8 @@ std::string WhoLine(const VisitStatus& status) {
                      std::to_string(status.secondsLeft);
   return RightAligned(std::to_string(status.node), 4) + "  " +
          Cp437ToUtf8(PadField(status.bbsUserName, 22)) + " " +
-         Cp437ToUtf8(PadField(status.gameName, 16)) + " " +
-         Cp437ToUtf8(PadField(status.place, 9)) + " " + RightAligned(left, 7) + " " +
-         RightAligned(MinutesAndSeconds(status.idleSeconds), 6);
+         Cp437ToUtf8(PadField(status.gameName, 16)) + " " + Cp437ToUtf8(PadField(status.place, 9)) +
+         " " + RightAligned(left, 7) + " " + RightAligned(MinutesAndSeconds(status.idleSeconds), 6);
 }
 
 int ShowWhoIsOn(const std::string& directory) {

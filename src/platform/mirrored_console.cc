@@ -41,8 +41,8 @@ void RemoveSocketNow() {
 
 struct MirroredConsole::Monitor {
   int fd = -1;
-  std::string out;   // queued for the monitor
-  size_t sent = 0;   // bytes of `out` already taken by the socket
+  std::string out;  // queued for the monitor
+  size_t sent = 0;  // bytes of `out` already taken by the socket
   bool watchingWrite = false;
   bool dropped = false;
   ScreenImage shown;  // the screen the monitor has once `out` is sent
@@ -64,7 +64,7 @@ MirroredConsole::~MirroredConsole() {
   CloseDescriptor(poller_);
 }
 
-void MirroredConsole::Watch(int fd, bool write, bool add) {
+void MirroredConsole::Watch(int fd, bool write, bool add) const {
   epoll_event event{};
   event.events = EPOLLIN | (write ? EPOLLOUT : 0u);
   event.data.fd = fd;
@@ -163,7 +163,7 @@ void MirroredConsole::AddMonitor(int fd) {
   SweepDropped();
 }
 
-void MirroredConsole::Drop(Monitor& monitor) {
+void MirroredConsole::Drop(Monitor& monitor) const {
   if (monitor.dropped) return;
   monitor.dropped = true;
   epoll_ctl(poller_, EPOLL_CTL_DEL, monitor.fd, nullptr);

@@ -52,8 +52,8 @@ class MirroredConsole : public Console {
   void Update(Monitor& monitor);
   void Flush(Monitor& monitor);
   void ReadKeys(Monitor& monitor);
-  void Watch(int fd, bool write, bool add);
-  void Drop(Monitor& monitor);
+  void Watch(int fd, bool write, bool add) const;
+  void Drop(Monitor& monitor) const;
   void SweepDropped();
   void SyncInnerFd();
   void Report(const std::string& line);

@@ -1,13 +1,12 @@
 #include "platform/mirrored_console.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,7 +46,7 @@ struct FakeMonitor {
       if (message->type == MonitorMessageType::kBye) bye = true;
     }
   }
-  void Send(const std::string& bytesOut) { ASSERT_TRUE(SendAll(fd, bytesOut)); }
+  void Send(const std::string& bytesOut) const { ASSERT_TRUE(SendAll(fd, bytesOut)); }
 };
 
 struct Mirror {
@@ -59,7 +58,7 @@ struct Mirror {
     console = std::make_unique<MirroredConsole>(std::move(fake), directory);
   }
   // Attaches a new monitor through a socket pair.
-  std::unique_ptr<FakeMonitor> Attach() {
+  std::unique_ptr<FakeMonitor> Attach() const {
     int ends[2];
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
     auto monitor = std::make_unique<FakeMonitor>();

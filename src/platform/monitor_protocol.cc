@@ -143,7 +143,8 @@ bool ApplyChanges(std::string_view payload, ScreenImage& image) {
     if (count == 0 || !CursorFits(row, first) || first + count - 1 > ScreenBuffer::kColumns)
       return false;
     if (payload.size() - at < static_cast<size_t>(count) * kCellBytes) return false;
-    for (int i = 0; i < count; ++i, at += kCellBytes) changed.At(row, first + i) = CellAt(payload, at);
+    for (int i = 0; i < count; ++i, at += kCellBytes)
+      changed.At(row, first + i) = CellAt(payload, at);
   }
   changed.cursorRow = cursorRow;
   changed.cursorColumn = cursorColumn;

@@ -72,15 +72,16 @@ TEST_P(MonitorChanges, CarryOnlyTheChangedCellsAndApplyToTheSameScreen) {
   EXPECT_EQ(applied.cursorColumn, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MonitorChanges,
-    ::testing::Values(ChangeCase{"OneCell", {{1, 1}}, 1},
-                      ChangeCase{"LastCellOfTheScreen", {{25, 80}}, 1},
-                      ChangeCase{"ARowEnd", {{24, 79}, {24, 80}}, 1},
-                      ChangeCase{"OneGapJoined", {{5, 10}, {5, 12}}, 1},
-                      ChangeCase{"TwoGapsApart", {{5, 10}, {5, 13}}, 2},
-                      ChangeCase{"TwoRows", {{2, 80}, {3, 1}}, 2}),
-    [](const ::testing::TestParamInfo<ChangeCase>& one) { return one.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, MonitorChanges,
+                         ::testing::Values(ChangeCase{"OneCell", {{1, 1}}, 1},
+                                           ChangeCase{"LastCellOfTheScreen", {{25, 80}}, 1},
+                                           ChangeCase{"ARowEnd", {{24, 79}, {24, 80}}, 1},
+                                           ChangeCase{"OneGapJoined", {{5, 10}, {5, 12}}, 1},
+                                           ChangeCase{"TwoGapsApart", {{5, 10}, {5, 13}}, 2},
+                                           ChangeCase{"TwoRows", {{2, 80}, {3, 1}}, 2}),
+                         [](const ::testing::TestParamInfo<ChangeCase>& one) {
+                           return one.param.name;
+                         });
 
 TEST(MonitorProtocol, NoChangeGivesNothingButACursorMoveIsAChange) {
   ScreenImage shown = Blank();
@@ -95,12 +96,12 @@ TEST(MonitorProtocol, MalformedChangesLeaveTheImageAlone) {
   ScreenImage image = Blank();
   ScreenImage before = image;
   const std::string bad[] = {
-      std::string("\x01", 1),                           // no cursor column
-      std::string("\x00\x01", 2),                       // cursor row 0
-      std::string("\x01\x01\x1a\x01\x01", 5),           // run on row 26
-      std::string("\x01\x01\x01\x50\x02xyzxyz", 11),    // run past column 80
-      std::string("\x01\x01\x01\x01\x02xyz", 8),        // run shorter than its count
-      std::string("\x01\x01\x01\x01\x00", 5),           // empty run
+      std::string("\x01", 1),                         // no cursor column
+      std::string("\x00\x01", 2),                     // cursor row 0
+      std::string("\x01\x01\x1a\x01\x01", 5),         // run on row 26
+      std::string("\x01\x01\x01\x50\x02xyzxyz", 11),  // run past column 80
+      std::string("\x01\x01\x01\x01\x02xyz", 8),      // run shorter than its count
+      std::string("\x01\x01\x01\x01\x00", 5),         // empty run
   };
   for (const std::string& payload : bad) {
     EXPECT_FALSE(ApplyChanges(payload, image)) << ::testing::PrintToString(payload);

@@ -44,8 +44,7 @@ std::string MonitorDirectory() {
   return "/tmp/wmbls-" + std::to_string(geteuid());
 }
 
-std::string CheckMonitorDirectory(const std::string& directory, bool create,
-                                  bool rootMayUseAny) {
+std::string CheckMonitorDirectory(const std::string& directory, bool create, bool rootMayUseAny) {
   if (create && mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
     return "cannot make the monitor directory " + directory + ": " + std::strerror(errno);
   struct stat found {};

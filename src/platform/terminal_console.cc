@@ -22,7 +22,7 @@ class TerminalConsole : public Console {
   ~TerminalConsole() override { Restore(); }
 
   // Raw keyboard, alternate screen, blank.
-  bool Start() { return EnterRawTerminal(in_, out_); }
+  bool Start() const { return EnterRawTerminal(in_, out_); }
 
   std::string ReadKey() override {
     if (!inputOpen_) return {};

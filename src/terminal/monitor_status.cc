@@ -39,7 +39,8 @@ VisitStatus StatusOf(const Session& visit) {
   VisitStatus status;
   status.node = visit.nodeNumber;
   status.bbsUserName = visit.bbsUserName;
-  status.gameName = visit.stage == VisitStage::kStarting ? "" : TrimTrailingBlanks(PlainName(visit.callerName));
+  status.gameName =
+      visit.stage == VisitStage::kStarting ? "" : TrimTrailingBlanks(PlainName(visit.callerName));
   status.place = PlaceOf(visit);
   status.minutesLeft = visit.minutesLeft;
   status.secondsLeft = visit.secondsLeft;
