@@ -82,11 +82,13 @@ wait_for caller3 "Your Command? [SE*]:"
 walk() {
   walks=$(($(caller_count 1 "By the Sales Counter") + 150))
   walk_start=$(date +%s%N)
-  # One key at a time, so that the visit waits (and sends the monitors its
-  # screen) between them.
+  # One key at a time, paced, so that the visit waits (and sends the
+  # monitors its screen) between them.
   for walk in $(seq 150); do
     keys caller1 E
+    sleep 0.02
     keys caller1 R
+    sleep 0.02
   done
   wait_until "the caller did not walk 150 times" caller1 \
     sh -c "[ \$(grep -aoF 'By the Sales Counter' '$work/caller1.bytes' | wc -l) -ge $walks ]"
