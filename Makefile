@@ -6,7 +6,11 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh play-telnet clean
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cc,%,$(wildcard fuzz/*_fuzz.cc))
+
+.PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh play-telnet fuzz faults clean
 
 all: build
 
@@ -77,5 +81,28 @@ CHARSET ?=
 play-telnet: deps build
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" PORT=$(PORT) CHARSET=$(CHARSET) tools/play.sh telnet
 
+# Each fuzz target under libFuzzer (clang) for FUZZ_SECONDS seconds, from
+# its seed corpus in fuzz/corpus/; what it finds new stays in
+# $(FUZZ_BUILD)/corpus/, crashes in $(FUZZ_BUILD)/<target>-crash-*.
+# `make test` replays the seed corpora.
+$(FUZZ_BUILD)/build.ninja:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DWMBLS_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
+
+fuzz: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS:%=%_fuzzer)
+	@for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
+	  echo "fuzzing $$target for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_BUILD)/$${target}_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/$$target- \
+	    $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target || exit 1; \
+	done
+
+# The crash sweep: a whole visit in which the machine dies before each of
+# its writes in turn, with what each death left on the disk.
+faults: build
+	$(BUILD)/wmbls_tests --gtest_filter='CrashSweep.*'
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

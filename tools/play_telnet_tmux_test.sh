@@ -1,8 +1,10 @@
 #!/bin/sh
 # Calls `make play-telnet`'s front with Debian's telnet client on tmux
-# terminals: the title appears, a partial name typed with Enter is offered,
+# terminals: the title appears, a partial name typed with Enter is offered
+# and Backspace erases,
 # no byte of negotiation reaches either side, and a second caller at the
-# same time gets another node. Then a front that speaks UTF-8, called from
+# same time gets another node (where, being the same patient, Glitch turns
+# them away). Then a front that speaks UTF-8, called from
 # a UTF-8 terminal: the title's box and block characters are shown as
 # their glyphs. The demo host lives in a directory of its own (PLAY_DIR).
 # Usage: play_telnet_tmux_test.sh <build directory>
@@ -70,31 +72,32 @@ keys caller1 e
 wait_for caller1 "[BELTGR]:"
 keys caller1 b
 wait_for caller1 "Who are you shopping for? (full or partial name):"
-# Typed as a person types, a key at a time.
-for key in B a r n Enter; do
-  keys caller1 "$key"
-  sleep 0.2
-done
+# A slip mended with Backspace (the client sends DEL) and the name sent
+# with its Enter in one piece, as a fast typist or a paste sends it.
+keys caller1 B a r x BSpace n Enter
 wait_for caller1 "Do you mean Barnaby Fuzz (Y/N)?"
+on_screen caller1 "Barx" && fail "Backspace did not erase the slip" caller1
 on_screen caller1 "BarnBarn" && fail "the typed name was echoed twice (the client echoes too)" caller1
 
-# A second caller while the first is still in the shop: node 2.
+# A second caller while the first is still in the shop: node 2. Every node
+# of the demo calls in as the same patient, who is already inside on node 1:
+# Glitch turns the second visit away, and it leaves without writing.
 start caller2 "telnet localhost $port"
 wait_for caller2 "$prompt"
 node_busy 2 || fail "the second caller is not on node 2" caller2
-keys caller2 x
-wait_for caller2 "Your Command? [SE*]:"
+on_screen caller2 "on another node. One of you at a time, please." ||
+  fail "the same patient was let in on two nodes" caller2
 for side in caller1 caller2; do
   clean_screen "$side" || fail "negotiation or unreadable bytes on the screen of $side" "$side"
 done
 
-# Both leave: the first hangs up from the client, the second leaves.
+# Both leave: the second with a key, the first hangs up from the client.
+keys caller2 x
+wait_for caller2 "Connection closed by foreign host."
 keys caller1 C-]
 wait_for caller1 "telnet>"
 keys caller1 quit Enter
 wait_for caller1 "[exit 0]"
-keys caller2 '*'
-wait_for caller2 "Connection closed by foreign host."
 wait_until "node 1 stayed busy after its caller hung up" caller1 eval '! node_busy 1'
 wait_until "node 2 stayed busy after its caller left" caller2 eval '! node_busy 2'
 players=$(tr -c '[:print:]' '\n' <"$play/data/PLAYERS.DAT" | grep -c 'Tessa Tumble' || true)

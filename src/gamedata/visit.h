@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "gamedata/found_player.h"
@@ -25,6 +26,7 @@ struct Visit : Session {
   PlayerRecord callerPlayer;
   int16_t callerRecordNumber = 0;
   int16_t callerLevel = 0;
+  std::unique_ptr<HeldLock> insideLock;  // the caller's record, held for the visit
 
   // The shop.
   StuffTables stuff;

@@ -223,7 +223,9 @@ TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
   listing.run.disk->Remove(listing.host.dataDir + "NAMELIST.DAT");
   listing.run.RunRoutine([&visit] { ShowPatientListing(visit); });
   EXPECT_EQ(visit.localReport,
-            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
+            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
+                                      "cannot open " + listing.host.dataDir +
+                                          "NAMELIST.DAT: No such file or directory"}));
   EXPECT_EQ(listing.Sent().find("Cast of Crazies"), std::string::npos);
   // The way out saved the caller's record.
   EXPECT_EQ(ParsePlayerRecord(listing.host.PlayerBytes(1)).moneyOnHand, "777");

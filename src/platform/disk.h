@@ -17,6 +17,13 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A lock held for as long as this object lives (the system releases it
+// when the process ends, however it ends).
+class HeldLock {
+ public:
+  virtual ~HeldLock() = default;
+};
+
 class Disk {
  public:
   virtual ~Disk() = default;
@@ -26,7 +33,9 @@ class Disk {
   virtual std::string ReadAt(const std::string& path, int64_t offset, size_t count) = 0;
   // One positioned write of `data` at `offset`; creates a missing file.
   virtual void WriteAt(const std::string& path, int64_t offset, const std::string& data) = 0;
-  // One write at the end of the file; creates a missing file.
+  // Adds `data` at the end of the file, creating a missing file, under the
+  // exclusive lock of the file's lock file (its name + ".LCK"). All or
+  // nothing: an append that fails leaves the file exactly as it was.
   virtual void Append(const std::string& path, const std::string& data) = 0;
   // Creates the file or replaces it atomically with `data`.
   virtual void Replace(const std::string& path, const std::string& data) = 0;
@@ -36,18 +45,29 @@ class Disk {
   // Creates the file empty when it is missing.
   virtual void Touch(const std::string& path) = 0;
 
-  // Operations under an exclusive lock on the file, for files that several
-  // nodes append to while one reads and then removes what it has read.
+  // Operations under the same lock, for files that several nodes append to
+  // while one reads and then removes what it has read. AppendLocked is
+  // Append.
   virtual void AppendLocked(const std::string& path, const std::string& data) = 0;
   virtual std::string ReadLocked(const std::string& path) = 0;
   // Removes the first `count` bytes; the file goes when nothing is left.
   virtual void DropPrefixLocked(const std::string& path, size_t count) = 0;
+
+  // An exclusive lock on the lock file `path` (created empty when missing,
+  // never removed), or nothing when another process holds it.
+  virtual std::unique_ptr<HeldLock> TryLock(const std::string& path) = 0;
 };
 
 // The real disk. Relative paths are taken from `currentDirectory` (the host
 // game's directory). "\" and "/" both separate directories, and each name is
 // found without regard to the case of the letters a to z.
+// Every write is closed and checked; appends and replacements are flushed
+// to the disk before they count as done.
 std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory);
+
+class FileSync;
+// The same, flushing and closing through `sync` (for tests that fail them).
+std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory, FileSync& sync);
 
 // The Linux path that a DOS-style name resolves to under `currentDirectory`.
 std::string ResolvePath(const std::string& currentDirectory, const std::string& dosPath);

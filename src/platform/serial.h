@@ -18,7 +18,15 @@ class SerialKit {
   virtual void OpenPort(int port, int& irq, int dataBits, int parity, int stopBits, int32_t speed,
                         int flowControl, int useFossil) = 0;
   virtual void ClosePort() = 0;
+  // Sends all of `bytes`, waiting while the line holds them back; bytes for
+  // a line found dead are dropped.
   virtual void SendString(std::string_view bytes) = 0;
+  // Sends what the line takes now, without waiting: the count sent. A line
+  // that takes nothing returns 0 (CarrierLost tells a dead one).
+  virtual size_t SendAvailable(std::string_view bytes) {
+    SendString(bytes);
+    return bytes.size();
+  }
   virtual bool CharWaiting() = 0;
   virtual uint8_t ReadChar() = 0;
   virtual bool CarrierLost() = 0;
@@ -29,6 +37,9 @@ class SerialKit {
   virtual std::string SettingProblem() const { return {}; }
   // A descriptor that becomes readable when a byte arrives, or -1.
   virtual int InputFd() const { return -1; }
+  // A descriptor that becomes writable when the line takes bytes again, or
+  // -1 when sending never waits.
+  virtual int OutputFd() const { return -1; }
 };
 
 // The kit over the line the process environment names (see serial_device.h).

@@ -1,6 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/file_lock.h"
+#include "platform/file_sync.h"
 
 namespace wmbls {
 namespace {
@@ -49,20 +51,43 @@ std::string MatchEntry(const std::string& directory, const std::string& name) {
   throw FileError(what + " " + path + ": " + std::strerror(errno));
 }
 
-// Closes a descriptor when it goes out of scope.
+// Closes a descriptor when it goes out of scope. A writer closes it itself
+// with Close, which reports what close finds (on a network file system the
+// write's own error may come only then).
 class Fd {
  public:
-  explicit Fd(int fd) : fd_(fd) {}
+  explicit Fd(int fd, FileSync& sync = SystemFileSync()) : fd_(fd), sync_(sync) {}
   ~Fd() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) sync_.Close(fd_);
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+  void Flush(const std::string& path) {
+    if (sync_.Flush(fd_) != 0) Fail("cannot write", path);
+  }
+  void Close(const std::string& path) {
+    int fd = fd_;
+    fd_ = -1;
+    if (sync_.Close(fd) != 0) Fail("cannot write", path);
+  }
 
  private:
   int fd_;
+  FileSync& sync_;
 };
+
+// Makes a change of the directory's entries (a rename, a removal) last.
+// File systems that cannot flush a directory say so with EINVAL.
+void FlushDirectory(FileSync& sync, const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  Fd fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), sync);
+  if (!fd.open()) Fail("cannot open", directory);
+  if (sync.Flush(fd.get()) != 0 && errno != EINVAL) Fail("cannot write", directory);
+  fd.Close(directory);
+}
 
 void WriteAll(int fd, const std::string& data, const std::string& path) {
   size_t done = 0;
@@ -111,46 +136,78 @@ std::string ReadAll(int fd, const std::string& path) {
   return data;
 }
 
-// Opens `path` and takes an exclusive lock on it, opening again when the
-// file was removed or replaced while we waited for the lock.
-int OpenLocked(const std::string& path) {
-  for (;;) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) Fail("cannot open", path);
-    while (flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        close(fd);
-        Fail("cannot lock", path);
-      }
-    }
-    struct stat held {};
-    struct stat named {};
-    if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-        held.st_dev == named.st_dev) {
-      return fd;
-    }
-    close(fd);
+// Appends `data` whole or not at all: when a write fails part way (a full
+// disk takes some bytes and then refuses), the file is cut back to the
+// length it had, so no torn line is left for the next writer to glue to.
+// The data is on the disk before the append counts as done.
+void AppendWhole(FileSync& sync, const std::string& path, const std::string& data) {
+  Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644), sync);
+  if (!fd.open()) Fail("cannot open", path);
+  struct stat before {};
+  if (fstat(fd.get(), &before) != 0) Fail("cannot examine", path);
+  try {
+    WriteAll(fd.get(), data, path);
+    fd.Flush(path);
+    fd.Close(path);
+  } catch (const FileError&) {
+    // Should this fail too, the torn tail stays; the reader of a delivery
+    // file reads on past it.
+    int cut =
+        fd.open() ? ftruncate(fd.get(), before.st_size) : truncate(path.c_str(), before.st_size);
+    static_cast<void>(cut);
+    throw;
   }
 }
 
-void ReplaceFile(const std::string& path, const std::string& data) {
-  std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  {
-    Fd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.get() < 0) Fail("cannot create", temporary);
-    WriteAll(fd.get(), data, temporary);
+constexpr const char* kTemporaryMark = ".tmp-";
+
+// Removes what is left of earlier replacements of `path` by processes that
+// no longer run (killed while writing, say): "<name>.tmp-<pid>" beside it.
+void RemoveStaleTemporaries(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + kTemporaryMark;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t owner = static_cast<pid_t>(std::stol(digits));
+    if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH)
+      unlink((directory + name).c_str());
   }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    int saved = errno;
+  closedir(dir);
+}
+
+// Writes `data` to a temporary file beside `path` and renames it over
+// `path`: the new file is on the disk before it takes the old one's place,
+// and the rename is made to last. On every failure the temporary file is
+// removed again.
+void ReplaceFile(FileSync& sync, const std::string& path, const std::string& data) {
+  RemoveStaleTemporaries(path);
+  std::string temporary = path + kTemporaryMark + std::to_string(getpid());
+  try {
+    {
+      Fd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), sync);
+      if (!fd.open()) Fail("cannot create", temporary);
+      WriteAll(fd.get(), data, temporary);
+      fd.Flush(temporary);
+      fd.Close(temporary);
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) Fail("cannot replace", path);
+    FlushDirectory(sync, path);
+  } catch (const FileError&) {
     unlink(temporary.c_str());
-    errno = saved;
-    Fail("cannot replace", path);
+    throw;
   }
 }
 
 class SystemDisk : public Disk {
  public:
-  explicit SystemDisk(std::string currentDirectory) : current_(std::move(currentDirectory)) {}
+  SystemDisk(std::string currentDirectory, FileSync& sync)
+      : current_(std::move(currentDirectory)), sync_(sync) {}
 
   std::string ReadFile(const std::string& path) override {
     std::string real = Real(path);
@@ -181,20 +238,20 @@ class SystemDisk : public Disk {
 
   void WriteAt(const std::string& path, int64_t offset, const std::string& data) override {
     std::string real = Real(path);
-    Fd fd(open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.get() < 0) Fail("cannot open", real);
+    Fd fd(open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), sync_);
+    if (!fd.open()) Fail("cannot open", real);
     PositionedWrite(fd.get(), data, offset, real);
+    fd.Close(real);
   }
 
+  // Every file the module appends to is shared with other nodes.
   void Append(const std::string& path, const std::string& data) override {
-    std::string real = Real(path);
-    Fd fd(open(real.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-    if (fd.get() < 0) Fail("cannot open", real);
-    WriteAll(fd.get(), data, real);
+    FileLock lock(LockFor(path), Real(path));
+    AppendWhole(sync_, Real(path), data);
   }
 
   void Replace(const std::string& path, const std::string& data) override {
-    ReplaceFile(Real(path), data);
+    ReplaceFile(sync_, Real(path), data);
   }
 
   void Remove(const std::string& path) override {
@@ -205,6 +262,7 @@ class SystemDisk : public Disk {
   void Rename(const std::string& from, const std::string& to) override {
     std::string realFrom = Real(from), realTo = Real(to);
     if (rename(realFrom.c_str(), realTo.c_str()) != 0) Fail("cannot rename", realFrom);
+    FlushDirectory(sync_, realTo);
   }
 
   bool Exists(const std::string& path) override {
@@ -214,31 +272,38 @@ class SystemDisk : public Disk {
 
   void Touch(const std::string& path) override {
     std::string real = Real(path);
-    Fd fd(open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.get() < 0) Fail("cannot create", real);
+    Fd fd(open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), sync_);
+    if (!fd.open()) Fail("cannot create", real);
+    fd.Close(real);
   }
 
   void AppendLocked(const std::string& path, const std::string& data) override {
-    std::string real = Real(path);
-    Fd fd(OpenLocked(real));
-    if (lseek(fd.get(), 0, SEEK_END) < 0) Fail("cannot seek", real);
-    WriteAll(fd.get(), data, real);
+    Append(path, data);
   }
 
   std::string ReadLocked(const std::string& path) override {
+    FileLock lock(LockFor(path), Real(path));
     std::string real = Real(path);
-    Fd fd(OpenLocked(real));
+    Fd fd(open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (fd.get() < 0) Fail("cannot open", real);
     return ReadAll(fd.get(), real);
   }
 
+  std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
+    return FileLock::TryTake(Real(path));
+  }
+
+  // Writers open the file by name only once they hold the lock file's lock,
+  // so the rest may take the file's place by a rename.
   void DropPrefixLocked(const std::string& path, size_t count) override {
+    FileLock lock(LockFor(path), Real(path));
     std::string real = Real(path);
-    Fd fd(OpenLocked(real));
-    std::string data = ReadAll(fd.get(), real);
+    std::string data = ReadFile(path);
     if (count >= data.size()) {
       if (unlink(real.c_str()) != 0) Fail("cannot remove", real);
+      FlushDirectory(sync_, real);
     } else {
-      ReplaceFile(real, data.substr(count));
+      ReplaceFile(sync_, real, data.substr(count));
     }
   }
 
@@ -253,7 +318,9 @@ class SystemDisk : public Disk {
     }
     return ResolvePath(current_, path);
   }
+  std::string LockFor(const std::string& path) const { return Real(LockFileName(path)); }
   std::string current_;
+  FileSync& sync_;
 };
 
 }  // namespace
@@ -288,7 +355,19 @@ std::string ResolvePath(const std::string& currentDirectory, const std::string& 
 }
 
 std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory) {
-  return std::make_unique<SystemDisk>(currentDirectory);
+  return MakeSystemDisk(currentDirectory, SystemFileSync());
+}
+
+std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory, FileSync& sync) {
+  return std::make_unique<SystemDisk>(currentDirectory, sync);
+}
+
+int FileSync::Flush(int fd) { return fsync(fd); }
+int FileSync::Close(int fd) { return close(fd); }
+
+FileSync& SystemFileSync() {
+  static FileSync sync;
+  return sync;
 }
 
 }  // namespace wmbls

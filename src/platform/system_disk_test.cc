@@ -1,7 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/disk.h"
 #include "testing/host_fixture.h"
@@ -78,6 +87,189 @@ TEST(SystemDisk, WritesRecordsAtTheirOffsetAndDropsReadPrefixes) {
   EXPECT_EQ(disk->ReadLocked("F.1"), "two\r\n");
   disk->DropPrefixLocked("F.1", 5);
   EXPECT_FALSE(disk->Exists("F.1"));
+}
+
+// Files may grow to `limit` bytes only, while it lives: a write that
+// crosses the limit writes what fits and the next one fails, as on a disk
+// that fills part way through an append.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST(SystemDisk, AnAppendThatFailsPartWayLeavesTheFileAsItWas) {
+  TempDir dir;
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+  const std::string before = "2\r\nAlice\r\n1\r\n2\r\nA rose\r\n";
+  disk->Append("FLIRT.7", before);
+  for (auto append : {&Disk::Append, &Disk::AppendLocked}) {
+    {
+      FileSizeLimit limit(before.size() + 10);
+      EXPECT_THROW((disk.get()->*append)("FLIRT.7", std::string(100, 'x')), FileError);
+    }
+    EXPECT_EQ(disk->ReadFile("FLIRT.7"), before);
+  }
+  disk->Append("FLIRT.7", "next");
+  EXPECT_EQ(disk->ReadFile("FLIRT.7"), before + "next");
+}
+
+// A lock on the lock file as another node's process takes it.
+class OtherNodesLock {
+ public:
+  explicit OtherNodesLock(const std::string& path)
+      : fd_(open(path.c_str(), O_RDWR | O_CREAT, 0644)) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &whole), 0) << path;
+  }
+  ~OtherNodesLock() { Release(); }
+  void Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST(SystemDisk, AppendsWaitForTheLockFileBesideTheFile) {
+  TempDir dir;
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+  for (const std::string name : {"FLIRT.7", "MAIL.3", "NEWS.TXT"}) {
+    OtherNodesLock other(dir.path() + name + ".LCK");
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+      disk->Append(name, "line\r\n");
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(done) << name;
+    EXPECT_FALSE(fs::exists(dir.path() + name)) << name;
+    other.Release();
+    writer.join();
+    EXPECT_EQ(disk->ReadFile(name), "line\r\n");
+    // The lock file stays, empty, for the next writer.
+    EXPECT_EQ(fs::file_size(dir.path() + name + ".LCK"), 0u) << name;
+  }
+}
+
+TEST(SystemDisk, TheReaderOfADeliveryFileTakesTheSameLock) {
+  TempDir dir;
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+  disk->Append("FLIRT.7", "one\r\n");
+  OtherNodesLock other(dir.path() + "FLIRT.7.LCK");
+  std::atomic<bool> done = false;
+  std::thread reader([&] {
+    disk->DropPrefixLocked("FLIRT.7", 5);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(done);
+  other.Release();
+  reader.join();
+  EXPECT_FALSE(disk->Exists("FLIRT.7"));
+  EXPECT_TRUE(fs::exists(dir.path() + "FLIRT.7.LCK"));
+}
+
+// The names in `dir` that hold ".tmp-".
+std::vector<std::string> Temporaries(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.find(".tmp-") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+TEST(SystemDisk, AReplacementThatCannotBeWrittenLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+  for (const std::string name : {"TimeLeft.1", "IGM.TMP"}) {
+    disk->Replace(name, "old");
+    {
+      FileSizeLimit limit(10);
+      EXPECT_THROW(disk->Replace(name, std::string(100, 'x')), FileError) << name;
+    }
+    EXPECT_EQ(disk->ReadFile(name), "old");
+  }
+  EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{});
+}
+
+// A process id that no process has any more.
+pid_t DeadProcess() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(SystemDisk, AReplacementRemovesWhatDeadProcessesLeftOfEarlierOnes) {
+  TempDir dir;
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+  const std::string dead = "TimeLeft.1.tmp-" + std::to_string(DeadProcess());
+  const std::string alive = "TimeLeft.1.tmp-" + std::to_string(getppid());
+  const std::string otherFile = "TimeLeft.2.tmp-" + std::to_string(DeadProcess());
+  for (const std::string& name : {dead, alive, otherFile}) std::ofstream(dir.path() + name) << "x";
+
+  disk->Replace("TimeLeft.1", " 5 \r\n 0 \r\n");
+
+  EXPECT_FALSE(fs::exists(dir.path() + dead));
+  // A process that still runs may be writing its own; another file's are
+  // left to that file's next replacement.
+  EXPECT_TRUE(fs::exists(dir.path() + alive));
+  EXPECT_TRUE(fs::exists(dir.path() + otherFile));
+}
+
+// Several nodes append to one delivery file while its owner's node reads
+// and empties it: every record is read exactly once or is still there.
+TEST(SystemDisk, NodesAppendingWhileTheOwnerEmptiesTheFileLoseNoRecord) {
+  TempDir dir;
+  constexpr int kNodes = 4, kRecords = 200;
+  std::atomic<int> writersLeft = kNodes;
+  std::vector<std::thread> nodes;
+  nodes.reserve(kNodes);
+  for (int node = 0; node < kNodes; ++node) {
+    nodes.emplace_back([&, node] {
+      std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+      for (int r = 0; r < kRecords; ++r)
+        disk->Append("FLIRT.7", std::to_string(node) + ":" + std::to_string(r) + "\r\n");
+      --writersLeft;
+    });
+  }
+  std::unique_ptr<Disk> owner = MakeSystemDisk(dir.path());
+  std::string seen;
+  while (writersLeft > 0) {
+    std::string snapshot = owner->ReadLocked("FLIRT.7");
+    seen += snapshot;
+    owner->DropPrefixLocked("FLIRT.7", snapshot.size());
+  }
+  for (std::thread& node : nodes) node.join();
+  seen += owner->ReadLocked("FLIRT.7");
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < seen.size();) {
+    size_t end = seen.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a torn line";
+    lines.push_back(seen.substr(at, end - at));
+    at = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines.size(), static_cast<size_t>(kNodes * kRecords));
+  EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end());
 }
 
 }  // namespace

@@ -148,12 +148,45 @@ class TtySerialKit : public SerialKit {
     RestoreLineNow();
     if (owned_) close(in_);
     in_ = out_ = -1;
+    pendingOut_.clear();
+    firstByteSent_ = false;
     input_.clear();
     inputStart_ = 0;
     hungUp_ = false;
   }
 
   void SendString(std::string_view bytes) override { WriteRaw(codec_.Outgoing(bytes)); }
+
+  // Codes each byte on its own (the coding is byte by byte), so that what
+  // the line took can be counted in the module's bytes. A byte whose coding
+  // the line took only in part is counted once the rest has gone, at the
+  // start of the next call, which begins with that same byte.
+  size_t SendAvailable(std::string_view bytes) override {
+    if (out_ < 0 || hungUp_) return bytes.size();  // nobody to send to: dropped
+    size_t taken = 0;
+    if (firstByteSent_) {
+      firstByteSent_ = false;
+      taken = 1;
+    } else if (!pendingOut_.empty()) {
+      size_t n = WriteSome(pendingOut_);
+      pendingOut_.erase(0, n);
+      if (!pendingOut_.empty()) return hungUp_ ? bytes.size() : 0;
+      taken = 1;
+    }
+    if (taken >= bytes.size()) return bytes.size();
+    std::string coded = codec_.Outgoing(bytes.substr(taken));
+    size_t written = WriteSome(coded);
+    if (hungUp_) return bytes.size();
+    for (size_t at = 0; taken < bytes.size(); ++taken) {
+      size_t length = codec_.Outgoing(bytes.substr(taken, 1)).size();
+      if (at + length > written) {
+        if (at < written) pendingOut_ = coded.substr(written, at + length - written);
+        break;
+      }
+      at += length;
+    }
+    return taken;
+  }
 
   bool CharWaiting() override {
     if (in_ < 0) return false;
@@ -202,11 +235,35 @@ class TtySerialKit : public SerialKit {
   // After a hang-up the descriptor would stay readable for ever; the
   // callers' carrier tests end the visit without it.
   int InputFd() const override { return in_ >= 0 && !hungUp_ ? in_ : -1; }
+  int OutputFd() const override { return out_ >= 0 && !hungUp_ ? out_ : -1; }
 
  private:
-  // Bytes as the line carries them, the telnet answers among them.
-  void WriteRaw(std::string_view bytes) {
+  // What the line takes of `bytes` now, without waiting; a line found hung
+  // up is marked so.
+  size_t WriteSome(std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size() && !hungUp_) {
+      ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        break;
+      } else {
+        hungUp_ = true;  // EIO and the like: the line was hung up
+      }
+    }
+    return done;
+  }
+
+  // Bytes as the line carries them, the telnet answers among them. The rest
+  // of a byte that SendAvailable left part sent goes first.
+  void WriteRaw(std::string_view data) {
     if (out_ < 0 || hungUp_) return;
+    std::string bytes = pendingOut_ + std::string(data);
+    if (!pendingOut_.empty()) firstByteSent_ = true;
+    pendingOut_.clear();
     size_t done = 0;
     while (done < bytes.size()) {
       ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
@@ -307,6 +364,8 @@ class TtySerialKit : public SerialKit {
   LineCodec codec_{false, false};
   bool modemLines_ = false;
   bool hungUp_ = false;
+  std::string pendingOut_;      // the rest of a byte's coding the line took in part
+  bool firstByteSent_ = false;  // that rest has gone since, by WriteRaw
   int watch_ = 0;
   std::string input_;
   size_t inputStart_ = 0;

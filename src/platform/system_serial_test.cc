@@ -378,5 +378,23 @@ TEST(SystemSerial, StopRequestEndsAHold) {
   for (int signal : {SIGHUP, SIGTERM, SIGINT}) std::signal(signal, SIG_DFL);
 }
 
+// A caller who never reads: the line takes what its buffer holds and then
+// nothing, at once, and its descriptor says when it takes bytes again.
+TEST(SystemSerial, ALineThatIsNotReadTakesWhatItCanWithoutWaiting) {
+  PtyPair pty;
+  std::unique_ptr<SerialKit> kit = KitOn(pty.slavePath());
+  Open(*kit);
+  const std::string block(4096, 'x');
+  size_t taken = 0, last = block.size();
+  auto start = Clock::now();
+  for (int i = 0; i < 10000 && last > 0; ++i) taken += last = kit->SendAvailable(block);
+  EXPECT_EQ(last, 0u);  // full: nothing more taken, and no wait for it
+  EXPECT_LT(SecondsSince(start), 2.0);
+  EXPECT_FALSE(kit->CarrierLost());
+  // The caller reads: the line takes bytes again.
+  EXPECT_GT(pty.Received(taken, 5.0).size(), 0u);
+  EXPECT_GT(kit->SendAvailable("y"), 0u);
+}
+
 }  // namespace
 }  // namespace wmbls

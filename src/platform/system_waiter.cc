@@ -38,6 +38,16 @@ class SystemWaiter : public Waiter {
     poll(fds, count, timeout);
   }
 
+  void WaitUntilWritable(double deadline) override {
+    console_.Refresh();
+    double remaining = deadline - clock_.Monotonic();
+    if (remaining <= 0 || StopRequested() || serial_.CarrierLost()) return;
+    pollfd fds[1];
+    nfds_t count = 0;
+    if (serial_.OutputFd() >= 0) fds[count++] = pollfd{serial_.OutputFd(), POLLOUT, 0};
+    poll(fds, count, static_cast<int>(std::ceil(remaining * 1000.0)));
+  }
+
  private:
   Clock& clock_;
   Console& console_;

@@ -80,7 +80,9 @@ TEST_F(ExitPaths, TheTimeRunningOutDuringAnErrorReportLeavesTheNormalWay) {
   double start = run.world.clock.Monotonic();
   run.Run();
   EXPECT_EQ(run.visit.localReport,
-            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
+            (std::vector<std::string>{
+                "Error Encountered:", "Possible: Unknown.",
+                "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory"}));
   EXPECT_EQ(TimeLeft(), " 0 \r\n 59 \r\n");
   EXPECT_EQ(InsideMarker(), ' ');
   EXPECT_EQ(run.world.serial.closeCount, 1);
@@ -125,6 +127,9 @@ struct ErrorCase {
   const char* name;
   std::function<void(HostFixture&)> breakHost;
   std::vector<std::string> report;
+  // The error below the report; "/x" stands for "cannot open <the
+  // fixture's directory>x".
+  std::string cause;
   bool screenCleared;
   int portCloses;  // the port, once open, is handed back on every path
 };
@@ -141,7 +146,11 @@ TEST_P(ErrorReports, ReportLocallyAndWriteNothing) {
   VisitRun run(host);
   double start = run.world.clock.Monotonic();
   run.Run();
-  EXPECT_EQ(run.visit.localReport, c.report);
+  std::vector<std::string> report = c.report;
+  report.push_back(c.cause.find(": ") == std::string::npos || c.cause[0] != '/'
+                       ? c.cause
+                       : "cannot open " + host.RootDir() + c.cause.substr(1));
+  EXPECT_EQ(run.visit.localReport, report);
   EXPECT_EQ(Players(), players);
   EXPECT_TRUE(run.recorder.writes.empty());
   if (!timeLeft.empty()) {
@@ -164,33 +173,39 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"StuffMissing",
                   [](HostFixture& h) { std::remove((h.dataDir + "STUFF.DAT").c_str()); },
                   {"Error Encountered:", "Possible: STUFF.DAT is i/c."},
+                  "/data/Stuff.Dat: No such file or directory",
                   true,
                   1},
         ErrorCase{"StuffShort",
                   [](HostFixture& h) { h.Write(h.dataDir + "STUFF.DAT", "a,b,c\r\n"); },
                   {"Error Encountered:", "Possible: STUFF.DAT is i/c."},
+                  "Input past end of file",
                   true,
                   1},
         ErrorCase{
             "TimeLeftMissing",
             [](HostFixture& h) { std::remove((h.hostDir + "TimeLeft.0").c_str()); },
             {"Error Encountered:", "Possible: DATA directory not found... please run Install."},
+            "/host/TimeLeft.0: No such file or directory",
             false,
             1},
         ErrorCase{
             "ModemFileShort",
             [](HostFixture& h) { h.Write(h.hostDir + "MODEM.CFG", "Bob\r\n1\r\n"); },
             {"Error Encountered:", "Possible: DATA directory not found... please run Install."},
+            "Input past end of file",
             false,
             0},
         ErrorCase{"HostConfigMissing",
                   [](HostFixture& h) { std::remove((h.hostDir + "QUORVEX.CFG").c_str()); },
                   {"Error Encountered:", "Possible: EL.CFG:"},
+                  "/host/QUORVEX.CFG: No such file or directory",
                   false,
                   0},
         ErrorCase{"NameListMissing",
                   [](HostFixture& h) { std::remove((h.dataDir + "NAMELIST.DAT").c_str()); },
                   {"No Name Found", "Possible: Unknown."},
+                  "/data/NAMELIST.DAT: No such file or directory",
                   false,
                   1},
         ErrorCase{"NameListLineWithoutTilde",
@@ -198,11 +213,13 @@ INSTANTIATE_TEST_SUITE_P(
                     h.WriteNameList({"", "Bob Jones~Bobby"});
                   },
                   {"No Name Found", "Possible: Unknown."},
+                  "name list line without a tilde",
                   false,
                   1},
         ErrorCase{"NoPlayerRecord",
                   [](HostFixture& h) { h.WriteNameList({"Bob Jones~Robert"}); },
                   {"Error Encountered:", "Possible: Unknown."},
+                  "no player record for Robert",
                   false,
                   1}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return param.param.name; });
@@ -212,7 +229,9 @@ TEST_F(ExitPaths, AnErrorAfterLoadingSavesTheRecordThroughTheMainHandler) {
   VisitRun run(host);
   run.Run();
   EXPECT_EQ(run.visit.localReport,
-            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
+            (std::vector<std::string>{
+                "Error Encountered:", "Possible: Unknown.",
+                "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory"}));
   EXPECT_EQ(InsideMarker(), ' ');
 }
 
@@ -224,8 +243,11 @@ TEST_F(ExitPaths, AnErrorWhileSavingReachesTheFatalHandler) {
   double start = run.world.clock.Monotonic();
   run.Run();
   EXPECT_EQ(run.visit.localReport,
-            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
-                                      "Sysop: Fatal Error encountered!"}));
+            (std::vector<std::string>{
+                "Error Encountered:", "Possible: Unknown.",
+                "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory",
+                "Sysop: Fatal Error encountered!",
+                "write refused: WriteAt " + host.dataDir + "PLAYERS.DAT@0+240"}));
   EXPECT_EQ(InsideMarker(), '+');  // the marker stays: the record was not saved
   EXPECT_GE(run.world.clock.Monotonic() - start, 5.0);
   EXPECT_EQ(run.world.serial.closeCount, 1);
@@ -243,8 +265,11 @@ TEST_F(ExitPaths, ATimeLeftFileThatCannotBeWrittenStillSavesTheRecord) {
       .Caller("x")
       .Caller("*");
   run.Run();
-  EXPECT_EQ(run.visit.localReport,
-            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
+  // Below the step, what failed: the time-left file, not the step's guess.
+  EXPECT_EQ(
+      run.visit.localReport,
+      (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
+                                "cannot replace " + host.hostDir + "TimeLeft.0: Is a directory"}));
   EXPECT_EQ(InsideMarker(), ' ');
   EXPECT_EQ(run.world.serial.closeCount, 1);
 }

@@ -33,11 +33,18 @@ void ExitVisit(Visit& visit) {
 
 namespace {
 
+// Below the step in force, what actually failed ("cannot write ...: No
+// space left on device"), so the sysop need not guess from the step.
+void WriteCause(Visit& visit) {
+  if (!visit.lastError.empty()) WriteLocalLine(visit, visit.lastError);
+}
+
 // The end of the main handler, shared with NoNameHandler: what the error
-// was likely about, a pause, the common exit.
+// was likely about, the error itself, a pause, the common exit.
 [[noreturn]] void ReportContextAndExit(Visit& visit) {
   InstallHandler(visit, ErrorHandler::kFatal);
   WriteLocalLine(visit, "Possible: " + visit.errorContext);
+  WriteCause(visit);
   WaitSeconds(visit, 2);
   ExitVisit(visit);
 }
@@ -60,6 +67,7 @@ void StuffErrorHandler(Visit& visit) {
   visit.io.console.Screen().ClearWindow();
   WriteLocalLine(visit, "Error Encountered:");
   WriteLocalLine(visit, "Possible: " + visit.errorContext);
+  WriteCause(visit);
   WaitSeconds(visit, 2);
   if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
   EndProgram(visit);
@@ -67,6 +75,7 @@ void StuffErrorHandler(Visit& visit) {
 
 void FatalErrorHandler(Visit& visit) {
   WriteLocalLine(visit, "Sysop: Fatal Error encountered!");
+  WriteCause(visit);
   WaitSeconds(visit, 3);
   if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
   EndProgram(visit);

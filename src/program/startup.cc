@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/text.h"
+#include "gamedata/inside_lock.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
@@ -27,6 +28,18 @@ const char* const kNodeMessage[] = {
     "      QUORVEX N1, QUORVEX N2, QUORVEX N3, QUORVEX N18 and",
     "      so on.  Read the .docs for info on setting this up.",
 };
+
+// The caller's record is held by a visit on another node: the caller is
+// told so, and this visit leaves without writing anything.
+[[noreturn]] void TurnAwaySecondVisit(Visit& visit) {
+  const std::string crlf(kCrLf);
+  ShowText(visit, crlf + "`9Glitch squints at you, then at the door. `6'Funny... you're already" +
+                      crlf + "`6 in here, on another node. One of you at a time, please.'" + crlf +
+                      crlf);
+  WriteLocalLine(visit, "Sysop: " + visit.callerName + " is already inside on another node.");
+  PressAnyKey(visit);
+  ExitVisit(visit);
+}
 
 [[noreturn]] void ShowNodeMessage(Visit& visit) {
   ScreenBuffer& screen = visit.io.console.Screen();
@@ -108,6 +121,7 @@ void StartVisit(Visit& visit) {
   if (visit.callerName.empty()) ExitVisit(visit);
   std::optional<FoundPlayer> caller = FindPlayer(visit, visit.callerName);
   if (!caller) RaiseError("no player record for " + visit.callerName);
+  if (!HoldCallersRecord(visit, caller->recordNumber)) TurnAwaySecondVisit(visit);
   TakeCallerCopy(visit, *caller);
   NormaliseShopMarkers(visit);
   visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";

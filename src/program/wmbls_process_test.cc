@@ -701,8 +701,9 @@ TEST(WmblsProcess, WholeRemoteVisitFromTheTitleToTheElevator) {
   // since the stats screen; nothing else changed.
   EXPECT_EQ(host.PlayerBytes(1), caller.AsSaved(' ', "B", "C"));
   EXPECT_EQ(host.Read(host.dataDir + "PLAYERS.DAT").substr(240), otherRecords);
-  EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))),
-            (std::vector<std::string>{"data/PLAYERS.DAT", "host/TimeLeft.0"}));
+  EXPECT_EQ(
+      ChangedFiles(before, FilesUnder(RootOf(host))),
+      (std::vector<std::string>{"data/PLAYERS.DAT", "host/TimeLeft.0", "module/INSIDE.1.LCK"}));
 }
 
 TEST(WmblsProcess, CarrierLostAtTheCommandPromptSavesTheRecordButNotTheTime) {
@@ -726,7 +727,7 @@ TEST(WmblsProcess, CarrierLostAtTheCommandPromptSavesTheRecordButNotTheTime) {
   EXPECT_EQ(host.PlayerBytes(1), caller.AsSaved(' ', "b", "c"));
   EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "25\r\n0\r\n");
   EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))),
-            std::vector<std::string>{"data/PLAYERS.DAT"});
+            (std::vector<std::string>{"data/PLAYERS.DAT", "module/INSIDE.1.LCK"}));
 }
 
 TEST(WmblsProcess, TimeRunningOutAtTheTitleLeavesTheNormalWay) {
@@ -749,8 +750,9 @@ TEST(WmblsProcess, TimeRunningOutAtTheTitleLeavesTheNormalWay) {
   std::string timeLeft = host.Read(host.hostDir + "TimeLeft.0");
   EXPECT_TRUE(timeLeft == " 0 \r\n 59 \r\n" || timeLeft == " 0 \r\n 58 \r\n") << Escaped(timeLeft);
   EXPECT_EQ(host.PlayerBytes(1), caller.AsSaved(' ', "b", "c"));
-  EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))),
-            (std::vector<std::string>{"data/PLAYERS.DAT", "host/TimeLeft.0"}));
+  EXPECT_EQ(
+      ChangedFiles(before, FilesUnder(RootOf(host))),
+      (std::vector<std::string>{"data/PLAYERS.DAT", "host/TimeLeft.0", "module/INSIDE.1.LCK"}));
 }
 
 TEST(WmblsProcess, CallerWithoutAGameNameIsSentBackWithoutAWord) {
@@ -777,7 +779,9 @@ TEST(WmblsProcess, MissingTimeLeftFileIsReportedToTheSysopOnly) {
   ASSERT_TRUE(EndedWell(status)) << status << module.errors();
   EXPECT_GE(Since(start), 1.9);  // the report stands for two seconds
   EXPECT_EQ(module.errors(),
-            "Error Encountered:\nPossible: DATA directory not found... please run Install.\n");
+            "Error Encountered:\nPossible: DATA directory not found... please run Install.\n"
+            "cannot open " +
+                host.hostDir + "TimeLeft.0: No such file or directory\n");
   EXPECT_EQ(module.caller(), "");
   EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))), std::vector<std::string>{});
 }

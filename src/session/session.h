@@ -59,8 +59,9 @@ struct SerialSettings {
   int16_t useFossil = 0;
 };
 
-// What the output path remembers between texts: the last attributes sent
-// to the caller and the colour the local screen writes in.
+// What the output path remembers between texts, kept for the whole visit:
+// the last intensity and colours sent (as the local screen's interpreter,
+// LocalAnsiWriter, read them) and the colour the local screen writes in.
 struct ColourMemory {
   int16_t lastIntensity = -1;
   int16_t lastForegroundCode = -1;
@@ -107,6 +108,7 @@ struct Session {
 
   // The output path.
   ColourMemory colours;
+  bool lineStalled = false;  // the visit is ending on a line that takes nothing
 
   // Timer and errors.
   VisitTimer timer;

@@ -86,7 +86,7 @@ TEST_P(DamagedSetupFiles, InstallAndUninstallEndByThemselvesAndKeepTheOtherLines
     if (target.good == &kList) {
       EXPECT_EQ(errorLine, "");
     } else {
-      EXPECT_TRUE(errorLine.empty() || errorLine == kError) << errorLine;
+      EXPECT_TRUE(errorLine.empty() || errorLine.rfind(kError + "\n", 0) == 0) << errorLine;
     }
     EXPECT_LT(world_.waits, 200);
     EXPECT_FALSE(Exists("host/IGM.TMP"));

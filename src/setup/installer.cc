@@ -61,13 +61,15 @@ std::string RunSetup(Platform& platform) {
   std::string errorLine;
   try {
     RunMenu(screen);
-  } catch (const std::exception&) {
-    // Whatever failed, the sysop learns only that a path was probably wrong;
-    // what was done before the failure stays done.
+  } catch (const std::exception& error) {
+    // The usual cause first, then what actually failed; what was done
+    // before the failure stays done.
     errorLine = "Sysop: An error was encountered, most likely due to a mis-type path name.";
     screen.Clear();
     screen.PrintLine(errorLine, kLightRed);
+    screen.PrintLine(error.what(), kLightGrey);
     screen.NewLine();
+    errorLine += "\n" + std::string(error.what());
   }
   screen.Refresh();
   return errorLine;

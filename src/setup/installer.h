@@ -15,8 +15,9 @@ struct SetupPaths {
 };
 
 // Runs the installer on the local console until the sysop leaves it or an
-// error ends it. Returns the error line shown last, or "" when none was:
-// a console that gives the screen back at the end takes the line with it.
+// error ends it. Returns the error lines shown last (the report, a line
+// break and the error itself), or "" when none was: a console that gives
+// the screen back at the end takes the lines with it.
 std::string RunSetup(Platform& platform);
 
 }  // namespace wmbls

@@ -281,11 +281,15 @@ TEST_F(InstallerTest, AnyOtherFailureShowsTheErrorLineAndEnds) {
   ASSERT_TRUE(RunProgram());
   const std::string error =
       "Sysop: An error was encountered, most likely due to a mis-type path name.";
+  // Below it, what actually failed.
+  const std::string cause = "Bad record number: host/QUORVEX.CFG holds fewer than 6 records";
   EXPECT_EQ(Row(1), error);
-  EXPECT_EQ(errorLine_, error);
+  EXPECT_EQ(Row(2), cause);
+  EXPECT_EQ(errorLine_, error + "\n" + cause);
   EXPECT_EQ(ColourOf(1, 1, error.size()), kLightRed);
-  EXPECT_EQ(Cells().CursorRow(), 3);
-  for (int row = 2; row <= ScreenBuffer::kRows; ++row) EXPECT_EQ(Row(row), "");
+  EXPECT_EQ(ColourOf(2, 1, cause.size()), kLightGrey);
+  EXPECT_EQ(Cells().CursorRow(), 4);
+  for (int row = 3; row <= ScreenBuffer::kRows; ++row) EXPECT_EQ(Row(row), "");
   EXPECT_FALSE(world_.ScriptDone());  // the closing Enter was never asked for
   // What was done before the failure stays done.
   EXPECT_EQ(Read("host/IGM.DAT"), Installed("C:\\WMBLS\\"));

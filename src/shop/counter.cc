@@ -2,11 +2,10 @@
 // players left in the caller's delivery file.
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <vector>
 
 #include "common/text.h"
 #include "gamedata/deliveries.h"
+#include "gamedata/delivery_scan.h"
 #include "gamedata/mail.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/visit.h"
@@ -96,17 +95,22 @@ void HandOver(Visit& visit, const Delivery& delivery) {
 
 void VisitCounter(Visit& visit) {
   // Senders append whole records under the file's lock, so the snapshot
-  // holds only whole records; a short tail is a broken file and is dropped.
-  // Records appended while the caller answers stay for the next talk: only
-  // the bytes read here are removed, and only once every record is done. A
-  // talk that ends early leaves the file as it was.
+  // holds only whole records unless the file was damaged; what cannot be
+  // read as records is dropped and the sysop told. Records appended while
+  // the caller answers stay for the next talk: only the bytes read here are
+  // removed, and only once every record is done. A talk that ends early
+  // leaves the file as it was.
   std::string path = DeliveryFileName(visit, visit.callerRecordNumber);
   std::string snapshot = visit.io.disk.ReadLocked(path);
-  std::vector<std::string> lines = SplitLines(snapshot);
-  for (size_t at = 0; at + kDeliveryRecordLines <= lines.size(); at += kDeliveryRecordLines) {
+  DeliveryScan scan = ScanDeliveries(snapshot);
+  for (const std::string& note : scan.damage) {
+    std::string report = "Sysop: broken delivery in " + path;
+    report += ", " + note + ".";
+    WriteLocalLine(visit, report);
+  }
+  for (const Delivery& delivery : scan.deliveries) {
     SafePoint(visit);
-    Delivery delivery;
-    if (ReadDelivery(&lines[at], delivery)) HandOver(visit, delivery);
+    HandOver(visit, delivery);
   }
   visit.io.disk.DropPrefixLocked(path, snapshot.size());
 }

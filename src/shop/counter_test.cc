@@ -155,6 +155,7 @@ TEST_F(CounterTest, BadRecordsAreSkippedSilently) {
   for (const char* message : {"sender zero", "sender 1000", "kind four", "item five", "lower-case"})
     EXPECT_FALSE(CallerSaw(run, message)) << message;
   EXPECT_EQ(Mail(3), "`#Glitch hit Bobby`# in the head with the brick you bought.\r\n\r\n");
+  EXPECT_TRUE(run.visit.localReport.empty());
   for (int box : {1, 999}) EXPECT_FALSE(host.Exists(host.dataDir + "MAIL." + std::to_string(box)));
   EXPECT_FALSE(host.Exists(DeliveryFile()));
   EXPECT_TRUE(run.world.ScriptDone());
@@ -166,6 +167,23 @@ TEST_F(CounterTest, ARecordCutShortAtTheEndIsDropped) {
   VisitCounter(run.visit);
   EXPECT_EQ(TimesShown(kAtTheCounter), 1u);
   EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.2"));
+  EXPECT_FALSE(host.Exists(DeliveryFile()));
+  EXPECT_TRUE(run.world.ScriptDone());
+}
+
+// A record torn by a failed write, with the next sender's record glued to
+// it: only the torn one is lost, and the sysop hears of it.
+TEST_F(CounterTest, ATornRecordCostsOnlyItselfAndTheSysopIsTold) {
+  Deliver(DeliveryText("3", "Carl", "2", "1", kBrick) + "2\r\nAli" +
+          DeliveryText("2", "Alice", "1", "2", kRose));
+  run.world.Key(" ").Key("1").Key(" ");
+  VisitCounter(run.visit);
+  EXPECT_EQ(TimesShown(kAtTheCounter), 2u);
+  EXPECT_TRUE(CallerSaw(run, kRose));
+  EXPECT_EQ(Mail(2), "`0Bobby`0 promptly put the rose you sent in water.\r\n\r\n");
+  ASSERT_EQ(run.visit.localReport.size(), 1u);
+  EXPECT_EQ(run.visit.localReport[0],
+            "Sysop: broken delivery in " + host.moduleDir + "FLIRT.1, lines 6 to 7 dropped.");
   EXPECT_FALSE(host.Exists(DeliveryFile()));
   EXPECT_TRUE(run.world.ScriptDone());
 }

@@ -1,14 +1,17 @@
 // Buying a gift at the counter: the recipient, the purchase screen and the
 // purchase itself, which Glitch keeps until the recipient talks to him.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "common/text.h"
 #include "gamedata/deliveries.h"
 #include "gamedata/mail.h"
+#include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
 #include "gamedata/visit.h"
+#include "platform/disk.h"
 #include "shop/commands.h"
 #include "shop/decimal_field.h"
 #include "shop/location_loop.h"
@@ -61,19 +64,33 @@ const std::array<Gift, 4>& GiftList(const Visit& visit) {
 
 char Today(Visit& visit) { return TodayDayDigit(visit)[0]; }
 
-// A purchase of the list's gifts in order, one to four, earns a refund.
-void ContinueRun(Visit& visit, int gift, int32_t price) {
+// A purchase of the list's gifts in order, one to four, earns a refund:
+// returns it when the run is complete, already added to the caller's money.
+std::optional<int32_t> ContinueRun(Visit& visit, int gift, int32_t price) {
   ShopMarker run = SameSex(visit) ? ShopMarker::kGiftRunSameSex : ShopMarker::kGiftRunOtherSex;
-  if (GetMarker(visit, run) != static_cast<char>('0' + gift)) return;
+  if (GetMarker(visit, run) != static_cast<char>('0' + gift)) return std::nullopt;
   int next = gift + 1;
+  std::optional<int32_t> refund;
   if (next > 4) {
     next = 1;
-    int32_t refund = ToInt32(2.0 * price);
-    AddToDecimalField(visit.callerPlayer.moneyOnHand, refund);
-    ShowText(visit, "`@Glitch appreciates your business and gives you a`5" + NumberText(refund) +
-                        " `@ Crazy Buck Refund!" + kLineEnd);
+    refund = ToInt32(2.0 * price);
+    AddToDecimalField(visit.callerPlayer.moneyOnHand, *refund);
   }
   SetMarkerValue(visit, run, next);
+  return refund;
+}
+
+// The delivery could not be written: nothing has been charged. The caller
+// hears it from Glitch; the sysop sees why.
+void TurnOrderAway(Visit& visit, const std::string& path, const FileError& error) {
+  ShowText(visit, "`6 'Sorry, " + visit.callerAddress +
+                      ",' `9Glitch sighs, `6'my stock room is jammed shut. I can't take any "
+                      "orders right now.'" +
+                      kLineEnd + "`9He pushes your money back across the counter." + kLineEnd);
+  WriteLocalLine(visit, "Sysop: a gift could not be left in " + path + "; nothing was charged.");
+  WriteLocalLine(visit, error.what());
+  ShowText(visit, kLineEnd);
+  PressAnyKey(visit);
 }
 
 }  // namespace
@@ -127,24 +144,36 @@ int16_t BuyGift(Visit& visit, int gift) {
     PressAnyKey(visit);
     return kCounter;
   }
+  // The gift is with Glitch before it is sold, and paid for on the disk as
+  // soon as it is: a failed write charges nothing, and the caller's record
+  // is saved at once after the delivery, so a crash cannot leave a gift
+  // delivered and still paid for by nobody.
+  const Gift& chosen = GiftList(visit)[static_cast<size_t>(gift - 1)];
+  try {
+    AppendDelivery(visit, visit.chosenPlayer.recordNumber, visit.callerRecordNumber,
+                   visit.callerName, SameSex(visit) ? "2" : "1", std::to_string(gift),
+                   chosen.messageBefore + visit.callerName + chosen.messageAfter);
+  } catch (const FileError& error) {
+    TurnOrderAway(visit, DeliveryFileName(visit, visit.chosenPlayer.recordNumber), error);
+    return kCounter;
+  }
   SetMarker(visit, ShopMarker::kGiftDayMark, Today(visit));
   AddToDecimalField(visit.callerPlayer.moneyOnHand, -price);
+  std::optional<int32_t> refund = ContinueRun(visit, gift, price);
+  SaveCaller(visit);
 
   const PlayerRecord& recipient = visit.chosenPlayer.record;
   ShowText(visit,
            "`@Glitch is only too happy to sell you the item.  He keeps it to give to " + kLineEnd);
   ShowText(visit, recipient.name + "`@ the next time he sees " +
                       (recipient.sex == "F" ? "her" : "him") + "." + kLineEnd);
-
-  const Gift& chosen = GiftList(visit)[static_cast<size_t>(gift - 1)];
-  AppendDelivery(visit, visit.chosenPlayer.recordNumber, visit.callerRecordNumber, visit.callerName,
-                 SameSex(visit) ? "2" : "1", std::to_string(gift),
-                 chosen.messageBefore + visit.callerName + chosen.messageAfter);
   AppendMail(visit, visit.chosenPlayer.recordNumber,
              "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important...");
   AppendMail(visit, visit.chosenPlayer.recordNumber, "    ");
-
-  ContinueRun(visit, gift, price);
+  if (refund) {
+    ShowText(visit, "`@Glitch appreciates your business and gives you a`5" + NumberText(*refund) +
+                        " `@ Crazy Buck Refund!" + kLineEnd);
+  }
   ShowText(visit, kLineEnd);
   PressAnyKey(visit);
   return kCounter;

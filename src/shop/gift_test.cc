@@ -253,6 +253,53 @@ TEST_F(Gift, TheDeliveryAndTheHintForTheRecipient) {
   EXPECT_EQ(Mail(2), kHint + "\r\n    \r\n" + kHint + "\r\n    \r\n");
 }
 
+// A gift Glitch cannot keep (the delivery file cannot be written) is not
+// sold: nothing is charged, the day stays free, the run stays where it
+// was, and the recipient gets no hint of a gift that is not there.
+TEST_F(Gift, AGiftThatCannotBeLeftWithGlitchIsNotSold) {
+  For("Alice");
+  SetMarker(run.visit, ShopMarker::kGiftRunOtherSex, '4');
+  run.recorder.failWritesTo = "FLIRT.2";
+  EXPECT_EQ(Buy(4), CommandResult::kCounter);
+  EXPECT_EQ(Money(), "1000");
+  EXPECT_EQ(Marker(ShopMarker::kGiftDayMark), ' ');
+  EXPECT_EQ(Marker(ShopMarker::kGiftRunOtherSex), '4');
+  EXPECT_FALSE(host.Exists(host.moduleDir + "FLIRT.2"));
+  EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.2"));
+  EXPECT_EQ(run.Sent(),
+            Ansi("`@Glitch explains that it will cost 300 Crazy Bucks.\r\n"
+                 "`@Will you pay that? (Y/n): Y\r\n\r\n"
+                 "`6 'Sorry, Dude,' `9Glitch sighs, `6'my stock room is jammed shut. I can't "
+                 "take any orders right now.'\r\n"
+                 "`9He pushes your money back across the counter.\r\n\r\n" +
+                 kAnyKeyPrompt + "x" + kAfterAnyKey));
+  EXPECT_EQ(
+      run.visit.localReport,
+      (std::vector<std::string>{
+          "Sysop: a gift could not be left in " + host.moduleDir + "FLIRT.2; nothing was charged.",
+          "write refused: AppendLocked " + host.moduleDir + "FLIRT.2"}));
+  // The caller may try again once the disk is mended.
+  run.recorder.failWritesTo.clear();
+  Buy(4);
+  EXPECT_EQ(Money(), "1300");
+}
+
+// Once Glitch has the gift, the caller's record is written at once, before
+// the sale is told, so no way out can leave the gift unpaid.
+TEST_F(Gift, TheCallersRecordIsSavedAsSoonAsTheGiftIsLeft) {
+  For("Alice");
+  run.recorder.writes.clear();
+  std::string savedMoney;  // on the disk when the sale has been told
+  run.world.Caller("Y").Do(
+      [&] { savedMoney = ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand; });
+  run.world.Caller("x");
+  BuyGift(run.visit, 2);
+  EXPECT_EQ(savedMoney, "700");
+  ASSERT_GE(run.recorder.writes.size(), 2u);
+  EXPECT_EQ(run.recorder.writes[0], "AppendLocked " + host.moduleDir + "FLIRT.2");
+  EXPECT_EQ(run.recorder.writes[1], "WriteAt " + host.dataDir + "PLAYERS.DAT@0+240");
+}
+
 TEST_F(Gift, EachGiftCarriesItsMessage) {
   struct Case {
     std::string recipient;

@@ -132,7 +132,9 @@ TEST_P(DoorListFaultTest, EndsTheVisitBeforeAnyReward) {
 
   EXPECT_EQ(
       run.visit.localReport,
-      (std::vector<std::string>{"Error Encountered:", "Possible: Couldn't read from " + list}));
+      (std::vector<std::string>{"Error Encountered:", "Possible: Couldn't read from " + list,
+                                GetParam() ? "cannot open " + list + ": No such file or directory"
+                                           : "Input past end of file"}));
   PlayerRecord saved = ParsePlayerRecord(host.PlayerBytes(1));
   EXPECT_EQ(saved.moduleArea[19], '9');
   EXPECT_EQ(saved.moneyOnHand, "1000");

@@ -216,8 +216,11 @@ TEST_P(SurveyFileFaultTest, EndsTheVisitThroughTheMainHandler) {
     host.Write(file, kTwoQuestions.substr(0, kTwoQuestions.size() - 10));  // block 2 cut short
   }
   run.RunRoutine([this] { RunSurvey(run.visit); });
-  EXPECT_EQ(run.visit.localReport,
-            (std::vector<std::string>{"Error Encountered:", "Possible: No Glitch.dat file"}));
+  EXPECT_EQ(
+      run.visit.localReport,
+      (std::vector<std::string>{"Error Encountered:", "Possible: No Glitch.dat file",
+                                GetParam() ? "cannot open " + file + ": No such file or directory"
+                                           : "Input past end of file"}));
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[18], ' ');
 }
 

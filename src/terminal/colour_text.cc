@@ -1,6 +1,7 @@
 #include "terminal/colour_text.h"
 
 #include "platform/pc_colours.h"
+#include "session/line_output.h"
 #include "session/session.h"
 #include "terminal/screen_writer.h"
 
@@ -63,7 +64,7 @@ void ShowText(Session& visit, std::string_view text) {
   CheckCarrier(visit);
   std::string converted = ConvertColourCodes(text);
   if (converted.empty()) return;
-  visit.io.serial.SendString(converted);
+  SendToCaller(visit, converted);
   LocalScreenWrite(visit, converted);
 }
 

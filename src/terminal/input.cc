@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "session/line_output.h"
 #include "session/session.h"
 #include "session/timer.h"
 #include "terminal/caller_keys.h"
@@ -167,7 +168,7 @@ std::string InputLine(Session& visit, int maxLength) {
                  static_cast<int>(line.size()) < maxLength) {
         // Not through ShowText: colour codes are echoed and kept as typed.
         const std::string typed(1, key);
-        visit.io.serial.SendString(typed);
+        SendToCaller(visit, typed);
         LocalScreenWrite(visit, typed);
         line += typed;
         ShowText(visit, kCursorBlock);

@@ -134,8 +134,11 @@ TEST_F(RandomLine, ACountBeyondTheLinesRaisesTheErrorNamingTheFile) {
   EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.moduleDir + "INVENTS.DAT");
   // The error handler names the file to the sysop.
   r.RunRoutine([&] { Pick(r, "3\r\nA\r\nB\r\n"); });
-  EXPECT_EQ(r.visit.localReport.back(),
-            "Possible: Couldn't read from " + host.moduleDir + "INVENTS.DAT");
+  EXPECT_EQ(
+      r.visit.localReport,
+      (std::vector<std::string>{
+          "Error Encountered:", "Possible: Couldn't read from " + host.moduleDir + "INVENTS.DAT",
+          "Input past end of file"}));
   VisitRun empty(host);
   EXPECT_THROW(Pick(empty, ""), std::exception);
 }

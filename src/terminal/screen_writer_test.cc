@@ -293,7 +293,9 @@ TEST(TitleScreen, AMissingTitleFileEndsTheVisitThroughTheErrorHandler) {
   VisitRun run(host);
   run.Run();
   EXPECT_EQ(run.visit.localReport,
-            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown."}));
+            (std::vector<std::string>{
+                "Error Encountered:", "Possible: Unknown.",
+                "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory"}));
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ class ConfinedDisk : public Disk {
   void DropPrefixLocked(const std::string& path, size_t count) override {
     Inside(path).DropPrefixLocked(path, count);
   }
+  std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
+    return Inside(path).TryLock(path);
+  }
 
  private:
   // The inner disk, once the path is known to stay under the root.

@@ -1,5 +1,6 @@
 #include "testing/fake_platform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +60,14 @@ void FakeSerial::SendString(std::string_view bytes) {
   sent.append(bytes);
 }
 
+size_t FakeSerial::SendAvailable(std::string_view bytes) {
+  if (!open) return bytes.size();
+  size_t taken = std::min(room, bytes.size());
+  room -= taken;
+  if (taken > 0) SendString(bytes.substr(0, taken));
+  return taken;
+}
+
 uint8_t FakeSerial::ReadChar() {
   if (input.empty()) return 0;
   uint8_t byte = static_cast<uint8_t>(input.front());
@@ -106,6 +115,14 @@ void FakeWorld::WaitUntil(double deadline, bool wakeOnInput) {
     }
   }
   if (deadline > now) clock.Advance(deadline - now);
+}
+
+void FakeWorld::WaitUntilWritable(double deadline) {
+  if (serial.room > 0 || !serial.open || !serial.carrier) {
+    ++waits;
+    return;
+  }
+  WaitUntil(deadline, false);
 }
 
 FakeWorld& FakeWorld::After(double seconds) {

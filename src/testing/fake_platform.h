@@ -3,6 +3,7 @@
 // and a waiter that moves the clock instead of sleeping.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -47,6 +48,7 @@ class FakeSerial : public SerialKit {
     open = false;
   }
   void SendString(std::string_view bytes) override;
+  size_t SendAvailable(std::string_view bytes) override;
   bool CharWaiting() override { return open && !input.empty(); }
   uint8_t ReadChar() override;
   bool CarrierLost() override { return open && !carrier; }
@@ -67,6 +69,9 @@ class FakeSerial : public SerialKit {
   std::string sent;                // every byte sent to the caller
   std::vector<std::string> sends;  // one entry per SendString
   std::string input;               // bytes the caller typed, not yet read
+  // Bytes the line still takes through SendAvailable before it stalls (a
+  // caller who stops reading); 0 is a stalled line.
+  size_t room = SIZE_MAX;
 };
 
 // What happens at one moment of a scripted visit.
@@ -87,6 +92,9 @@ class FakeWorld : public Waiter {
  public:
   FakeWorld();
   void WaitUntil(double deadline, bool wakeOnInput = true) override;
+  // Returns at once while the line has room; else sleeps to the deadline,
+  // events due meanwhile arriving.
+  void WaitUntilWritable(double deadline) override;
 
   // Script helpers: each adds one event that arrives at the next wait.
   FakeWorld& Key(const std::string& key);

@@ -9,12 +9,18 @@
 
 namespace wmbls {
 
+// Thrown by a RecordingDisk told when the machine dies: nothing of the
+// module catches it, as nothing of a process survives a power cut.
+struct MachineDied {};
+
 class RecordingDisk : public Disk {
  public:
   explicit RecordingDisk(Disk& inner) : inner_(inner) {}
 
   std::vector<std::string> writes;  // "WriteAt PLAYERS.DAT@240+240", "Append ...", ...
   bool failWrites = false;          // every write raises FileError
+  std::string failWritesTo;         // writes whose note holds this raise FileError
+  size_t dieAtWrite = 0;            // the machine dies before this write (from 1)
   std::vector<std::string> reads;   // the path of every ReadFile
 
   std::string ReadFile(const std::string& path) override {
@@ -55,10 +61,19 @@ class RecordingDisk : public Disk {
     Note("DropPrefixLocked " + path);
     inner_.DropPrefixLocked(path, count);
   }
+  // A lock is no change to the files: it is not noted as a write.
+  std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
+    return inner_.TryLock(path);
+  }
 
  private:
   void Note(const std::string& what) {
-    if (failWrites) throw FileError("write refused: " + what);
+    if (dieAtWrite != 0 && writes.size() + 1 == dieAtWrite) {
+      writes.push_back("died before " + what);
+      throw MachineDied{};
+    }
+    if (failWrites || (!failWritesTo.empty() && what.find(failWritesTo) != std::string::npos))
+      throw FileError("write refused: " + what);
     writes.push_back(what);
   }
   Disk& inner_;

@@ -1,0 +1,16 @@
+#include "gamedata/inside_lock.h"
+
+#include "gamedata/visit.h"
+
+namespace wmbls {
+
+std::string InsideLockName(const Visit& visit, int recordNumber) {
+  return visit.moduleDirectory + "INSIDE." + std::to_string(recordNumber) + ".LCK";
+}
+
+bool HoldCallersRecord(Visit& visit, int recordNumber) {
+  visit.insideLock = visit.io.disk.TryLock(InsideLockName(visit, recordNumber));
+  return visit.insideLock != nullptr;
+}
+
+}  // namespace wmbls
