@@ -80,19 +80,22 @@ wait_for caller3 "Your Command? [SE*]:"
 # node 1 walks in and out of the shop 150 times with nobody watching, then again
 # with a monitor attached and stopped (SIGSTOP), until its socket is full.
 walk() {
-  walks=$(($(caller_count 1 "By the Sales Counter") + 150))
   walk_start=$(date +%s%N)
-  # One key at a time, paced, so that the visit waits (and sends the
-  # monitors its screen) between them.
+  # One key at a time, each after the last one's prompt, so that the visit
+  # waits (and sends the monitors its screen) between them however busy
+  # the machine is.
   for walk in $(seq 150); do
-    keys caller1 E
-    sleep 0.02
-    keys caller1 R
-    sleep 0.02
+    for key in E R; do
+      prompts=$(caller_count 1 "Your Command?")
+      keys caller1 "$key"
+      tries=0
+      until [ "$(caller_count 1 "Your Command?")" -gt "$prompts" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 1000 ] || fail "the caller got no prompt after \"$key\" (walk $walk)" caller1
+        sleep 0.01
+      done
+    done
   done
-  wait_until "the caller did not walk 150 times" caller1 \
-    sh -c "[ \$(grep -aoF 'By the Sales Counter' '$work/caller1.bytes' | wc -l) -ge $walks ]"
-  wait_for caller1 "Your Command? [SE*]:"
   walk_ms=$((($(date +%s%N) - walk_start) / 1000000))
 }
 walk
