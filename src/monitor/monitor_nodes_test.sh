@@ -102,7 +102,7 @@ walk
 alone=$walk_ms
 start_monitor stopped 1
 wait_for stopped "Your Command? [SE*]:"
-stopped=$(monitor_pid 1)
+stopped=$(monitor_pid stopped)
 kill -STOP "$stopped"
 walk
 watched=$walk_ms

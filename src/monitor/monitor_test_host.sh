@@ -37,7 +37,9 @@ start_monitor() {
 who() { WMBLS_RUNTIME_DIR="$rt" "$build/wmbls-monitor"; }
 socket_of() { test -S "$rt/node$1"; }
 visit_pid() { pgrep -f "wmbls N$1 #$world/module/" | head -n 1; }
-monitor_pid() { pgrep -f "$build/wmbls-monitor $1\$" | head -n 1; }
+# The monitor running on a terminal of this test's tmux (other tests may run
+# monitors of their own meanwhile).
+monitor_pid() { pgrep -P "$(tmux_ display-message -p -t "$1" '#{pane_pid}')" -f wmbls-monitor | head -n 1; }
 
 # The caller's bytes as hexadecimal pairs, each after a blank, so that a
 # search matches whole bytes only.

@@ -87,7 +87,7 @@ status_line mon2 || fail "no status line on the second monitor" mon2
 # --- Nothing happening: both asleep. CPU time over 20 seconds, from the
 # scheduler's count where the kernel keeps one, else from utime + stime.
 visit=$(visit_pid 1)
-monitor=$(monitor_pid 1)
+monitor=$(monitor_pid mon2)
 [ -n "$visit" ] && [ -n "$monitor" ] || fail "no visit or monitor process found"
 cpu_ns() {
   if [ -r "/proc/$1/schedstat" ]; then
