@@ -44,7 +44,7 @@ find_program(SCDOC scdoc)
 find_program(GZIP gzip)
 set(WMBLS_MAN_PAGES)
 if(SCDOC AND GZIP)
-  foreach(page wmbls.6 wmbls-setup.8)
+  foreach(page wmbls.6 wmbls-setup.8 wmbls-monitor.8)
     configure_file(docs/man/${page}.scd ${CMAKE_BINARY_DIR}/man/${page}.scd @ONLY)
     set(built ${CMAKE_BINARY_DIR}/man/${page})
     add_custom_command(
@@ -82,7 +82,9 @@ the sysop's status line and chat.
 .
 The package holds the module (wmbls), its installer (wmbls-setup), which
 adds it to the host game's list of modules or takes it out, the sysop's
-sample files and a start script for the nodes.")
+monitor (wmbls-monitor), which shows who is on and watches any node's
+visit with its status line and chat, the sysop's sample files and a start
+script for the nodes.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${WMBLS_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -64,13 +64,13 @@ fi
 awk '{print $NF}' "$work/contents" | grep -v '^\./usr/' | grep -vx '\./' &&
   fail "the package holds files outside /usr"
 awk '$2 != "root/root" {print}' "$work/contents" | grep . && fail "files not owned by root"
-for program in usr/bin/wmbls usr/bin/wmbls-setup usr/share/wmbls/wmbls-node.sh; do
+for program in usr/bin/wmbls usr/bin/wmbls-setup usr/bin/wmbls-monitor usr/share/wmbls/wmbls-node.sh; do
   grep -q "^-rwxr-xr-x .* \./$program$" "$work/contents" || fail "$program is not executable"
 done
 # Stripped programs: no debugging sections left.
 root="$work/root"
 dpkg -x "$package" "$root"
-for program in wmbls wmbls-setup; do
+for program in wmbls wmbls-setup wmbls-monitor; do
   if command -v readelf >/dev/null 2>&1 && readelf -S "$root/usr/bin/$program" | grep -q '\.debug_'; then
     fail "usr/bin/$program is not stripped"
   fi

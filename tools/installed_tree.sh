@@ -6,10 +6,11 @@
 # The files under the installation prefix, one relative path a line, sorted.
 expected_files() {
   {
-    printf '%s\n' bin/wmbls bin/wmbls-setup \
+    printf '%s\n' bin/wmbls bin/wmbls-setup bin/wmbls-monitor \
       share/wmbls/WIMBLEST.ANS share/wmbls/INVENTS.DAT share/wmbls/GLITCH.DAT \
       share/wmbls/wmbls-node.sh share/doc/wmbls/SYSOP.md \
-      share/man/man6/wmbls.6.gz share/man/man8/wmbls-setup.8.gz
+      share/man/man6/wmbls.6.gz share/man/man8/wmbls-setup.8.gz \
+      share/man/man8/wmbls-monitor.8.gz
     # The launcher of telnet and SSH callers, where the tree has one.
     [ -f "$source_dir/tools/wmbls-launch.cc" ] && echo bin/wmbls-launch
     for example in "$source_dir"/sysop/*.service "$source_dir"/sysop/*.socket \
@@ -35,7 +36,7 @@ check_tree() {
     diff -u "$work/expected" "$work/found" | tail -n +3
     exit 1
   fi
-  for program in bin/wmbls bin/wmbls-setup share/wmbls/wmbls-node.sh; do
+  for program in bin/wmbls bin/wmbls-setup bin/wmbls-monitor share/wmbls/wmbls-node.sh; do
     [ -x "$tree/$program" ] || fail "$program is not executable"
   done
   for file in WIMBLEST.ANS INVENTS.DAT GLITCH.DAT wmbls-node.sh; do

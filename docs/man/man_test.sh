@@ -47,6 +47,7 @@ while read -r page; do
   case $name in
     wmbls.6) own="COMMAND TAIL|ENVIRONMENT|SIGNALS" ;;
     wmbls-setup.8) own="COMMANDS|EXAMPLES" ;;
+    wmbls-monitor.8) own="ENVIRONMENT|SECURITY|EXAMPLES" ;;
     *) own="" ;;
   esac
   old_ifs=$IFS

@@ -3,15 +3,24 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/screen.h"
+#include "platform/visit_status.h"
 
 namespace wmbls {
 
 class Console {
  public:
+  Console() = default;
+  // A copy has cells of its own, with the content of the original's.
+  Console(const Console& other) : own_(*other.screen_) {}
+  Console& operator=(const Console& other) {
+    if (this != &other) *screen_ = *other.screen_;
+    return *this;
+  }
   virtual ~Console() = default;
-  ScreenBuffer& Screen() { return screen_; }
+  ScreenBuffer& Screen() { return *screen_; }
   // The next local key: one character, or character 0 and the PC scan code
   // for keys without a character; empty when no key is waiting.
   virtual std::string ReadKey() = 0;
@@ -21,9 +30,20 @@ class Console {
   virtual int InputFd() const { return -1; }
   // Puts the terminal back as it was found.
   virtual void Restore() {}
+  // What the visit is doing, for the sysop's monitors (nothing without any).
+  virtual void SetStatus(const VisitStatus& /*status*/) {}
+  // Reports for the sysop gathered since the last call, to be shown once
+  // the terminal is restored.
+  virtual std::vector<std::string> TakeReports() { return {}; }
+
+ protected:
+  // Shows the cells of `other` instead of its own (a console that wraps
+  // another one).
+  void ShareScreen(Console& other) { screen_ = &other.Screen(); }
 
  private:
-  ScreenBuffer screen_;
+  ScreenBuffer own_;
+  ScreenBuffer* screen_ = &own_;
 };
 
 // A console that keeps its cell buffer but has no screen and no keyboard.

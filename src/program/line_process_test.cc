@@ -76,6 +76,9 @@ class LineModule {
       close(errorPipe[0]);
       close(errorPipe[1]);
       if (chdir(host.hostDir.c_str()) != 0) _exit(120);
+      // A socket directory of the test's own: visits of tests that run at
+      // the same time on node 0 must not meet there.
+      setenv("WMBLS_RUNTIME_DIR", (host.hostDir + "monitor").c_str(), 1);
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
       prepare();
       execv(argv[0], argv.data());

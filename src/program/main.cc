@@ -6,6 +6,7 @@
 #include "common/random.h"
 #include "gamedata/visit.h"
 #include "platform/cp437.h"
+#include "platform/mirrored_console.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "program/run_visit.h"
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Clock> clock = MakeSystemClock();
   std::unique_ptr<Disk> disk = MakeSystemDisk(CurrentDirectory());
-  std::unique_ptr<Console> console = MakeLocalConsole();
+  // The node's screen also goes to the sysop's monitors (wmbls-monitor).
+  std::unique_ptr<Console> console = MakeMirroredConsole(MakeLocalConsole());
   std::unique_ptr<SerialKit> serial = MakeSystemSerialKit();
   std::unique_ptr<Waiter> waiter = MakeSystemWaiter(*clock, *console, *serial);
   std::unique_ptr<RandomSource> random = MakeRandomSource();
@@ -36,7 +38,9 @@ int main(int argc, char** argv) {
   // The lines shown on the local screen only, for a sysop without a screen.
   // Shown as glyphs, so nothing in them acts as a control sequence; never
   // on the caller's line.
-  if (!StandardErrorIsTheLine())
+  if (!StandardErrorIsTheLine()) {
     for (const std::string& line : visit.localReport) WriteErrorLine(Cp437ToUtf8(line));
+    for (const std::string& line : console->TakeReports()) WriteErrorLine(Cp437ToUtf8(line));
+  }
   return status;
 }

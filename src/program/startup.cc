@@ -14,6 +14,7 @@
 #include "session/timer.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
+#include "terminal/monitor_status.h"
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
 #include "terminal/status_line.h"
@@ -79,6 +80,7 @@ void StartVisit(Visit& visit) {
   std::optional<int16_t> node = NodeFromTail(tail);
   if (!node) ShowNodeMessage(visit);
   visit.nodeNumber = *node;
+  PublishStatus(visit);
   InstallHandler(visit, ErrorHandler::kMain);
   visit.callerName = "IGM";
   visit.callerLoaded = 0;
@@ -128,6 +130,7 @@ void StartVisit(Visit& visit) {
   SaveCaller(visit);
 
   // The title screen.
+  visit.stage = VisitStage::kTitle;
   DrawStatusLine(visit);
   ShowText(visit, "`7");
   ShowAnsiFile(visit, visit.moduleDirectory, "WIMBLEST.ANS");
@@ -135,6 +138,7 @@ void StartVisit(Visit& visit) {
   PressAnyKey(visit);
 
   // The shop, until the caller leaves.
+  visit.stage = VisitStage::kShop;
   LocationLoop(visit);
   LeaveVisit(visit);
 }

@@ -77,6 +77,8 @@ class ModuleProcess {
       close(errorPipe[1]);
       if (chdir(host.hostDir.c_str()) != 0) _exit(120);
       setenv("WMBLS_COM1", device.c_str(), 1);
+      // A socket directory of the test's own (tests run at the same time).
+      setenv("WMBLS_RUNTIME_DIR", (host.hostDir + "monitor").c_str(), 1);
       execl(binary.c_str(), binary.c_str(), "N0", tail.c_str(), static_cast<char*>(nullptr));
       _exit(121);
     };

@@ -70,6 +70,9 @@ struct ColourMemory {
   int16_t localBackground = 0;
 };
 
+// How far the visit has come, for the sysop's monitor.
+enum class VisitStage { kStarting, kTitle, kShop };
+
 struct Session {
   Session(Platform& platform, RandomSource& randomSource) : io(platform), random(randomSource) {}
 
@@ -93,12 +96,15 @@ struct Session {
   std::string currencyName = "Crazy Bucks";
   int16_t shopLocation = 1;
   int16_t chatMode = 0;
+  VisitStage stage = VisitStage::kStarting;
   SerialSettings serial;
 
   // The caller's keys: bytes read from the line but not yet taken, and
   // whether the last byte taken was a carriage return.
   std::string callerKeysHeld;
   bool afterCarriageReturn = false;
+  // When the current wait for a key began (seconds since midnight), or -1.
+  double keyWaitStart = -1;
 
   // The output path.
   ColourMemory colours;

@@ -10,6 +10,7 @@
 #include "session/timer.h"
 #include "terminal/caller_keys.h"
 #include "terminal/colour_text.h"
+#include "terminal/monitor_status.h"
 #include "terminal/screen_writer.h"
 
 namespace wmbls {
@@ -28,7 +29,9 @@ const std::string kChatBanner = std::string(kCrLf) + std::string(kCrLf) +
 class IdleClock {
  public:
   explicit IdleClock(Session& visit)
-      : visit_(visit), start_(RoundHalfEven(visit.io.clock.SecondsSinceMidnight())) {}
+      : visit_(visit), start_(RoundHalfEven(visit.io.clock.SecondsSinceMidnight())) {
+    visit.keyWaitStart = start_;
+  }
   double Elapsed() const { return std::fabs(visit_.io.clock.SecondsSinceMidnight() - start_); }
 
  private:
@@ -43,6 +46,13 @@ bool Above(std::string_view key, char limit) {
 
 bool NotAbove(std::string_view key, char limit) { return !Above(key, limit); }
 
+// A wait for a key, with the sysop's monitors told first what the visit is
+// doing.
+void AwaitInput(Session& visit) {
+  PublishStatus(visit);
+  WaitForInput(visit);
+}
+
 // The next group of keys for a line: a local key if there is one (a local
 // key without a character gives an empty group), otherwise every key the
 // caller has waiting.
@@ -56,7 +66,7 @@ std::string AwaitGroup(Session& visit) {
     if (!key.empty()) return key.size() == 1 ? key : std::string();
     CheckCarrier(visit);
     if (CallerKeyWaiting(visit)) break;
-    WaitForInput(visit);
+    AwaitInput(visit);
   }
   std::string group;
   while (CallerKeyWaiting(visit)) {
@@ -108,7 +118,7 @@ std::string WaitKey(Session& visit) {
         if (visit.chatMode == 2) SetColour(visit, 10, 0);
         break;
       }
-      WaitForInput(visit);
+      AwaitInput(visit);
     }
     CheckCarrier(visit);
     if (CallerKeyWaiting(visit)) key = std::string(1, TakeCallerKey(visit));

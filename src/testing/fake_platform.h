@@ -34,7 +34,9 @@ class FakeClock : public Clock {
 class FakeConsole : public Console {
  public:
   std::string ReadKey() override;
+  void SetStatus(const VisitStatus& status) override { lastStatus = status; }
   std::deque<std::string> keys;  // waiting local keys
+  VisitStatus lastStatus;        // as the visit last published it
 };
 
 class FakeSerial : public SerialKit {

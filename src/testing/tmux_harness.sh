@@ -20,6 +20,10 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
+# The visits' monitor sockets in a directory of the test's own, so that
+# tests running at the same time on the same node do not meet.
+export WMBLS_RUNTIME_DIR="$work/monitor"
+
 tmux_() { tmux -u -f /dev/null -S "$socket" "$@"; }
 screen() { tmux_ capture-pane -p -t "$tmux_target"; }
 keys() { tmux_ send-keys -t "$tmux_target" "$@"; }

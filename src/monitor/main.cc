@@ -1,0 +1,70 @@
+// The sysop's monitor: who is on, and watching a node's visit on a
+// terminal of the sysop's, with its status line and the sysop's chat.
+//   wmbls-monitor            who is on
+//   wmbls-monitor <node>     watch the node; Ctrl-] leaves it
+#include <string>
+
+#include "monitor/attach.h"
+#include "monitor/who_is_on.h"
+#include "platform/process.h"
+#include "platform/runtime_dir.h"
+#include "platform/signals.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: wmbls-monitor            who is on, one line per running visit\n"
+    "       wmbls-monitor <node>     watch the node's visit (Ctrl-] leaves it)";
+
+bool ParseNode(const std::string& text, int& node) {
+  if (text.empty() || text.size() > 5) return false;
+  node = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    node = node * 10 + (c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace wmbls;
+  if (argc > 2) {
+    WriteErrorLine(kUsage);
+    return 2;
+  }
+  std::string argument = argc == 2 ? argv[1] : "";
+  if (argument == "--help" || argument == "-h") {
+    WriteOutputLine(kUsage);
+    return 0;
+  }
+  if (argument == "--version") {
+    WriteOutputLine("wmbls-monitor " WMBLS_VERSION);
+    return 0;
+  }
+  int node = 0;
+  if (argc == 2 && !ParseNode(argument, node)) {
+    WriteErrorLine(kUsage);
+    return 2;
+  }
+  InstallStopSignals();
+  std::string directory = MonitorDirectory();
+  std::string problem = CheckMonitorDirectory(directory, false, true);
+  if (argc == 1) {
+    if (MonitorDirectoryMissing(directory)) {
+      WriteOutputLine("No visits are running.");
+      return 0;
+    }
+    if (!problem.empty()) {
+      WriteErrorLine("wmbls-monitor: " + problem + ".");
+      return 1;
+    }
+    return ShowWhoIsOn(directory);
+  }
+  if (!problem.empty()) {
+    WriteErrorLine("wmbls-monitor: " + problem + ".");
+    return 1;
+  }
+  return AttachToNode(directory, node);
+}

@@ -1,0 +1,40 @@
+// The monitor's connection to one node's visit.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/monitor_protocol.h"
+
+namespace wmbls {
+
+class NodeLink {
+ public:
+  enum class Outcome { kConnected, kNoVisit, kStale, kDenied, kOtherVersion, kNoAnswer, kFailed };
+
+  NodeLink() = default;
+  NodeLink(const NodeLink&) = delete;
+  NodeLink& operator=(const NodeLink&) = delete;
+  ~NodeLink();
+
+  // Connects to the node's socket in `directory` and waits up to
+  // `timeoutMs` for the visit's greeting. `detail` says what went wrong.
+  Outcome Open(const std::string& directory, int node, int timeoutMs, std::string& detail);
+  int Fd() const { return fd_; }
+
+  // The next message that has arrived, reading what the socket has first
+  // when `read`; nothing when none is complete. `closed` is set once the
+  // visit has closed the link.
+  std::optional<MonitorMessage> Next(bool read, bool& closed);
+  // Waits up to `timeoutMs` for a message of `type`, passing over others.
+  std::optional<MonitorMessage> WaitFor(MonitorMessageType type, int timeoutMs);
+
+  bool SendKey(const std::string& key) const;
+
+ private:
+  int fd_ = -1;
+  MonitorStreamReader reader_;
+  std::optional<MonitorMessage> pending_;  // taken with the greeting
+};
+
+}  // namespace wmbls

@@ -1,0 +1,56 @@
+#include "terminal/monitor_status.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/text.h"
+#include "session/session.h"
+#include "terminal/colour_text.h"
+
+namespace wmbls {
+namespace {
+
+std::string PlaceOf(const Session& visit) {
+  if (visit.chatMode == 2) return "chat";
+  switch (visit.stage) {
+    case VisitStage::kStarting:
+      return "starting";
+    case VisitStage::kTitle:
+      return "title";
+    case VisitStage::kShop:
+      break;
+  }
+  // The shop's locations 1 to 3.
+  switch (visit.shopLocation) {
+    case 1:
+      return "outside";
+    case 2:
+      return "counter";
+    case 3:
+      return "buying";
+    default:
+      return "location " + std::to_string(visit.shopLocation);
+  }
+}
+
+}  // namespace
+
+VisitStatus StatusOf(const Session& visit) {
+  VisitStatus status;
+  status.node = visit.nodeNumber;
+  status.bbsUserName = visit.bbsUserName;
+  status.gameName =
+      visit.stage == VisitStage::kStarting ? "" : TrimTrailingBlanks(PlainName(visit.callerName));
+  status.place = PlaceOf(visit);
+  status.minutesLeft = visit.minutesLeft;
+  status.secondsLeft = visit.secondsLeft;
+  if (visit.keyWaitStart >= 0) {
+    double idle = std::fabs(visit.io.clock.SecondsSinceMidnight() - visit.keyWaitStart);
+    status.idleSeconds = static_cast<int32_t>(std::min(idle, 86400.0));
+  }
+  return status;
+}
+
+void PublishStatus(Session& visit) { visit.io.console.SetStatus(StatusOf(visit)); }
+
+}  // namespace wmbls

@@ -1,0 +1,79 @@
+#include "terminal/monitor_status.h"
+
+#include <gtest/gtest.h>
+
+#include "session/session.h"
+#include "terminal/input.h"
+#include "testing/host_fixture.h"
+
+namespace wmbls {
+namespace {
+
+struct PlaceCase {
+  std::string name;
+  VisitStage stage;
+  int16_t shopLocation;
+  int16_t chatMode;
+  std::string place;
+};
+
+class MonitorPlace : public ::testing::TestWithParam<PlaceCase> {
+ protected:
+  MonitorPlace() : run(host) {}
+  HostFixture host;
+  VisitRun run;
+};
+
+TEST_P(MonitorPlace, FollowsTheVisitsState) {
+  Visit& v = run.visit;
+  v.stage = GetParam().stage;
+  v.shopLocation = GetParam().shopLocation;
+  v.chatMode = GetParam().chatMode;
+  EXPECT_EQ(StatusOf(v).place, GetParam().place);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MonitorPlace,
+    ::testing::Values(PlaceCase{"StartingUp", VisitStage::kStarting, 1, 0, "starting"},
+                      PlaceCase{"TitleScreen", VisitStage::kTitle, 1, 0, "title"},
+                      PlaceCase{"Outside", VisitStage::kShop, 1, 1, "outside"},
+                      PlaceCase{"Counter", VisitStage::kShop, 2, 0, "counter"},
+                      PlaceCase{"Buying", VisitStage::kShop, 3, 0, "buying"},
+                      PlaceCase{"ChatAtTheCounter", VisitStage::kShop, 2, 2, "chat"}),
+    [](const ::testing::TestParamInfo<PlaceCase>& one) { return one.param.name; });
+
+TEST(MonitorStatus, AWaitForAKeyPublishesNamesTimeAndIdleTime) {
+  HostFixture host;
+  VisitRun run(host);
+  Visit& v = run.visit;
+  v.nodeNumber = 5;
+  v.bbsUserName = "Tess Whitfield";
+  v.callerName = "`4Tess`2ie";
+  v.stage = VisitStage::kShop;
+  v.shopLocation = 2;
+  v.minutesLeft = 7;
+  v.secondsLeft = 5;
+  v.chatMode = 1;
+  std::vector<VisitStatus> seen;
+  run.world.Do([&] { seen.push_back(run.world.console.lastStatus); })
+      .After(30)
+      .Do([&] { seen.push_back(run.world.console.lastStatus); })
+      .Key("\x14")
+      .Do([&] { seen.push_back(run.world.console.lastStatus); })
+      .Key("\x14");
+  EXPECT_EQ(WaitKey(v), "?");
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0].node, 5);
+  EXPECT_EQ(seen[0].bbsUserName, "Tess Whitfield");
+  EXPECT_EQ(seen[0].gameName, "Tessie");
+  EXPECT_EQ(seen[0].place, "counter");
+  EXPECT_EQ(seen[0].minutesLeft, 7);
+  EXPECT_EQ(seen[0].idleSeconds, 0);
+  // Thirty seconds later, still waiting.
+  EXPECT_GE(seen[1].idleSeconds, 29);
+  EXPECT_LE(seen[1].idleSeconds, 30);
+  EXPECT_EQ(seen.back().place, "chat");
+}
+
+}  // namespace
+}  // namespace wmbls
