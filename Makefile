@@ -83,7 +83,7 @@ play-telnet: deps build
 
 # Each fuzz target under libFuzzer (clang) for FUZZ_SECONDS seconds, one
 # after the other (some sixteen minutes), from its seed corpus in
-# fuzz/corpus/; FUZZ_TARGETS="visit telnet" picks some; what it finds new stays in
+# fuzz/corpus/ (FUZZ_TARGETS="visit telnet" picks some); what it finds new stays in
 # $(FUZZ_BUILD)/corpus/, crashes in $(FUZZ_BUILD)/<target>-crash-*.
 # `make test` replays the seed corpora.
 $(FUZZ_BUILD)/build.ninja:

@@ -63,10 +63,11 @@ while read -r page; do
   done
   awk -v name="$name" 'length($0) > 80 { print "FAILED: " name " has a line of " length($0) " columns"; bad = 1 }
        END { exit bad }' "$work/text"
-  # Every environment variable the module's code names is described.
+  # Every environment variable the module's code names is described (the
+  # tests' support in src/testing/ is not the module's).
   if [ "$name" = wmbls.6 ]; then
     for variable in $(grep -rhoE '"WMBLS_[A-Z_]+' "$source_dir/src" --include='*.cc' \
-      --exclude='*_test.cc' | tr -d '"' | sort -u); do
+      --exclude='*_test.cc' --exclude-dir=testing | tr -d '"' | sort -u); do
       grep -q "$variable" "$work/text" || {
         echo "FAILED: $name does not describe $variable"
         exit 1

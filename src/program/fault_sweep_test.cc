@@ -507,7 +507,11 @@ void PrintTable(const std::string& program, size_t calls, const std::vector<RunR
     std::printf("    %-26s %zu\n", check.c_str(), found);
   }
   for (const RunReport& r : reports) {
-    if (r.deliveredBeforePayment) std::cout << "  delivered before payment: " << r.call << "\n";
+    if (r.deliveredBeforePayment) {
+      // The call without the bytes of a positioned write.
+      std::string call = r.call.substr(0, r.call.find(" @"));
+      std::cout << "  delivered before payment: " << call << " (" << r.fault.kind << ")\n";
+    }
     if (std::getenv("WMBLS_SWEEP_CALLS") != nullptr && r.reached && r.fault.kind != "kill" &&
         !r.reportedFailure)
       std::cout << "  failed without a report: " << r.call << "\n";

@@ -197,10 +197,10 @@ TEST_F(ListUpdateTest, TheListIsReplacedByOneRenameAndNeverRemoved) {
   RecordingDisk recorder(*disk_);
   ASSERT_TRUE(Update(true, &recorder));
   // rename(2) puts the new list in place in one step: the host finds the
-  // old list or the new one, never none and never half of one.
+  // old list or the new one, never none and never half of one. The news
+  // entry is one append, so the news holds all of it or none.
   EXPECT_EQ(recorder.writes,
             (std::vector<std::string>{"Replace host/IGM.TMP", "Rename host/IGM.TMP host/IGM.DAT",
-                                      "Append daily\\NEWS.TXT", "Append daily\\NEWS.TXT",
                                       "Append daily\\NEWS.TXT"}));
   EXPECT_EQ(Read("host/IGM.DAT"), kOtherLines + JoinLines(ModuleEntry("C:\\WMBLS\\")));
   EXPECT_FALSE(Exists("host/IGM.TMP"));

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -28,13 +29,13 @@ bool Starts(const std::string& text, const char* prefix) {
 // The environment of the child: ours without earlier fault settings, and
 // the injector's when there is one.
 std::vector<std::string> ChildEnvironment(const ProgramRun& run, const std::string& log,
-                                          const std::string& line) {
+                                          const std::string& line, const std::string& monitor) {
   std::vector<std::string> env;
   std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
     if (Starts(entry, "WMBLS_FAULT") || Starts(entry, "LD_PRELOAD=") ||
-        Starts(entry, "WMBLS_COM1="))
+        Starts(entry, "WMBLS_COM1=") || Starts(entry, "WMBLS_RUNTIME_DIR="))
       continue;
     if (Starts(entry, "ASAN_OPTIONS=")) {
       asan += ":" + entry.substr(std::strlen("ASAN_OPTIONS="));
@@ -43,6 +44,8 @@ std::vector<std::string> ChildEnvironment(const ProgramRun& run, const std::stri
     env.push_back(entry);
   }
   env.push_back(asan);
+  // A monitor socket directory of its own: runs go side by side on node 0.
+  env.push_back("WMBLS_RUNTIME_DIR=" + monitor);
   if (!line.empty()) env.push_back("WMBLS_COM1=" + line);
   if (!run.injector.empty()) {
     env.push_back("LD_PRELOAD=" + run.injector);
@@ -97,9 +100,11 @@ RunResult RunProgram(const ProgramRun& run) {
   int logFd = mkstemp(logName);
   if (logFd < 0) std::abort();
   close(logFd);
+  char monitorName[] = "/tmp/wmbls-monitor-XXXXXX";
+  if (mkdtemp(monitorName) == nullptr) std::abort();
   PtyPair pty;
   std::vector<std::string> env =
-      ChildEnvironment(run, logName, run.withLine ? pty.slavePath() : std::string());
+      ChildEnvironment(run, logName, run.withLine ? pty.slavePath() : std::string(), monitorName);
   std::vector<char*> envp;
   envp.reserve(env.size() + 1);
   for (std::string& e : env) envp.push_back(e.data());
@@ -191,6 +196,8 @@ RunResult RunProgram(const ProgramRun& run) {
     result.calls.push_back(entry);
   }
   unlink(logName);
+  std::error_code ignored;
+  std::filesystem::remove_all(monitorName, ignored);
   return result;
 }
 
