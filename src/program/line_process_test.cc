@@ -23,27 +23,14 @@
 #include "platform/launch.h"
 #include "platform/telnet.h"
 #include "testing/host_fixture.h"
+#include "testing/output_reader.h"
 
 namespace wmbls {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
 constexpr char kPrompt[] = "PresS AnY KeY To ContinuE";
 constexpr char kCommandPrompt[] = " Your Command? ";
 constexpr size_t kInsideMarker = 48;  // the "+" while a visit runs
-
-double Since(SteadyClock::time_point start) {
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
-void AppendFrom(int fd, std::string& text, int ms) {
-  if (fd < 0) return;
-  pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, ms) <= 0) return;
-  char buffer[8192];
-  ssize_t n = read(fd, buffer, sizeof buffer);
-  if (n > 0) text.append(buffer, static_cast<size_t>(n));
-}
 
 // The module started in a fixture's host directory. `prepare` runs in the
 // child before the program: it puts the line where the test wants it.
@@ -54,7 +41,7 @@ class LineModule {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {caller_, errors_})
+    for (int fd : {caller_.fd, errors_.fd})
       if (fd >= 0) close(fd);
   }
 
@@ -88,46 +75,46 @@ class LineModule {
       winsize size{};
       size.ws_row = 25;
       size.ws_col = 80;
-      pid_ = forkpty(&caller_, nullptr, nullptr, &size);
+      pid_ = forkpty(&caller_.fd, nullptr, nullptr, &size);
     } else {
       pid_ = fork();
     }
     if (pid_ == 0) child();
     ASSERT_GT(pid_, 0);
     close(errorPipe[1]);
-    errors_ = errorPipe[0];
+    errors_.fd = errorPipe[0];
   }
 
   // The caller's end, when it is not the pseudo-terminal's master.
-  void SetCallerEnd(int fd) { caller_ = fd; }
-  int callerEnd() const { return caller_; }
+  void SetCallerEnd(int fd) { caller_.fd = fd; }
+  int callerEnd() const { return caller_.fd; }
   // A caller's end that the test also writes to through another descriptor.
   void SetTypingEnd(int fd) { typing_ = fd; }
 
   bool CallerSees(const std::string& text, int times = 1, double seconds = 10) {
     auto start = SteadyClock::now();
-    while (Count(text) < times) {
-      if (Since(start) > seconds) return false;
+    while (caller_.Count(text) < times) {
+      if (SecondsSince(start) > seconds) return false;
       Pump(20);
     }
     return true;
   }
   void Type(const std::string& bytes) {
-    int fd = typing_ >= 0 ? typing_ : caller_;
+    int fd = typing_ >= 0 ? typing_ : caller_.fd;
     ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   void HangUp() {
     if (typing_ >= 0) close(typing_);
     typing_ = -1;
-    if (caller_ >= 0) close(caller_);
-    caller_ = -1;
+    if (caller_.fd >= 0) close(caller_.fd);
+    caller_.fd = -1;
   }
   void Signal(int signal) const { kill(pid_, signal); }
 
   // The wait status once the program has ended, or -1 after `seconds`.
   int Ended(double seconds = 10) {
     auto start = SteadyClock::now();
-    while (Since(start) < seconds) {
+    while (SecondsSince(start) < seconds) {
       Pump(10);
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -139,28 +126,19 @@ class LineModule {
     return -1;
   }
 
-  const std::string& caller() const { return received_; }
-  const std::string& errors() const { return errorText_; }
+  const std::string& caller() const { return caller_.text; }
+  const std::string& errors() const { return errors_.text; }
 
  private:
-  int Count(const std::string& text) const {
-    int found = 0;
-    for (size_t at = received_.find(text); at != std::string::npos;
-         at = received_.find(text, at + text.size()))
-      ++found;
-    return found;
-  }
   void Pump(int ms) {
-    AppendFrom(caller_, received_, ms);
-    AppendFrom(errors_, errorText_, 0);
+    caller_.Pump(ms);
+    errors_.Pump(0);
   }
 
   pid_t pid_ = -1;
-  int caller_ = -1;
+  OutputReader caller_;
   int typing_ = -1;
-  int errors_ = -1;
-  std::string received_;
-  std::string errorText_;
+  OutputReader errors_;
 };
 
 bool EndedWell(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
@@ -184,7 +162,7 @@ void ExpectEndedAsCarrierLoss(LineModule& module, const HostFixture& host,
                               SteadyClock::time_point since = SteadyClock::now()) {
   int status = module.Ended();
   EXPECT_TRUE(EndedWell(status)) << status << module.errors();
-  EXPECT_LT(Since(since), 3.0);
+  EXPECT_LT(SecondsSince(since), 3.0);
   ExpectSavedOutside(host);
   EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "25\r\n0\r\n");
 }

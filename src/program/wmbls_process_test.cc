@@ -23,32 +23,11 @@
 #include <vector>
 
 #include "testing/host_fixture.h"
+#include "testing/output_reader.h"
 #include "testing/pty_pair.h"
 
 namespace wmbls {
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-double Since(SteadyClock::time_point start) {
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
-// Collects what arrives on a descriptor.
-struct Reader {
-  int fd = -1;
-  std::string text;
-  void Pump(int ms) {
-    if (fd < 0) return;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, ms) > 0) {
-      char buffer[8192];
-      ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n > 0) text.append(buffer, static_cast<size_t>(n));
-      if (n <= 0 && !(p.revents & POLLIN)) fd = -1;
-    }
-  }
-};
 
 class ModuleProcess {
  public:
@@ -124,7 +103,7 @@ class ModuleProcess {
   // The wait status once the program has ended, or -1 after `seconds`.
   int Ended(double seconds) {
     auto start = SteadyClock::now();
-    while (Since(start) < seconds) {
+    while (SecondsSince(start) < seconds) {
       PumpAll(10);
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -146,17 +125,10 @@ class ModuleProcess {
     sysop_.Pump(0);
     errors_.Pump(0);
   }
-  static int Count(const std::string& haystack, const std::string& text) {
-    int found = 0;
-    for (size_t at = haystack.find(text); at != std::string::npos;
-         at = haystack.find(text, at + text.size()))
-      ++found;
-    return found;
-  }
-  bool WaitFor(Reader& reader, const std::string& text, double seconds, int times = 1) {
+  bool WaitFor(OutputReader& reader, const std::string& text, double seconds, int times = 1) {
     auto start = SteadyClock::now();
-    while (Count(reader.text, text) < times) {
-      if (Since(start) > seconds) return false;
+    while (reader.Count(text) < times) {
+      if (SecondsSince(start) > seconds) return false;
       reader.Pump(20);
       if (&reader != &line_) line_.Pump(0);
       if (&reader != &sysop_) sysop_.Pump(0);
@@ -167,9 +139,9 @@ class ModuleProcess {
 
   pid_t pid_ = -1;
   PtyPair pty_;  // the caller's line
-  Reader line_;
-  Reader sysop_;
-  Reader errors_;
+  OutputReader line_;
+  OutputReader sysop_;
+  OutputReader errors_;
 };
 
 bool EndedWell(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
@@ -253,7 +225,7 @@ TEST(WmblsProcess, HangingUpEndsTheVisitPromptly) {
   module.HangUp();
   int status = module.Ended(10);
   EXPECT_TRUE(EndedWell(status)) << status << module.errors();
-  EXPECT_LT(Since(start), 3.0);
+  EXPECT_LT(SecondsSince(start), 3.0);
 }
 
 TEST(WmblsProcess, TerminationSignalEndsTheVisitInOrder) {
@@ -266,7 +238,7 @@ TEST(WmblsProcess, TerminationSignalEndsTheVisitInOrder) {
     module.Signal(signal);
     int status = module.Ended(10);
     EXPECT_TRUE(EndedWell(status)) << signal << " " << status << module.errors();
-    EXPECT_LT(Since(start), 3.0) << signal;
+    EXPECT_LT(SecondsSince(start), 3.0) << signal;
   }
 }
 
@@ -284,7 +256,7 @@ TEST(WmblsProcess, AStopWhenTheRecordCannotBeSavedStillEndsTheProgram) {
   module.Signal(SIGTERM);
   int status = module.Ended(10);
   EXPECT_TRUE(EndedWell(status)) << status << module.errors();
-  EXPECT_LT(Since(start), 2.0);
+  EXPECT_LT(SecondsSince(start), 2.0);
   EXPECT_NE(module.errors().find("Sysop: Fatal Error encountered!"), std::string::npos)
       << module.errors();
 }
@@ -659,7 +631,7 @@ TEST(WmblsProcess, WholeRemoteVisitFromTheTitleToTheElevator) {
   command("R");
   command("*");
   int status = module.Ended(10);
-  double elapsed = Since(start);
+  double elapsed = SecondsSince(start);
   ASSERT_TRUE(EndedWell(status)) << status << module.errors();
   EXPECT_EQ(module.errors(), "");
 
@@ -722,7 +694,7 @@ TEST(WmblsProcess, CarrierLostAtTheCommandPromptSavesTheRecordButNotTheTime) {
   module.HangUp();
   int status = module.Ended(10);
   EXPECT_TRUE(EndedWell(status)) << status << module.errors();
-  EXPECT_LT(Since(start), 3.0);
+  EXPECT_LT(SecondsSince(start), 3.0);
   EXPECT_EQ(module.errors(), "");
   EXPECT_EQ(host.PlayerBytes(1), caller.AsSaved(' ', "b", "c"));
   EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "25\r\n0\r\n");
@@ -777,7 +749,7 @@ TEST(WmblsProcess, MissingTimeLeftFileIsReportedToTheSysopOnly) {
   module.Start(host, false);
   int status = module.Ended(10);
   ASSERT_TRUE(EndedWell(status)) << status << module.errors();
-  EXPECT_GE(Since(start), 1.9);  // the report stands for two seconds
+  EXPECT_GE(SecondsSince(start), 1.9);  // the report stands for two seconds
   EXPECT_EQ(module.errors(),
             "Error Encountered:\nPossible: DATA directory not found... please run Install.\n"
             "cannot open " +
