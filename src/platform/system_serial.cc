@@ -149,6 +149,7 @@ class TtySerialKit : public SerialKit {
     if (owned_) close(in_);
     in_ = out_ = -1;
     pendingOut_.clear();
+    heldAnswers_.clear();
     firstByteSent_ = false;
     input_.clear();
     inputStart_ = 0;
@@ -173,6 +174,8 @@ class TtySerialKit : public SerialKit {
       if (!pendingOut_.empty()) return hungUp_ ? bytes.size() : 0;
       taken = 1;
     }
+    // Telnet answers waiting for the line go before the module's next byte.
+    if (!SendHeldAnswers()) return hungUp_ ? bytes.size() : taken;
     if (taken >= bytes.size()) return bytes.size();
     std::string coded = codec_.Outgoing(bytes.substr(taken));
     size_t written = WriteSome(coded);
@@ -261,9 +264,10 @@ class TtySerialKit : public SerialKit {
   // of a byte that SendAvailable left part sent goes first.
   void WriteRaw(std::string_view data) {
     if (out_ < 0 || hungUp_) return;
-    std::string bytes = pendingOut_ + std::string(data);
+    std::string bytes = pendingOut_ + heldAnswers_ + std::string(data);
     if (!pendingOut_.empty()) firstByteSent_ = true;
     pendingOut_.clear();
+    heldAnswers_.clear();
     size_t done = 0;
     while (done < bytes.size()) {
       ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
@@ -335,6 +339,18 @@ class TtySerialKit : public SerialKit {
     tcsetattr(fd, TCSANOW, &raw);
   }
 
+  // Sends what the line takes now of the telnet answers held back; true
+  // when none is left. Never waits: a caller whose side stopped reading
+  // must not hold the visit in a read. Not while a byte of the module's is
+  // only part sent, which an answer would cut in two.
+  static constexpr size_t kMostHeldAnswers = 4096;
+  bool SendHeldAnswers() {
+    if (heldAnswers_.empty()) return true;
+    if (!pendingOut_.empty() || out_ < 0 || hungUp_) return false;
+    heldAnswers_.erase(0, WriteSome(heldAnswers_));
+    return heldAnswers_.empty();
+  }
+
   // Reads what has arrived, until some of it is data for the module: a
   // read that held telnet commands only is answered and followed by another.
   void Fill() {
@@ -344,7 +360,10 @@ class TtySerialKit : public SerialKit {
       if (n > 0) {
         std::string replies;
         input_ += codec_.Incoming(std::string_view(buffer, static_cast<size_t>(n)), replies);
-        WriteRaw(replies);
+        // A client that asks on and on while it reads nothing is not
+        // answered beyond a bound.
+        if (heldAnswers_.size() < kMostHeldAnswers) heldAnswers_ += replies;
+        SendHeldAnswers();
         if (inputStart_ < input_.size() || hungUp_) return;
         continue;
       }
@@ -365,6 +384,7 @@ class TtySerialKit : public SerialKit {
   bool modemLines_ = false;
   bool hungUp_ = false;
   std::string pendingOut_;      // the rest of a byte's coding the line took in part
+  std::string heldAnswers_;     // telnet answers the line has not taken yet
   bool firstByteSent_ = false;  // that rest has gone since, by WriteRaw
   int watch_ = 0;
   std::string input_;

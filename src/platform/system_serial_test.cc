@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -394,6 +395,50 @@ TEST(SystemSerial, ALineThatIsNotReadTakesWhatItCanWithoutWaiting) {
   // The caller reads: the line takes bytes again.
   EXPECT_GT(pty.Received(taken, 5.0).size(), 0u);
   EXPECT_GT(kit->SendAvailable("y"), 0u);
+}
+
+// A telnet caller whose side stopped reading, while its client still asks
+// about options: the answers wait for the line instead of holding the
+// reader, and go out, in order and before the module's next bytes, once
+// the caller reads again.
+TEST(SystemSerial, TelnetAnswersNeverWaitOnALineThatIsNotRead) {
+  PtyPair pty;
+  std::unique_ptr<SerialKit> kit =
+      MakeTtySerialKit([&pty](int) { return pty.slavePath(); },
+                       [](const std::string& name) -> std::optional<std::string> {
+                         if (name == "WMBLS_TELNET") return "1";
+                         return std::nullopt;
+                       });
+  Open(*kit);
+  const std::string block(4096, 'x');
+  size_t taken = 0, last = block.size();
+  for (int i = 0; i < 10000 && last > 0; ++i) taken += last = kit->SendAvailable(block);
+  ASSERT_EQ(last, 0u);  // the line is full
+  // IAC DO of an option the module refuses (TERMINAL-TYPE, 24), a hundred
+  // times, then a key.
+  std::string asks;
+  for (int i = 0; i < 100; ++i) asks += "\xFF\xFD\x18";
+  pty.Type(asks + "k");
+  auto start = Clock::now();
+  EXPECT_EQ(ReadKit(*kit, 1, 5.0), "k");
+  EXPECT_LT(SecondsSince(start), 2.0);
+  EXPECT_FALSE(kit->CarrierLost());
+  // The caller reads again: the blocks, then the answers, then what the
+  // module sends next.
+  std::string all;
+  auto reading = Clock::now();
+  while (kit->SendAvailable("z") == 0 && SecondsSince(reading) < 5.0)
+    all += pty.Received(65536, 0.05);
+  all += pty.Received(taken + 1000, 1.0);
+  const std::string refusal = "\xFF\xFC\x18";  // IAC WONT TERMINAL-TYPE
+  size_t firstRefusal = all.find(refusal);
+  ASSERT_NE(firstRefusal, std::string::npos);
+  size_t lastX = all.rfind('x');
+  ASSERT_NE(lastX, std::string::npos);
+  EXPECT_EQ(lastX + 1, firstRefusal);
+  size_t z = all.find('z');
+  ASSERT_NE(z, std::string::npos);
+  EXPECT_GT(z, firstRefusal);
 }
 
 }  // namespace
