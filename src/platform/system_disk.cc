@@ -114,6 +114,24 @@ void PositionedWrite(int fd, const std::string& data, int64_t offset, const std:
   }
 }
 
+// Up to `count` bytes from `offset` on; fewer where the file ends.
+std::string PositionedRead(int fd, int64_t offset, size_t count, const std::string& path) {
+  std::string data(count, '\0');
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = pread(fd, data.data() + done, count - done,
+                      static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail("cannot read", path);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  data.resize(done);
+  return data;
+}
+
 // Reads straight into the text, sized first by the file's length; a file
 // that grows meanwhile is read to its end all the same.
 std::string ReadAll(int fd, const std::string& path) {
@@ -209,31 +227,13 @@ class SystemDisk : public Disk {
   SystemDisk(std::string currentDirectory, FileSync& sync)
       : current_(std::move(currentDirectory)), sync_(sync) {}
 
-  std::string ReadFile(const std::string& path) override {
-    std::string real = Real(path);
-    Fd fd(open(real.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) Fail("cannot open", real);
-    return ReadAll(fd.get(), real);
-  }
+  std::string ReadFile(const std::string& path) override { return ReadResolved(Real(path)); }
 
   std::string ReadAt(const std::string& path, int64_t offset, size_t count) override {
     std::string real = Real(path);
     Fd fd(open(real.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) Fail("cannot open", real);
-    std::string data(count, '\0');
-    size_t done = 0;
-    while (done < count) {
-      ssize_t n = pread(fd.get(), data.data() + done, count - done,
-                        static_cast<off_t>(offset + static_cast<int64_t>(done)));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        Fail("cannot read", real);
-      }
-      if (n == 0) break;
-      done += static_cast<size_t>(n);
-    }
-    data.resize(done);
-    return data;
+    return PositionedRead(fd.get(), offset, count, real);
   }
 
   // A write that fails part way (a disk that takes some of the bytes) puts
@@ -245,7 +245,7 @@ class SystemDisk : public Disk {
     if (!fd.open()) Fail("cannot open", real);
     struct stat before {};
     if (fstat(fd.get(), &before) != 0) Fail("cannot examine", real);
-    std::string old = ReadAt(real, offset, data.size());
+    std::string old = PositionedRead(fd.get(), offset, data.size(), real);
     try {
       PositionedWrite(fd.get(), data, offset, real);
     } catch (const FileError&) {
@@ -260,8 +260,9 @@ class SystemDisk : public Disk {
 
   // Every file the module appends to is shared with other nodes.
   void Append(const std::string& path, const std::string& data) override {
-    FileLock lock(LockFor(path), Real(path));
-    AppendWhole(sync_, Real(path), data);
+    std::string real = Real(path);
+    FileLock lock(LockFor(path), real);
+    AppendWhole(sync_, real, data);
   }
 
   void Replace(const std::string& path, const std::string& data) override {
@@ -296,8 +297,8 @@ class SystemDisk : public Disk {
   }
 
   std::string ReadLocked(const std::string& path) override {
-    FileLock lock(LockFor(path), Real(path));
     std::string real = Real(path);
+    FileLock lock(LockFor(path), real);
     Fd fd(open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (fd.get() < 0) Fail("cannot open", real);
     return ReadAll(fd.get(), real);
@@ -310,9 +311,9 @@ class SystemDisk : public Disk {
   // Writers open the file by name only once they hold the lock file's lock,
   // so the rest may take the file's place by a rename.
   void DropPrefixLocked(const std::string& path, size_t count) override {
-    FileLock lock(LockFor(path), Real(path));
     std::string real = Real(path);
-    std::string data = ReadFile(path);
+    FileLock lock(LockFor(path), real);
+    std::string data = ReadResolved(real);
     if (count >= data.size()) {
       if (unlink(real.c_str()) != 0) Fail("cannot remove", real);
       FlushDirectory(sync_, real);
@@ -331,6 +332,11 @@ class SystemDisk : public Disk {
       Fail("no such file", path.substr(0, path.find('\0')) + "...");
     }
     return ResolvePath(current_, path);
+  }
+  static std::string ReadResolved(const std::string& real) {
+    Fd fd(open(real.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) Fail("cannot open", real);
+    return ReadAll(fd.get(), real);
   }
   std::string LockFor(const std::string& path) const { return Real(LockFileName(path)); }
   std::string current_;
