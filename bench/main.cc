@@ -35,7 +35,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatio(const std::string& label, const std::string& over, const std::string& under) {
     auto a = seconds_.find(over), b = seconds_.find(under);
     if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) return;
-    std::printf("  %-38s %8.2f\n", label.c_str(), a->second / b->second);
+    std::printf("  %-44s %8.2f\n", label.c_str(), a->second / b->second);
   }
 
  private:
@@ -51,11 +51,15 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios of real time\n");
-  for (const char* family : {"BM_ListingFirstPage", "BM_FindPlayer", "BM_LookupGameName"}) {
+  for (const char* family :
+       {"BM_ListingFirstPage", "BM_ExperienceSort", "BM_FindPlayer", "BM_LookupGameName"}) {
     std::string name = family;
     for (const char* size : {"999", "5000"})
       reporter.PrintRatio(name.substr(3) + " " + size + "/100", name + "/" + size, name + "/100");
   }
+  // What the sort alone costs against a whole first page of 100 players.
+  reporter.PrintRatio("ExperienceSort 5000 / ListingFirstPage 100", "BM_ExperienceSort/5000",
+                      "BM_ListingFirstPage/100");
   reporter.PrintRatio("ProcessLocalVisit / ProcessTrue", "BM_ProcessLocalVisit", "BM_ProcessTrue");
   benchmark::Shutdown();
   return 0;

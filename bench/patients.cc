@@ -7,6 +7,12 @@
 #include "testing/shop_caller.h"
 
 namespace wmbls {
+namespace {
+
+// As the fixture's own caller has it.
+constexpr int32_t kBobbysExperience = 500;
+
+}  // namespace
 
 std::string PatientHost::GameName(int n) {
   char number[16];
@@ -20,15 +26,24 @@ std::string PatientHost::UserName(int n) {
   return name;
 }
 
-PatientHost::PatientHost(int players) : count(players) {
-  std::vector<PlayerRecord> records{MakePlayer("Bobby", "M", 3)};
-  std::vector<std::string> lines{"Bob Jones~Bobby"};
+std::vector<int32_t> PatientHost::Experience(int players) {
+  std::vector<int32_t> experience{kBobbysExperience};
   uint32_t draw = 12345;
   for (int n = 1; n < players; ++n) {
     draw = draw * 1103515245u + 12345u;
-    std::string experience = std::to_string((draw >> 8) % 10000000u);
-    records.push_back(
-        MakePlayer(GameName(n), n % 3 == 0 ? "F" : "M", 1 + n % 12, "100", experience));
+    experience.push_back(static_cast<int32_t>((draw >> 8) % 10000000u));
+  }
+  return experience;
+}
+
+PatientHost::PatientHost(int players) : count(players) {
+  std::vector<int32_t> experience = Experience(players);
+  std::vector<PlayerRecord> records{
+      MakePlayer("Bobby", "M", 3, "1000", std::to_string(kBobbysExperience))};
+  std::vector<std::string> lines{"Bob Jones~Bobby"};
+  for (int n = 1; n < players; ++n) {
+    records.push_back(MakePlayer(GameName(n), n % 3 == 0 ? "F" : "M", 1 + n % 12, "100",
+                                 std::to_string(experience[n])));
     lines.push_back(UserName(n) + "~" + GameName(n));
   }
   host.WritePlayers(records);

@@ -2,8 +2,10 @@
 // that read the whole player file or name list.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testing/host_fixture.h"
 
@@ -21,6 +23,8 @@ class PatientHost {
   // The game name and BBS user name of the n-th patient (from 1).
   static std::string GameName(int n);
   static std::string UserName(int n);
+  // The experience of every player in the file's order, Bobby's first.
+  static std::vector<int32_t> Experience(int players);
 
   HostFixture host;
   std::unique_ptr<VisitRun> run;

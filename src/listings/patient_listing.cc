@@ -2,7 +2,6 @@
 // time.
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -10,6 +9,7 @@
 #include "gamedata/player_file.h"
 #include "gamedata/player_index.h"
 #include "gamedata/visit.h"
+#include "listings/experience_sort.h"
 #include "listings/listings.h"
 #include "listings/record_text.h"
 #include "session/timer.h"
@@ -48,25 +48,6 @@ Listing Collect(Visit& visit) {
     listing.experience.push_back(record.empty() ? 0 : ToInt32(ValueOf(ExperienceField(record))));
   }
   return listing;
-}
-
-// A gap-halving exchange sort, most experience first. Equal entries are
-// exchanged too; only a strictly greater left entry stops the inner loop,
-// and the order among equals follows from that.
-void SortByExperience(Listing& listing) {
-  size_t count = listing.Count();
-  if (count <= 1) return;
-  std::vector<int32_t>& experience = listing.experience;
-  for (size_t gap = count / 2; gap > 0; gap /= 2) {
-    for (size_t i = gap + 1; i <= count; ++i) {
-      for (size_t j = i - gap; j > 0;) {
-        if (experience[j] > experience[j + gap]) break;
-        std::swap(experience[j], experience[j + gap]);
-        std::swap(listing.nameAt[j], listing.nameAt[j + gap]);
-        j = j > gap ? j - gap : 0;
-      }
-    }
-  }
 }
 
 void ShowListSeparator(Visit& visit) { ShowText(visit, "`4" + std::string(74, '\xC4') + kLineEnd); }
@@ -126,7 +107,7 @@ void Show(Visit& visit, const Listing& listing) {
 
 void ShowPatientListing(Visit& visit) {
   Listing listing = Collect(visit);
-  SortByExperience(listing);
+  SortByExperience(listing.experience, listing.nameAt);
   Show(visit, listing);
 }
 
