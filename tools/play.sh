@@ -32,8 +32,10 @@ GENERATOR=$BUILD_DIR/make_demo_host
 TO_UTF8=$BUILD_DIR/cp437_to_utf8
 MODULE=$BUILD_DIR/wmbls
 LAUNCH=$BUILD_DIR/wmbls-launch
-LINE_MODULE=$PLAY/line-module
-LINE_CALLER=$PLAY/line-caller
+LINE_MODULE_NAME=line-module
+LINE_CALLER_NAME=line-caller
+LINE_MODULE=$PLAY/$LINE_MODULE_NAME
+LINE_CALLER=$PLAY/$LINE_CALLER_NAME
 
 need_socat() {
   command -v socat >/dev/null 2>&1 && return
@@ -153,9 +155,11 @@ remote_visit() {
   rm -f "$LINE_MODULE" "$LINE_CALLER" "$PLAY/socat.log"
   # The caller's end waits until somebody opens it (make call), so the visit
   # starts only when there is a caller on the line.
-  socat -d -d \
-    "PTY,link=$LINE_MODULE,raw,echo=0" \
-    "PTY,link=$LINE_CALLER,raw,echo=0,wait-slave" 2>"$PLAY/socat.log" &
+  # socat cuts its addresses at blanks, colons and commas, which a PLAY_DIR
+  # may hold: it names the line's two ends from inside the demo host.
+  (cd "$PLAY" && exec socat -d -d \
+    "PTY,link=$LINE_MODULE_NAME,raw,echo=0" \
+    "PTY,link=$LINE_CALLER_NAME,raw,echo=0,wait-slave") 2>"$PLAY/socat.log" &
   socat_pid=$!
   trap 'kill $socat_pid 2>/dev/null || true' EXIT INT TERM
   # The caller's end exists once socat has made it; only then can one call.
@@ -196,7 +200,7 @@ call() {
 
 # The caller's side of the line, on standard input and output.
 caller_line() {
-  socat - "OPEN:$LINE_CALLER,raw,echo=0" | show
+  (cd "$PLAY" && exec socat - "OPEN:$LINE_CALLER_NAME,raw,echo=0") | show
 }
 
 # socat listens and, for each connection, becomes the launcher with the

@@ -18,7 +18,9 @@ needs="the telnet front cannot be called here"
 . "$source_dir/src/testing/tmux_terminals.sh"
 need_tools "the telnet front cannot be called here" socat make telnet flock
 need_utf8_locale
-play="$work/play"
+# socat cuts addresses at blanks, colons and commas; the demo host's path
+# holds each.
+play="$work/demo host, node:1"
 cleanup_more() { wait_for_visits_to_end; }
 fail_more() {
   if [ -f "$play/telnet.log" ]; then

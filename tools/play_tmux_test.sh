@@ -16,7 +16,9 @@ needs="the demo cannot be played here"
 . "$source_dir/src/testing/tmux_terminals.sh"
 need_tools "the demo cannot be played here" socat make
 need_utf8_locale
-play="$work/play"
+# socat cuts addresses at blanks, colons and commas; the demo host's path
+# holds each.
+play="$work/demo host, node:1"
 # Ending tmux hangs up on what still runs in it; a visit then saves the
 # caller's record, so the demo host is removed only once it has ended.
 cleanup_more() { wait_for_visits_to_end; }
