@@ -39,7 +39,8 @@ endif()
 install(FILES docs/SYSOP.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Manual pages, from the scdoc sources with the version filled in; each is
-# built as a page to read in place and gzipped for installing.
+# built as a page to read in place and gzipped for installing, dated by the
+# last commit (or SOURCE_DATE_EPOCH) so that builds of one tree agree.
 find_program(SCDOC scdoc)
 find_program(GZIP gzip)
 set(WMBLS_MAN_PAGES)
@@ -49,9 +50,9 @@ if(SCDOC AND GZIP)
     set(built ${CMAKE_BINARY_DIR}/man/${page})
     add_custom_command(
       OUTPUT ${built} ${built}.gz
-      COMMAND sh -c "\"$0\" < \"$1.scd\" > \"$1\" && \"$2\" -9nc \"$1\" > \"$1.gz\""
-              ${SCDOC} ${built} ${GZIP}
-      DEPENDS ${built}.scd
+      COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/build_manpage.sh ${SCDOC} ${GZIP} ${built}
+              ${CMAKE_SOURCE_DIR}
+      DEPENDS ${built}.scd ${CMAKE_SOURCE_DIR}/cmake/build_manpage.sh
       COMMENT "Manual page ${page}"
       VERBATIM)
     string(REGEX REPLACE ".*\\." "" section ${page})
@@ -111,3 +112,8 @@ endif()
 add_test(NAME manual_pages
   COMMAND sh ${CMAKE_SOURCE_DIR}/docs/man/man_test.sh ${PROJECT_VERSION} ${WMBLS_MAN_PAGES})
 set_tests_properties(manual_pages PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+if(SCDOC)
+  add_test(NAME manual_page_dates
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/build_manpage_test.sh ${SCDOC})
+  set_tests_properties(manual_page_dates PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+endif()

@@ -1,0 +1,23 @@
+#!/bin/sh
+# build_manpage.sh <scdoc> <gzip> <page> <source directory>
+# Makes <page> from <page>.scd, and <page>.gz to install. The page is dated
+# by SOURCE_DATE_EPOCH when it is set, else by the source tree's last commit,
+# so that two builds of one tree make the same page; outside a git tree,
+# scdoc dates it today.
+set -eu
+scdoc=$1
+gzip=$2
+page=$3
+source_dir=$4
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if commit_time=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null) && [ -n "$commit_time" ]; then
+    SOURCE_DATE_EPOCH=$commit_time
+    export SOURCE_DATE_EPOCH
+  else
+    unset SOURCE_DATE_EPOCH
+  fi
+fi
+"$scdoc" <"$page.scd" >"$page.tmp"
+mv "$page.tmp" "$page"
+"$gzip" -9nc "$page" >"$page.gz.tmp"
+mv "$page.gz.tmp" "$page.gz"
