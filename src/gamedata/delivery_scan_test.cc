@@ -17,6 +17,8 @@ struct ScanCase {
   std::vector<std::string> senders;  // of the records read, in order
   std::vector<std::string> damage;
 };
+// The test list shows the case by its name, not by its bytes.
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
 
 class ScanTest : public ::testing::TestWithParam<ScanCase> {};
 

@@ -83,6 +83,8 @@ struct FailCase {
   std::function<void(Disk&)> write;
   std::string file, before;  // the file and its contents before the write
 };
+// The test list shows the case by its name, not by its bytes.
+void PrintTo(const FailCase& c, std::ostream* out) { *out << c.name; }
 
 class FailedSyncTest : public FileSyncTest, public ::testing::WithParamInterface<FailCase> {};
 

@@ -15,6 +15,8 @@ struct SettingCase {
   Kind kind;
   std::string what;  // the path, the descriptor, host and port
 };
+// The test list shows the case by its name, not by its bytes.
+void PrintTo(const SettingCase& c, std::ostream* out) { *out << c.name; }
 
 class LineSettingForms : public ::testing::TestWithParam<SettingCase> {};
 

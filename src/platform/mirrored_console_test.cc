@@ -278,6 +278,8 @@ struct DirectoryCase {
   std::string name;
   mode_t mode;
 };
+// The test list shows the case by its name, not by its bytes.
+void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.name; }
 
 class UnsafeDirectory : public MonitorDirectoryTest,
                         public ::testing::WithParamInterface<DirectoryCase> {};

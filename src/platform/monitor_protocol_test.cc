@@ -47,6 +47,8 @@ struct ChangeCase {
   std::vector<std::pair<int, int>> changed;  // row, column
   size_t runs;
 };
+// The test list shows the case by its name, not by its bytes.
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
 
 class MonitorChanges : public ::testing::TestWithParam<ChangeCase> {};
 

@@ -23,6 +23,8 @@ struct DecodeCase {
   std::string data;                // what the game sees
   std::string replies;             // what the module answers
 };
+// The test list shows the case by its name, not by its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class TelnetDecode : public ::testing::TestWithParam<DecodeCase> {};
 

@@ -16,6 +16,8 @@ struct Utf8Case {
   std::vector<std::string> reads;
   std::string bytes;  // code page 437
 };
+// The test list shows the case by its name, not by its bytes.
+void PrintTo(const Utf8Case& c, std::ostream* out) { *out << c.name; }
 
 class Utf8Keys : public ::testing::TestWithParam<Utf8Case> {};
 

@@ -446,6 +446,8 @@ struct BadSetting {
   std::map<std::string, std::string> env;
   const char* message;
 };
+// The test list shows the case by its name, not by its bytes.
+void PrintTo(const BadSetting& c, std::ostream* out) { *out << c.name; }
 
 class BadLineSetting : public ::testing::TestWithParam<BadSetting> {};
 

@@ -16,6 +16,8 @@ struct PlaceCase {
   int16_t chatMode;
   std::string place;
 };
+// The test list shows the case by its name, not by its bytes.
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
 
 class MonitorPlace : public ::testing::TestWithParam<PlaceCase> {
  protected:
