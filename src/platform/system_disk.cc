@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,13 +115,15 @@ void PositionedWrite(int fd, const std::string& data, int64_t offset, const std:
   }
 }
 
-// Up to `count` bytes from `offset` on; fewer where the file ends.
-std::string PositionedRead(int fd, int64_t offset, size_t count, const std::string& path) {
-  std::string data(count, '\0');
+// Reads `count` bytes into `buffer`, from `offset` on or, without one, from
+// where the descriptor stands; fewer only where the file ends.
+size_t ReadUpTo(int fd, char* buffer, size_t count, std::optional<int64_t> offset,
+                const std::string& path) {
   size_t done = 0;
   while (done < count) {
-    ssize_t n = pread(fd, data.data() + done, count - done,
-                      static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    ssize_t n = offset ? pread(fd, buffer + done, count - done,
+                               static_cast<off_t>(*offset + static_cast<int64_t>(done)))
+                       : read(fd, buffer + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail("cannot read", path);
@@ -128,7 +131,13 @@ std::string PositionedRead(int fd, int64_t offset, size_t count, const std::stri
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  data.resize(done);
+  return done;
+}
+
+// Up to `count` bytes from `offset` on; fewer where the file ends.
+std::string PositionedRead(int fd, int64_t offset, size_t count, const std::string& path) {
+  std::string data(count, '\0');
+  data.resize(ReadUpTo(fd, data.data(), count, offset, path));
   return data;
 }
 
@@ -141,14 +150,11 @@ std::string ReadAll(int fd, const std::string& path) {
   std::string data(expected + 1, '\0');
   size_t done = 0;
   for (;;) {
-    if (done == data.size()) data.resize(2 * data.size());
-    ssize_t n = read(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail("cannot read", path);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
+    size_t wanted = data.size() - done;
+    size_t got = ReadUpTo(fd, data.data() + done, wanted, std::nullopt, path);
+    done += got;
+    if (got < wanted) break;
+    data.resize(2 * data.size());
   }
   data.resize(done);
   return data;
