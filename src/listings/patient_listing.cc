@@ -1,6 +1,7 @@
 // Every patient of the host game, the most experienced first, a page at a
 // time.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,18 @@ struct Listing {
   const std::string& Name(size_t place) const { return names[nameAt[place]]; }
 };
 
-// Reads the player file once for the whole pass and indexes it by name;
-// each lookup finds the record FindPlayer would find.
+// Reads the player file once for the whole pass, at its first name-list
+// line, and indexes it by name; each lookup finds the record FindPlayer
+// would find.
 Listing Collect(Visit& visit) {
   std::string nameList = visit.io.disk.ReadFile(visit.hostDataDirectory + "NAMELIST.DAT");
-  PlayerIndex players(ReadPlayerFile(visit));
+  std::optional<PlayerIndex> players;
   Listing listing;
   for (std::string_view line : SplitLineViews(nameList)) {
     SafePoint(visit);
+    if (!players) players.emplace(ReadPlayerFile(visit));
     std::string name = NameAfterTilde(line);
-    std::string_view record = players.Found(name);
+    std::string_view record = players->Found(name);
     listing.names.push_back(name);
     listing.nameAt.push_back(static_cast<uint32_t>(listing.Count()));
     listing.experience.push_back(record.empty() ? 0 : ToInt32(ValueOf(ExperienceField(record))));
@@ -82,10 +85,14 @@ void Show(Visit& visit, const Listing& listing) {
   ShowText(visit, "`!" + std::string(26, ' ') + "QUORVEX: `@Cast of Crazies" + kLineEnd);
   ShowListSeparator(visit);
   ShowColumnHeader(visit);
-  PlayerIndex players(ReadPlayerFile(visit));
+  // Each page looks its players up in the file as it is when the page
+  // begins, so that what other nodes changed while the caller read the last
+  // page shows on the next.
+  std::optional<PlayerIndex> players;
   for (size_t i = 1; i <= listing.Count(); ++i) {
     SafePoint(visit);
-    std::optional<FoundPlayer> found = players.Find(listing.Name(i));
+    if (!players) players.emplace(ReadPlayerFile(visit));
+    std::optional<FoundPlayer> found = players->Find(listing.Name(i));
     if (!found) continue;
     if (linesOnPage == 0) {
       DrawStatusLine(visit);
@@ -97,6 +104,7 @@ void Show(Visit& visit, const Listing& listing) {
       pageLimit = 20;
       ShowText(visit, kLineEnd);
       PressAnyKey(visit);
+      players.reset();
     }
   }
   ShowText(visit, kLineEnd + kLineEnd);

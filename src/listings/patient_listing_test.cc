@@ -69,6 +69,12 @@ struct Listing {
     ShowPatientListing(run.visit);
   }
   const std::string& Sent() const { return run.Sent(); }
+  long PlayerFileReads() const {
+    const std::vector<std::string>& reads = run.recorder.reads;
+    return std::count_if(reads.begin(), reads.end(), [](const std::string& path) {
+      return path.find("PLAYERS.DAT") != std::string::npos;
+    });
+  }
   // Those of `names` that were listed, in the order they were listed.
   std::vector<std::string> Order(const std::vector<std::string>& names) const {
     std::vector<std::pair<size_t, std::string>> found;
@@ -205,13 +211,42 @@ TEST(PatientListing, ANameListOfMoreThan999LinesIsListedWhole) {
   EXPECT_EQ(Occurrences(listing.Sent(), Ansi("      `$P")), 1200u);
   std::vector<std::string> names = PatientNames(1200);
   EXPECT_EQ(listing.Order(names), std::vector<std::string>(names.rbegin(), names.rend()));
-  // The player file is read once to collect and once to show.
-  const std::vector<std::string>& reads = listing.run.recorder.reads;
-  EXPECT_EQ(std::count_if(reads.begin(), reads.end(),
-                          [](const std::string& path) {
-                            return path.find("PLAYERS.DAT") != std::string::npos;
-                          }),
-            2);
+  // The player file is read once to collect and once for each page: 15
+  // rows, then 59 pages of 20 and one of 5.
+  EXPECT_EQ(listing.PlayerFileReads(), 1 + 61);
+}
+
+TEST(PatientListing, APageShowsThePlayersAsTheyAreWhenItBegins) {
+  std::vector<std::string> experience;
+  for (int i = 1; i <= 16; ++i) experience.push_back(std::to_string(1000 - i));
+  Listing listing;
+  listing.WritePatients(experience);
+  EnterShop(listing.run);
+  // While the caller reads the first page, P0016 reaches level 9 on another
+  // node; the second page shows it.
+  listing.run.world.Do([&listing] {
+    HostFixture& host = listing.host;
+    std::string file = host.Read(host.dataDir + "PLAYERS.DAT");
+    PlayerRecord p16 = ParsePlayerRecord(host.PlayerBytes(17));
+    p16.level = "9";
+    file.replace(16 * kPlayerRecordLength, kPlayerRecordLength, PlayerRecordBytes(p16));
+    host.Write(host.dataDir + "PLAYERS.DAT", file);
+  });
+  listing.run.world.Caller("k").Caller("k");
+  ShowPatientListing(listing.run.visit);
+  const std::string& sent = listing.Sent();
+  size_t secondPage = sent.find(kClear, 1);
+  ASSERT_NE(secondPage, std::string::npos);
+  EXPECT_NE(sent.find(Ansi("`$P0016               `@9 ")), std::string::npos);
+  EXPECT_GT(sent.find("P0016"), secondPage);
+}
+
+TEST(PatientListing, AnEmptyListDoesNotReadThePlayerFile) {
+  Listing listing;
+  listing.host.Write(listing.host.dataDir + "NAMELIST.DAT", "");
+  listing.Show();
+  EXPECT_EQ(listing.PlayerFileReads(), 0);
+  EXPECT_NE(listing.Sent().find("Cast of Crazies"), std::string::npos);
 }
 
 TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
