@@ -26,10 +26,12 @@ const std::string kLineEnd(kCrLf);
 // The names of the name list and their experience, indexed from 1 so the
 // sort reads as it is meant. They grow with the list: no limit on its size.
 // The sort moves each experience with the number of its name, not the name.
+// `players` is the player file as the lookups read it last.
 struct Listing {
   std::vector<std::string> names{""};
   std::vector<int32_t> experience{0};
   std::vector<uint32_t> nameAt{0};
+  std::optional<PlayerIndex> players;
   size_t Count() const { return names.size() - 1; }
   const std::string& Name(size_t place) const { return names[nameAt[place]]; }
 };
@@ -39,13 +41,12 @@ struct Listing {
 // would find.
 Listing Collect(Visit& visit) {
   std::string nameList = visit.io.disk.ReadFile(visit.hostDataDirectory + "NAMELIST.DAT");
-  std::optional<PlayerIndex> players;
   Listing listing;
   for (std::string_view line : SplitLineViews(nameList)) {
     SafePoint(visit);
-    if (!players) players.emplace(ReadPlayerFile(visit));
+    if (!listing.players) listing.players.emplace(ReadPlayerFile(visit));
     std::string name = NameAfterTilde(line);
-    std::string_view record = players->Found(name);
+    std::string_view record = listing.players->Found(name);
     listing.names.push_back(name);
     listing.nameAt.push_back(static_cast<uint32_t>(listing.Count()));
     listing.experience.push_back(record.empty() ? 0 : ToInt32(ValueOf(ExperienceField(record))));
@@ -76,7 +77,7 @@ void ShowRow(Visit& visit, const PlayerRecord& player) {
 }
 
 // The first page holds 15 rows under the title, every later one 20.
-void Show(Visit& visit, const Listing& listing) {
+void Show(Visit& visit, Listing& listing) {
   DrawStatusLine(visit);
   int pageLimit = 16;
   int linesOnPage = 1;
@@ -85,10 +86,10 @@ void Show(Visit& visit, const Listing& listing) {
   ShowText(visit, "`!" + std::string(26, ' ') + "QUORVEX: `@Cast of Crazies" + kLineEnd);
   ShowListSeparator(visit);
   ShowColumnHeader(visit);
-  // Each page looks its players up in the file as it is when the page
-  // begins, so that what other nodes changed while the caller read the last
-  // page shows on the next.
-  std::optional<PlayerIndex> players;
+  // The first page follows the collecting at once, from the same reading
+  // of the file; each later page reads it again, so that what other nodes
+  // changed while the caller read the last page shows on the next.
+  std::optional<PlayerIndex>& players = listing.players;
   for (size_t i = 1; i <= listing.Count(); ++i) {
     SafePoint(visit);
     if (!players) players.emplace(ReadPlayerFile(visit));

@@ -211,9 +211,9 @@ TEST(PatientListing, ANameListOfMoreThan999LinesIsListedWhole) {
   EXPECT_EQ(Occurrences(listing.Sent(), Ansi("      `$P")), 1200u);
   std::vector<std::string> names = PatientNames(1200);
   EXPECT_EQ(listing.Order(names), std::vector<std::string>(names.rbegin(), names.rend()));
-  // The player file is read once to collect and once for each page: 15
-  // rows, then 59 pages of 20 and one of 5.
-  EXPECT_EQ(listing.PlayerFileReads(), 1 + 61);
+  // The player file is read once to collect and show the first page (15
+  // rows), then once for each later page: 59 of 20 rows and one of 5.
+  EXPECT_EQ(listing.PlayerFileReads(), 1 + 60);
 }
 
 TEST(PatientListing, APageShowsThePlayersAsTheyAreWhenItBegins) {
