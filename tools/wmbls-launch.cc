@@ -26,9 +26,10 @@
 
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "program/host_files.h"
 #include "node_files.h"
 #include "platform/launch.h"
+#include "platform/process.h"
+#include "program/host_files.h"
 
 namespace fs = std::filesystem;
 
@@ -148,7 +149,7 @@ int Launch(const Options& options) {
     Fail(BecomeProgram(options.program, {"N" + std::to_string(node), "#" + options.moduleDir},
                        options.hostDir.string(), env));
   }
-  SayToStandardOutput("\r\nEvery node is busy. Please call again later.\r\n");
+  WriteOutput("\r\nEvery node is busy. Please call again later.\r\n");
   std::cerr << "wmbls-launch: every node from " << options.firstNode << " to " << options.lastNode
             << " is busy\n";
   return 0;
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
     return wmbls::Launch(wmbls::ParseOptions(std::vector<std::string>(argv + 1, argv + argc)));
   } catch (const std::exception& error) {
     std::cerr << "wmbls-launch: " << error.what() << "\n";
-    wmbls::SayToStandardOutput("\r\nThe game cannot be started just now.\r\n");
+    wmbls::WriteOutput("\r\nThe game cannot be started just now.\r\n");
     return 1;
   }
 }
