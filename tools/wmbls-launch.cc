@@ -49,8 +49,6 @@ struct Options {
   std::string moduleDir;
 };
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
-
 int NumberArgument(const std::string& text, const std::string& what) {
   size_t used = 0;
   int value = -1;
@@ -107,19 +105,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
   return options;
 }
 
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteWhole(const fs::path& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-  out.close();
-  if (!out) Fail("cannot write " + path.string());
-}
-
 // The node's files, as the host game writes them before a visit.
 void ReadyNode(const Options& options, int node) {
   const fs::path& host = options.hostDir;
@@ -130,8 +115,7 @@ void ReadyNode(const Options& options, int node) {
     caller = modem.NextText();
   }
   WriteWhole(host / HostConfigName(node), ReadWhole(host / HostConfigName(0)));
-  WriteWhole(host / ModemFileName(node), ModemFileText(caller, 1));
-  WriteWhole(host / TimeLeftFileName(node), TimeLeftText(options.minutes));
+  WriteNodeFiles(host, node, caller, 1, options.minutes);
 }
 
 int Launch(const Options& options) {
