@@ -105,6 +105,12 @@ std::string PadField(std::string_view text, int width) {
   return result;
 }
 
+std::string ClockText(int64_t minutes, int64_t seconds) {
+  std::string secondsText = std::to_string(seconds);
+  if (secondsText.size() == 1) secondsText = "0" + secondsText;
+  return std::to_string(minutes) + ":" + secondsText;
+}
+
 std::vector<std::string_view> SplitLineViews(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;

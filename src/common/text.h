@@ -38,6 +38,9 @@ std::string TrimBlanks(std::string_view text);
 
 // The first `width` characters of text, filled with blanks on the right.
 std::string PadField(std::string_view text, int width);
+// Minutes and seconds as a clock shows them: "12:05"; seconds of one digit
+// get a leading 0.
+std::string ClockText(int64_t minutes, int64_t seconds);
 
 // The lines of a text file without their line ends (CR LF, CR or LF).
 std::vector<std::string> SplitLines(std::string_view text);

@@ -21,9 +21,7 @@ std::string RightAligned(const std::string& text, size_t width) {
 
 std::string MinutesAndSeconds(int32_t seconds) {
   if (seconds < 0) seconds = 0;
-  std::string tail = std::to_string(seconds % 60);
-  if (tail.size() == 1) tail = "0" + tail;
-  return std::to_string(seconds / 60) + ":" + tail;
+  return ClockText(seconds / 60, seconds % 60);
 }
 
 std::string WhoHeading() {
@@ -32,9 +30,7 @@ std::string WhoHeading() {
 }
 
 std::string WhoLine(const VisitStatus& status) {
-  std::string left = std::to_string(status.minutesLeft) + ":" +
-                     (status.secondsLeft < 10 && status.secondsLeft >= 0 ? "0" : "") +
-                     std::to_string(status.secondsLeft);
+  std::string left = ClockText(status.minutesLeft, status.secondsLeft);
   return RightAligned(std::to_string(status.node), 4) + "  " +
          Cp437ToUtf8(PadField(status.bbsUserName, 22)) + " " +
          Cp437ToUtf8(PadField(status.gameName, 16)) + " " + Cp437ToUtf8(PadField(status.place, 9)) +

@@ -67,9 +67,7 @@ void WaitSeconds(Session& visit, double seconds) {
 }
 
 std::string StatusTimeText(int minutes, int seconds) {
-  std::string secondsText = std::to_string(seconds);
-  if (secondsText.size() == 1) secondsText = "0" + secondsText;
-  return PadField(std::to_string(minutes) + ":" + secondsText, 9);
+  return PadField(ClockText(minutes, seconds), 9);
 }
 
 void TimerTick(Session& visit) {
