@@ -44,23 +44,9 @@ constexpr int kDeliveryLines = 5;
 constexpr const char* kNewsFileName = "TODAY.NWS";
 constexpr const char* kDefaultCaller = "Tess Whitfield";
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The file's bytes, or nothing when it does not exist.
 std::string ReadIfThere(const fs::path& path) {
   return fs::exists(path) ? ReadWhole(path) : std::string();
-}
-
-void WriteWhole(const fs::path& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-  if (!out) Fail("cannot write " + path.string());
 }
 
 // A name without its colour codes, for matching names typed in the tables.
@@ -215,8 +201,7 @@ std::string HostConfig(const fs::path& data) {
 
 // Node 0 is the local console; node 1's COM1 is the line to a remote caller.
 void ReadyNode(const fs::path& host, int node, const std::string& user) {
-  WriteWhole(host / ModemFileName(node), ModemFileText(user, node == 0 ? 0 : 1));
-  WriteWhole(host / TimeLeftFileName(node), TimeLeftText(kMinutesPerVisit));
+  WriteNodeFiles(host, node, user, node == 0 ? 0 : 1, kMinutesPerVisit);
 }
 
 // The user-name key of a name-list line compared as the module compares it.
@@ -452,17 +437,20 @@ void ShowDeliveries(const fs::path& beforeModule, const fs::path& afterModule,
                     const std::vector<PlayerRecord>& after) {
   std::set<std::string> files = FilesStartingWith(beforeModule, "FLIRT.");
   files.merge(FilesStartingWith(afterModule, "FLIRT."));
-  std::vector<std::string> changed;
-  for (const std::string& file : files)
-    if (ReadIfThere(beforeModule / file) != ReadIfThere(afterModule / file))
-      changed.push_back(file);
+  struct Change {
+    std::string file, was, is;
+    bool gone;  // handed over: the file is no more
+  };
+  std::vector<Change> changed;
+  for (const std::string& file : files) {
+    std::string was = ReadIfThere(beforeModule / file), is = ReadIfThere(afterModule / file);
+    if (was != is) changed.push_back({file, was, is, !fs::exists(afterModule / file)});
+  }
   std::cout << "  Deliveries waiting with Glitch:" << (changed.empty() ? " no change" : "") << "\n";
-  for (const std::string& file : changed) {
-    std::string was = ReadIfThere(beforeModule / file);
-    std::string is = ReadIfThere(afterModule / file);
+  for (const auto& [file, was, is, gone] : changed) {
     size_t waiting = SplitLines(is).size() / kDeliveryLines;
     std::cout << "    " << file << " for " << OwnerOf(after, file) << ": ";
-    if (!fs::exists(afterModule / file)) {
+    if (gone) {
       std::cout << SplitLines(was).size() / kDeliveryLines << " handed over, none waiting\n";
       continue;
     }

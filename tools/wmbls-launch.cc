@@ -26,9 +26,10 @@
 
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "program/host_files.h"
 #include "node_files.h"
 #include "platform/launch.h"
+#include "platform/process.h"
+#include "program/host_files.h"
 
 namespace fs = std::filesystem;
 
@@ -47,8 +48,6 @@ struct Options {
   fs::path hostDir;
   std::string moduleDir;
 };
-
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
 int NumberArgument(const std::string& text, const std::string& what) {
   size_t used = 0;
@@ -106,19 +105,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
   return options;
 }
 
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteWhole(const fs::path& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-  out.close();
-  if (!out) Fail("cannot write " + path.string());
-}
-
 // The node's files, as the host game writes them before a visit.
 void ReadyNode(const Options& options, int node) {
   const fs::path& host = options.hostDir;
@@ -129,8 +115,7 @@ void ReadyNode(const Options& options, int node) {
     caller = modem.NextText();
   }
   WriteWhole(host / HostConfigName(node), ReadWhole(host / HostConfigName(0)));
-  WriteWhole(host / ModemFileName(node), ModemFileText(caller, 1));
-  WriteWhole(host / TimeLeftFileName(node), TimeLeftText(options.minutes));
+  WriteNodeFiles(host, node, caller, 1, options.minutes);
 }
 
 int Launch(const Options& options) {
@@ -148,7 +133,7 @@ int Launch(const Options& options) {
     Fail(BecomeProgram(options.program, {"N" + std::to_string(node), "#" + options.moduleDir},
                        options.hostDir.string(), env));
   }
-  SayToStandardOutput("\r\nEvery node is busy. Please call again later.\r\n");
+  WriteOutput("\r\nEvery node is busy. Please call again later.\r\n");
   std::cerr << "wmbls-launch: every node from " << options.firstNode << " to " << options.lastNode
             << " is busy\n";
   return 0;
@@ -162,7 +147,7 @@ int main(int argc, char** argv) {
     return wmbls::Launch(wmbls::ParseOptions(std::vector<std::string>(argv + 1, argv + argc)));
   } catch (const std::exception& error) {
     std::cerr << "wmbls-launch: " << error.what() << "\n";
-    wmbls::SayToStandardOutput("\r\nThe game cannot be started just now.\r\n");
+    wmbls::WriteOutput("\r\nThe game cannot be started just now.\r\n");
     return 1;
   }
 }

@@ -38,6 +38,19 @@ std::string PlayerFilePath(const Visit& visit) { return visit.hostDataDirectory 
 // is not a record.
 size_t WholeRecords(std::string_view data) { return data.size() / kPlayerRecordLength; }
 
+// Record `index` (from 0) of the file, in one write at its place.
+void WriteRecord(Visit& visit, size_t index, const PlayerRecord& values) {
+  visit.io.disk.WriteAt(PlayerFilePath(visit), static_cast<int64_t>(index) * kPlayerRecordLength,
+                        PlayerRecordBytes(values));
+}
+
+PlayerRecord CallerValues(const Visit& visit) {
+  PlayerRecord values = visit.callerPlayer;
+  values.name = visit.callerName;
+  values.level = std::to_string(visit.callerLevel);
+  return values;
+}
+
 std::string_view RecordAt(std::string_view data, size_t index) {
   return data.substr(index * kPlayerRecordLength, kPlayerRecordLength);
 }
@@ -122,8 +135,7 @@ void WritePlayer(Visit& visit, const std::string& searchName, const PlayerRecord
   for (size_t i = 0; i < WholeRecords(data); ++i) {
     std::string_view record = RecordAt(data, i);
     if (NameMatches(searchName, record.substr(0, 15))) {
-      visit.io.disk.WriteAt(PlayerFilePath(visit), static_cast<int64_t>(i) * kPlayerRecordLength,
-                            PlayerRecordBytes(values));
+      WriteRecord(visit, i, values);
       return;
     }
     if (IsEndMarker(record)) return;
@@ -154,10 +166,12 @@ void MarkCallerOutside(Visit& visit) {
 
 void SaveCaller(Visit& visit) {
   if (visit.callerLoaded <= 0) return;
-  PlayerRecord values = visit.callerPlayer;
-  values.name = visit.callerName;
-  values.level = std::to_string(visit.callerLevel);
-  WritePlayer(visit, visit.callerName, values);
+  WritePlayer(visit, visit.callerName, CallerValues(visit));
+}
+
+void SaveCallerInPlace(Visit& visit) {
+  if (visit.callerLoaded <= 0) return;
+  WriteRecord(visit, static_cast<size_t>(visit.callerRecordNumber - 1), CallerValues(visit));
 }
 
 }  // namespace wmbls

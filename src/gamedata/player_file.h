@@ -43,5 +43,9 @@ void MarkCallerInside(Visit& visit);
 void MarkCallerOutside(Visit& visit);
 // Writes the caller's copy back once it has been loaded.
 void SaveCaller(Visit& visit);
+// SaveCaller straight to callerRecordNumber, for a save right after the
+// record was found in the file as it is, where the search would find the
+// same record again.
+void SaveCallerInPlace(Visit& visit);
 
 }  // namespace wmbls

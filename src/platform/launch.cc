@@ -53,14 +53,4 @@ std::string BecomeProgram(const std::string& program, const std::vector<std::str
   return "cannot run " + program + ": " + std::strerror(errno);
 }
 
-void SayToStandardOutput(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
-
 }  // namespace wmbls

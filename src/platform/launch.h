@@ -28,7 +28,4 @@ std::string BecomeProgram(const std::string& program, const std::vector<std::str
                           const std::string& directory,
                           const std::map<std::string, std::string>& env);
 
-// Writes `text` to standard output, for a caller who cannot be served.
-void SayToStandardOutput(const std::string& text);
-
 }  // namespace wmbls

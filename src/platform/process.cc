@@ -15,8 +15,7 @@ std::string CurrentDirectory() {
 
 namespace {
 
-void WriteLine(int fd, const std::string& line) {
-  std::string text = line + "\n";
+void WriteText(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -28,8 +27,10 @@ void WriteLine(int fd, const std::string& line) {
 
 }  // namespace
 
-void WriteErrorLine(const std::string& line) { WriteLine(STDERR_FILENO, line); }
+void WriteErrorLine(const std::string& line) { WriteText(STDERR_FILENO, line + "\n"); }
 
-void WriteOutputLine(const std::string& line) { WriteLine(STDOUT_FILENO, line); }
+void WriteOutputLine(const std::string& line) { WriteText(STDOUT_FILENO, line + "\n"); }
+
+void WriteOutput(const std::string& text) { WriteText(STDOUT_FILENO, text); }
 
 }  // namespace wmbls

@@ -15,5 +15,8 @@ std::string CurrentDirectory();
 void WriteErrorLine(const std::string& line);
 // One line, with its line end, on standard output.
 void WriteOutputLine(const std::string& line);
+// `text` as it is on standard output (for a caller there who cannot be
+// served).
+void WriteOutput(const std::string& text);
 
 }  // namespace wmbls

@@ -30,21 +30,26 @@ std::optional<unsigned long> ParseAddress(const std::string& text) {
   return value;
 }
 
+// The COM port a port number names: 1 to 4 as themselves, or the base
+// address of one (taken as 16 bits); 0 for none.
+int ComOf(int port) {
+  if (port >= 1 && port <= 4) return port;
+  for (int com = 1; com <= 4; ++com)
+    if (static_cast<uint16_t>(port) == kComBase[com - 1]) return com;
+  return 0;
+}
+
 }  // namespace
 
 std::string LineVariableFor(int port) {
-  int com = port >= 1 && port <= 4 ? port : 0;
-  for (int i = 1; i <= 4 && com == 0; ++i)
-    if (static_cast<uint16_t>(port) == kComBase[i - 1]) com = i;
+  int com = ComOf(port);
   return com != 0 ? "WMBLS_COM" + std::to_string(com) : "the line of port " + std::to_string(port);
 }
 
 std::string ChooseSerialDevice(int port, const EnvLookup& env, const TtyPortScan& scan) {
   if (port == 0) return {};
-  if (port >= 1 && port <= 4) return ComDevice(port, env);
+  if (int com = ComOf(port)) return ComDevice(com, env);
   unsigned address = static_cast<uint16_t>(port);
-  for (int com = 1; com <= 4; ++com)
-    if (address == kComBase[com - 1]) return ComDevice(com, env);
   if (!scan) return {};
   std::vector<TtyPortEntry> entries = scan();
   std::sort(entries.begin(), entries.end(),

@@ -267,7 +267,7 @@ class SystemDisk : public Disk {
   // Every file the module appends to is shared with other nodes.
   void Append(const std::string& path, const std::string& data) override {
     std::string real = Real(path);
-    FileLock lock(LockFor(path), real);
+    FileLock lock(LockFor(path, real), real);
     AppendWhole(sync_, real, data);
   }
 
@@ -304,7 +304,7 @@ class SystemDisk : public Disk {
 
   std::string ReadLocked(const std::string& path) override {
     std::string real = Real(path);
-    FileLock lock(LockFor(path), real);
+    FileLock lock(LockFor(path, real), real);
     Fd fd(open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (fd.get() < 0) Fail("cannot open", real);
     return ReadAll(fd.get(), real);
@@ -318,7 +318,7 @@ class SystemDisk : public Disk {
   // so the rest may take the file's place by a rename.
   void DropPrefixLocked(const std::string& path, size_t count) override {
     std::string real = Real(path);
-    FileLock lock(LockFor(path), real);
+    FileLock lock(LockFor(path, real), real);
     std::string data = ReadResolved(real);
     if (count >= data.size()) {
       if (unlink(real.c_str()) != 0) Fail("cannot remove", real);
@@ -344,7 +344,14 @@ class SystemDisk : public Disk {
     if (fd.get() < 0) Fail("cannot open", real);
     return ReadAll(fd.get(), real);
   }
-  std::string LockFor(const std::string& path) const { return Real(LockFileName(path)); }
+  // The lock file beside `path`, in the directory its resolution `real`
+  // found: only the lock file's own name is still to match.
+  static std::string LockFor(const std::string& path, const std::string& real) {
+    std::string directory = real.substr(0, real.rfind('/') + 1);
+    size_t separator = path.find_last_of("/\\");
+    std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    return directory + MatchEntry(directory, LockFileName(name));
+  }
   std::string current_;
   FileSync& sync_;
 };

@@ -184,6 +184,26 @@ TEST(SystemDisk, AppendsWaitForTheLockFileBesideTheFile) {
   }
 }
 
+// A DOS path through a directory of another case: the lock file is the one
+// beside the file, its name matched as any other name is.
+TEST(SystemDisk, TheLockFileOfAPathThroughADirectoryIsBesideTheFile) {
+  TempDir dir;
+  fs::create_directory(dir.path() + "Data");
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+  OtherNodesLock other(dir.path() + "Data/MAIL.3.LCK");
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    disk->Append("DATA\\mail.3", "line\r\n");
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(done);
+  other.Release();
+  writer.join();
+  EXPECT_EQ(disk->ReadFile("data/MAIL.3"), "line\r\n");
+  EXPECT_FALSE(fs::exists(dir.path() + "Data/mail.3.LCK"));
+}
+
 TEST(SystemDisk, TheReaderOfADeliveryFileTakesTheSameLock) {
   TempDir dir;
   std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());

@@ -179,7 +179,9 @@ class TtySerialKit : public SerialKit {
     if (taken >= bytes.size()) return bytes.size();
     std::string coded = codec_.Outgoing(bytes.substr(taken));
     size_t written = WriteSome(coded);
-    if (hungUp_) return bytes.size();
+    if (hungUp_ || written == coded.size()) return bytes.size();
+    // The line took part: count the bytes it took whole, and keep the rest
+    // of one it took in part, to finish before anything else.
     for (size_t at = 0; taken < bytes.size(); ++taken) {
       size_t length = codec_.Outgoing(bytes.substr(taken, 1)).size();
       if (at + length > written) {

@@ -25,6 +25,10 @@ std::string ModemFileName(int node) {
 
 std::string TimeLeftFileName(int node) { return "TimeLeft." + NodeExtension(node); }
 
+std::string TimeLeftText(int32_t minutes, int32_t seconds) {
+  return TimeLeftLine(minutes) + TimeLeftLine(seconds);
+}
+
 void LoadHostConfig(Visit& visit) {
   visit.errorContext = "EL.CFG:";
   std::vector<std::string> records =
@@ -44,7 +48,7 @@ void ReadTimeLeft(Visit& visit) {
 
 void WriteTimeLeft(Visit& visit) {
   visit.io.disk.Replace(TimeLeftFileName(visit.nodeNumber),
-                        TimeLeftLine(visit.minutesLeft) + TimeLeftLine(visit.secondsLeft));
+                        TimeLeftText(visit.minutesLeft, visit.secondsLeft));
 }
 
 }  // namespace wmbls

@@ -1,6 +1,7 @@
 // The host's per-node files: configuration and time left.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace wmbls {
@@ -12,6 +13,8 @@ std::string HostConfigName(int node);
 std::string ModemFileName(int node);
 // TimeLeft.<n> for every node, 0 included.
 std::string TimeLeftFileName(int node);
+// What TimeLeft.<n> holds: the minutes and seconds left, a line each.
+std::string TimeLeftText(int32_t minutes, int32_t seconds);
 
 // Reads records 2 and 6 of the host configuration into newsFilePath and
 // hostDataDirectory.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "gamedata/player_file.h"
 #include "gamedata/visit.h"
 #include "terminal/colour_text.h"
 #include "testing/host_fixture.h"
@@ -75,6 +76,41 @@ TEST_F(InsideLock, AnotherPlayerInsideDoesNotStandInTheWay) {
   run.Run();
   EXPECT_EQ(marker, '+');
   EXPECT_FALSE(Saw(run, kAlreadyInside));
+}
+
+// Another node's visit of the same player saves the record as it leaves,
+// just before it lets go: the visit takes the record as it is once it holds
+// it, and keeps what the other visit saved.
+TEST_F(InsideLock, TheRecordIsTakenAsItIsOnceTheVisitHoldsIt) {
+  VisitRun run(host);
+  run.recorder.beforeTryLock = [&] {
+    PlayerRecord saved = ParsePlayerRecord(host.PlayerBytes(1));
+    saved.moneyOnHand = "777";
+    std::string players = Players();
+    players.replace(0, kPlayerRecordLength, PlayerRecordBytes(saved));
+    host.Write(host.dataDir + "PLAYERS.DAT", players);
+  };
+  run.world.Caller("x").Caller("*");
+  run.Run();
+  EXPECT_FALSE(Saw(run, kAlreadyInside));
+  EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand, "777");
+}
+
+// A record that moved between the search and the hold (the file rewritten
+// meanwhile) is not taken: the visit ends through the error handler and
+// writes no record.
+TEST_F(InsideLock, ARecordThatMovedBeforeItWasHeldIsNotTaken) {
+  VisitRun run(host);
+  std::string moved;
+  run.recorder.beforeTryLock = [&] {
+    host.WritePlayers({MakePlayer("Alice", "F", 5), MakePlayer("Bobby", "M", 3)});
+    moved = Players();
+  };
+  run.Run();
+  EXPECT_EQ(run.visit.localReport,
+            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
+                                      "the record of Bobby moved while the visit began"}));
+  EXPECT_EQ(Players(), moved);
 }
 
 // A visit killed outright leaves no lock held: the system releases it with

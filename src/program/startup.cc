@@ -122,12 +122,18 @@ void StartVisit(Visit& visit) {
   std::optional<FoundPlayer> caller = FindPlayer(visit, visit.callerName);
   if (!caller) RaiseError("no player record for " + visit.callerName);
   if (!HoldCallersRecord(visit, caller->recordNumber)) TurnAwaySecondVisit(visit);
+  // The record as it is now that this visit holds it: another node's visit
+  // of the same player may have saved it just before it let go.
+  int16_t held = caller->recordNumber;
+  caller = FindPlayer(visit, visit.callerName);
+  if (!caller || caller->recordNumber != held)
+    RaiseError("the record of " + visit.callerName + " moved while the visit began");
   TakeCallerCopy(visit, *caller);
   NormaliseShopMarkers(visit);
   visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";
   MarkCallerInside(visit);
   visit.callerLoaded = 1;
-  SaveCaller(visit);
+  SaveCallerInPlace(visit);
 
   // The title screen.
   visit.stage = VisitStage::kTitle;

@@ -69,7 +69,6 @@ void ShowText(Session& visit, std::string_view text) {
 }
 
 void SetColour(Session& visit, int foreground, int background) {
-  CheckCarrier(visit);
   ShowText(visit, ColourSequence(foreground, background));
 }
 

@@ -20,7 +20,6 @@ void LocalScreenWrite(Session& visit, std::string_view text) {
 
 void MoveCursor(Session& visit, int column, int row) {
   if (column < 1 || column > 80 || row < 1 || row > 24) return;
-  CheckCarrier(visit);
   ShowText(visit, "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
 }
 

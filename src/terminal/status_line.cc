@@ -11,7 +11,6 @@
 namespace wmbls {
 
 void DrawStatusLine(Session& visit) {
-  CheckCarrier(visit);
   ClearScreen(visit);
   if (visit.statusLineEnabled <= 0) return;
   ScreenBuffer& screen = visit.io.console.Screen();

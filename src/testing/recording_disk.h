@@ -2,6 +2,7 @@
 // can be told to fail them, for tests of what a visit writes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,12 @@ class RecordingDisk : public Disk {
  public:
   explicit RecordingDisk(Disk& inner) : inner_(inner) {}
 
-  std::vector<std::string> writes;  // "WriteAt PLAYERS.DAT@240+240", "Append ...", ...
-  bool failWrites = false;          // every write raises FileError
-  std::string failWritesTo;         // writes whose note holds this raise FileError
-  size_t dieAtWrite = 0;            // the machine dies before this write (from 1)
-  std::vector<std::string> reads;   // the path of every ReadFile
+  std::vector<std::string> writes;      // "WriteAt PLAYERS.DAT@240+240", "Append ...", ...
+  bool failWrites = false;              // every write raises FileError
+  std::string failWritesTo;             // writes whose note holds this raise FileError
+  std::function<void()> beforeTryLock;  // another node's work just before a lock is tried
+  size_t dieAtWrite = 0;                // the machine dies before this write (from 1)
+  std::vector<std::string> reads;       // the path of every ReadFile
 
   std::string ReadFile(const std::string& path) override {
     reads.push_back(path);
@@ -63,6 +65,7 @@ class RecordingDisk : public Disk {
   }
   // A lock is no change to the files: it is not noted as a write.
   std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
+    if (beforeTryLock) beforeTryLock();
     return inner_.TryLock(path);
   }
 
