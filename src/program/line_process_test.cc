@@ -23,6 +23,7 @@
 #include "platform/launch.h"
 #include "platform/telnet.h"
 #include "testing/host_fixture.h"
+#include "testing/module_child.h"
 #include "testing/output_reader.h"
 
 namespace wmbls {
@@ -37,12 +38,8 @@ constexpr size_t kInsideMarker = 48;  // the "+" while a visit runs
 class LineModule {
  public:
   ~LineModule() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    for (int fd : {caller_.fd, errors_.fd})
-      if (fd >= 0) close(fd);
+    child_.Kill();
+    if (caller_.fd >= 0) close(caller_.fd);
   }
 
   // `command` is the program and its arguments; by default the module on
@@ -52,37 +49,14 @@ class LineModule {
              std::vector<std::string> command = {}) {
     if (command.empty())
       command = {std::string(WMBLS_BINARY_DIR) + "/wmbls", "N0", "#" + host.moduleDir};
-    std::vector<char*> argv;
-    argv.reserve(command.size() + 1);
-    for (std::string& arg : command) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int errorPipe[2];
-    ASSERT_EQ(pipe(errorPipe), 0);
-    auto child = [&] {
-      dup2(errorPipe[1], 2);
-      close(errorPipe[0]);
-      close(errorPipe[1]);
-      if (chdir(host.hostDir.c_str()) != 0) _exit(120);
-      // A socket directory of the test's own: visits of tests that run at
-      // the same time on node 0 must not meet there.
-      setenv("WMBLS_RUNTIME_DIR", (host.hostDir + "monitor").c_str(), 1);
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      prepare();
-      execv(argv[0], argv.data());
-      _exit(121);
-    };
-    if (onPty) {
-      winsize size{};
-      size.ws_row = 25;
-      size.ws_col = 80;
-      pid_ = forkpty(&caller_.fd, nullptr, nullptr, &size);
-    } else {
-      pid_ = fork();
-    }
-    if (pid_ == 0) child();
-    ASSERT_GT(pid_, 0);
-    close(errorPipe[1]);
-    errors_.fd = errorPipe[0];
+    int master = child_.Start(
+        std::move(command), host.hostDir,
+        [&] {
+          for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+          prepare();
+        },
+        onPty);
+    if (onPty) caller_.fd = master;
   }
 
   // The caller's end, when it is not the pseudo-terminal's master.
@@ -95,7 +69,8 @@ class LineModule {
     auto start = SteadyClock::now();
     while (caller_.Count(text) < times) {
       if (SecondsSince(start) > seconds) return false;
-      Pump(20);
+      caller_.Pump(20);
+      child_.PumpErrors();
     }
     return true;
   }
@@ -109,39 +84,21 @@ class LineModule {
     if (caller_.fd >= 0) close(caller_.fd);
     caller_.fd = -1;
   }
-  void Signal(int signal) const { kill(pid_, signal); }
+  void Signal(int signal) const { child_.Signal(signal); }
 
   // The wait status once the program has ended, or -1 after `seconds`.
   int Ended(double seconds = 10) {
-    auto start = SteadyClock::now();
-    while (SecondsSince(start) < seconds) {
-      Pump(10);
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        for (int i = 0; i < 5; ++i) Pump(10);
-        return status;
-      }
-    }
-    return -1;
+    return child_.Ended(seconds, [this](int ms) { caller_.Pump(ms); });
   }
 
   const std::string& caller() const { return caller_.text; }
-  const std::string& errors() const { return errors_.text; }
+  const std::string& errors() const { return child_.errors(); }
 
  private:
-  void Pump(int ms) {
-    caller_.Pump(ms);
-    errors_.Pump(0);
-  }
-
-  pid_t pid_ = -1;
+  ModuleChild child_;
   OutputReader caller_;
   int typing_ = -1;
-  OutputReader errors_;
 };
-
-bool EndedWell(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 void ToNull(int fd) {
   int null = open("/dev/null", O_RDWR);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "testing/host_fixture.h"
+#include "testing/module_child.h"
 #include "testing/output_reader.h"
 #include "testing/pty_pair.h"
 
@@ -34,51 +35,25 @@ class ModuleProcess {
   // The caller reads the line at the master side of `pty_`.
   ModuleProcess() { line_.fd = pty_.master(); }
   ~ModuleProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    child_.Kill();
     if (sysop_.fd >= 0) close(sysop_.fd);
-    if (errors_.fd >= 0) close(errors_.fd);
   }
 
   // Starts wmbls in `host`'s directory. With `onTerminal` its standard input
   // and output are a pseudo-terminal (the sysop's); otherwise /dev/null.
   void Start(const HostFixture& host, bool onTerminal, const std::string& com1 = "") {
-    std::string binary = std::string(WMBLS_BINARY_DIR) + "/wmbls";
     std::string device = com1.empty() ? pty_.slavePath() : com1;
-    std::string tail = "#" + host.moduleDir;
-    int errorPipe[2];
-    if (pipe(errorPipe) != 0) std::abort();
-    auto child = [&] {
-      dup2(errorPipe[1], 2);
-      close(errorPipe[0]);
-      close(errorPipe[1]);
-      if (chdir(host.hostDir.c_str()) != 0) _exit(120);
-      setenv("WMBLS_COM1", device.c_str(), 1);
-      // A socket directory of the test's own (tests run at the same time).
-      setenv("WMBLS_RUNTIME_DIR", (host.hostDir + "monitor").c_str(), 1);
-      execl(binary.c_str(), binary.c_str(), "N0", tail.c_str(), static_cast<char*>(nullptr));
-      _exit(121);
-    };
-    if (onTerminal) {
-      winsize size{};
-      size.ws_row = 25;
-      size.ws_col = 80;
-      pid_ = forkpty(&sysop_.fd, nullptr, nullptr, &size);
-      if (pid_ == 0) child();
-    } else {
-      pid_ = fork();
-      if (pid_ == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        child();
-      }
-    }
-    ASSERT_GT(pid_, 0);
-    close(errorPipe[1]);
-    errors_.fd = errorPipe[0];
+    sysop_.fd = child_.Start(
+        {std::string(WMBLS_BINARY_DIR) + "/wmbls", "N0", "#" + host.moduleDir}, host.hostDir,
+        [&] {
+          setenv("WMBLS_COM1", device.c_str(), 1);
+          if (!onTerminal) {
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+          }
+        },
+        onTerminal);
   }
 
   // Waits until the caller has received `text` (`times` times).
@@ -98,33 +73,21 @@ class ModuleProcess {
     pty_.CloseMaster();
     line_.fd = -1;
   }
-  void Signal(int signal) const { kill(pid_, signal); }
+  void Signal(int signal) const { child_.Signal(signal); }
 
   // The wait status once the program has ended, or -1 after `seconds`.
   int Ended(double seconds) {
-    auto start = SteadyClock::now();
-    while (SecondsSince(start) < seconds) {
-      PumpAll(10);
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        for (int i = 0; i < 5; ++i) PumpAll(10);
-        return status;
-      }
-    }
-    return -1;
+    return child_.Ended(seconds, [this](int ms) {
+      line_.Pump(ms);
+      sysop_.Pump(0);
+    });
   }
 
   const std::string& caller() const { return line_.text; }
   const std::string& sysop() const { return sysop_.text; }
-  const std::string& errors() const { return errors_.text; }
+  const std::string& errors() const { return child_.errors(); }
 
  private:
-  void PumpAll(int ms) {
-    line_.Pump(ms);
-    sysop_.Pump(0);
-    errors_.Pump(0);
-  }
   bool WaitFor(OutputReader& reader, const std::string& text, double seconds, int times = 1) {
     auto start = SteadyClock::now();
     while (reader.Count(text) < times) {
@@ -132,19 +95,16 @@ class ModuleProcess {
       reader.Pump(20);
       if (&reader != &line_) line_.Pump(0);
       if (&reader != &sysop_) sysop_.Pump(0);
-      errors_.Pump(0);
+      child_.PumpErrors();
     }
     return true;
   }
 
-  pid_t pid_ = -1;
   PtyPair pty_;  // the caller's line
   OutputReader line_;
   OutputReader sysop_;
-  OutputReader errors_;
+  ModuleChild child_;
 };
-
-bool EndedWell(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 constexpr char kPrompt[] = "PresS AnY KeY To ContinuE";
 
