@@ -10,11 +10,6 @@ set -eu
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
-tmux_target=caller1
-needs="the monitor cannot be tried on terminals here"
-. "$source_dir/src/testing/tmux_harness.sh"
-. "$source_dir/src/testing/tmux_terminals.sh"
-need_utf8_locale
 . "$source_dir/src/monitor/monitor_test_host.sh"
 cleanup_more() {
   [ -n "${stopped:-}" ] && kill -CONT "$stopped" 2>/dev/null

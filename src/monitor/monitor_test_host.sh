@@ -1,8 +1,14 @@
-# Shared by the monitor's tmux tests: a demo host whose nodes 1 to 4 each
-# have a caller, visits with the caller on the standard input and output of
-# a tmux terminal (as BBS software runs the module), monitors on terminals
-# of their own. Source it after tmux_harness.sh and tmux_terminals.sh, with
-# $build and $source_dir set.
+# Shared by the monitor's tmux tests: the tmux harness on terminals that
+# speak UTF-8, a demo host whose nodes 1 to 4 each have a caller, visits
+# with the caller on the standard input and output of a tmux terminal (as
+# BBS software runs the module), monitors on terminals of their own. Source
+# it with $build and $source_dir set.
+
+tmux_target=caller1
+needs="the monitor cannot be tried on terminals here"
+. "$source_dir/src/testing/tmux_harness.sh"
+. "$source_dir/src/testing/tmux_terminals.sh"
+need_utf8_locale
 
 world="$work/world"
 rt="$work/run"
