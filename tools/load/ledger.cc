@@ -121,12 +121,16 @@ class Ledger {
     return digit >= '0' && digit <= '9' ? digit - '0' : -1;
   }
 
-  // A file of whole CR LF lines; a torn last line is a fault.
+  // The whole CR LF lines of a file; a torn last line is a fault, and is
+  // left out.
   std::vector<std::string> WholeLines(const fs::path& path) {
     std::string text = ReadWhole(path);
-    if (!text.empty() && (text.size() < 2 || text.compare(text.size() - 2, 2, kCrLf) != 0))
+    std::vector<std::string> lines = SplitLines(text);
+    if (!text.empty() && (text.size() < 2 || text.compare(text.size() - 2, 2, kCrLf) != 0)) {
       Fault(path.filename().string() + " ends in the middle of a line");
-    return SplitLines(text);
+      lines.pop_back();
+    }
+    return lines;
   }
 
   void ReadDeliveries() {

@@ -670,7 +670,8 @@ class Load {
         Holds(call, "Glitch is only too happy to sell you the item")) {
       purchase->saleShown = true;
       ++sales_;
-      saleDelay_.Add(Seconds(Clock::now() - call.payAt));
+      // A running mean, for the moment of the kills near a sale.
+      saleDelay_ += (Seconds(Clock::now() - call.payAt) - saleDelay_) / 16;
     }
     if (Holds(call, "You step up to the counter to talk to glitch.")) {
       if (call.fate == Fate::kKillInTalk) KillWithin(call, 0.002);
@@ -771,7 +772,7 @@ class Load {
     call.payAt = Clock::now();
     Type(call, 'Y');
     if (call.fate == Fate::kKillNearSale)
-      KillWithin(call, std::max(0.0005, 1.5 * saleDelay_.Quantile(0.5)));
+      KillWithin(call, std::max(0.0005, 1.5 * saleDelay_));
   }
 
   // A romantic gift: the answer the ledger expects of these two.
@@ -852,7 +853,8 @@ class Load {
   int visits_ = 0, killed_ = 0, hungUp_ = 0, settled_ = 0, sales_ = 0, salesInLoad_ = 0;
   int handOvers_ = 0;
   double loadSeconds_ = 0, drainSeconds_ = 0;
-  Samples echo_, cpu_, pss_, saleDelay_;
+  Samples echo_, cpu_, pss_;
+  double saleDelay_ = 0.002;  // seconds from paying to the sale told
   std::vector<std::string> problems_;
 };
 
