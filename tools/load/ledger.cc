@@ -218,7 +218,9 @@ class Ledger {
       // Handed over and still waiting, or answered twice: handed over again.
       if (seen.replies == 0) continue;
       int again = seen.replies - 1 + std::min(seen.waiting, 1);
-      int explained = std::min(again, journal_.visits[pair.second].killedInTalk);
+      int explained = std::min(
+          again, static_cast<int>(std::count(journal_.leftByKills.begin(),
+                                             journal_.leftByKills.end(), pair)));
       report_.handedAgainAfterKill += explained;
       if (again > explained) {
         report_.handedAgain += again - explained;

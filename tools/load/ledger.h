@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wmbls {
@@ -23,8 +24,7 @@ struct Purchase {
 
 // How the visits of one patient ended, where a kill allows what it allows.
 struct PatientVisits {
-  int killed = 0;        // killed at any point
-  int killedInTalk = 0;  // killed after "T" at the counter
+  int killed = 0;  // killed at any point: a change not yet saved may be lost
 };
 
 struct LoadJournal {
@@ -33,6 +33,10 @@ struct LoadJournal {
   std::string playersBefore;   // PLAYERS.DAT as laid out
   std::vector<Purchase> purchases;
   std::vector<PatientVisits> visits;  // by record number; [0] unused
+  // The gifts (buyer, recipient) still in the recipient's delivery file
+  // right after a visit of the recipient was killed while talking to
+  // Glitch, once for each such kill: each may be handed over once more.
+  std::vector<std::pair<int, int>> leftByKills;
 };
 
 // The two faults the load finds in the module as it stands, which a run

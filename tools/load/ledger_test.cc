@@ -177,14 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LoadHost& h) {
                      h.SellAndHand(kMan, kWoman);
                      h.Deliver(kMan, kWoman);
-                     h.journal.visits[kWoman] = {1, 1};
+                     h.journal.visits[kWoman].killed = 1;
+                     h.journal.leftByKills = {{kMan, kWoman}};
                    },
                    true, true, 1, 0, 0},
-        LedgerCase{"AKillOutsideTheTalkExplainsNoSecondHandOver",
+        // A kill explains only what it left in the file.
+        LedgerCase{"AKillThatLeftAnotherGiftExplainsNoSecondHandOver",
                    [](LoadHost& h) {
                      h.SellAndHand(kMan, kWoman);
                      h.Deliver(kMan, kWoman);
-                     h.journal.visits[kWoman] = {1, 0};
+                     h.journal.visits[kWoman].killed = 1;
+                     h.journal.leftByKills = {{kOtherMan, kWoman}};
                    },
                    false, true, 1, 1, 0},
         LedgerCase{"DeliveredAndNotPaidFor",
@@ -265,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LoadHost& h) {
                      h.SellAndHand(kMan, kWoman);
                      h.AddPopularity(kWoman, -1);
-                     h.journal.visits[kWoman] = {1, 1};
+                     h.journal.visits[kWoman].killed = 1;
                    },
                    true, true, 1, 0, 0},
         LedgerCase{"AHintMissingAfterTheCallerReadOn",

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "gamedata/delivery_scan.h"
 #include "gamedata/player_record.h"
 #include "load/ledger.h"
 #include "load/load_host.h"
@@ -170,7 +171,7 @@ struct Call {
   int keys = 0;
   bool fired = false;     // the fate has been carried out
   bool armed = false;     // the kill's timer is set
-  bool talked = false;    // "T" sent
+  bool inTalk = false;    // "T" sent, the counter not yet back
   bool listening = true;  // reading the line; false once hung up
   // Output since the last key, without its ANSI sequences.
   std::string plain;
@@ -244,7 +245,9 @@ class Load {
               << Fixed(cpu_.Quantile(0.5) * 1e3, 2) << " ms, p99 "
               << Fixed(cpu_.Quantile(0.99) * 1e3, 2) << " ms (user and system)\n"
               << "  memory / visit  PSS median " << Fixed(pss_.Quantile(0.5), 0) << " KiB, max "
-              << Fixed(pss_.Quantile(1.0), 0) << " KiB\n";
+              << Fixed(pss_.Quantile(1.0), 0) << " KiB\n"
+              << "  the callers     " << Fixed(OwnCpu(), 1)
+              << " s of CPU for the whole run, in one process\n";
     std::string errors = ModuleErrors();
     if (!errors.empty()) Problem("the module reported errors:\n" + errors);
     if (options_.expectEveryKind) ExpectEveryKind();
@@ -267,6 +270,13 @@ class Load {
     out.precision(decimals);
     out << value;
     return out.str();
+  }
+
+  static double OwnCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   }
 
   void Problem(const std::string& what) { problems_.push_back(what); }
@@ -538,7 +548,7 @@ class Load {
       ++killed_;
       PatientVisits& visits = journal_.visits[static_cast<size_t>(call.patient)];
       ++visits.killed;
-      if (call.talked) ++visits.killedInTalk;
+      if (call.inTalk) NoteLeftByKill(call.patient);
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       Problem(Describe(call) + " ended with wait status " + std::to_string(status));
     } else if (call.fired) {
@@ -556,6 +566,15 @@ class Load {
     } else if (startMore_) {
       StartVisit(call.node, false);
     }
+  }
+
+  // What a kill during the talk left in the caller's delivery file may be
+  // handed over once more.
+  void NoteLeftByKill(int patient) {
+    fs::path file = world_ / "module" / ("FLIRT." + std::to_string(patient));
+    if (!fs::exists(file)) return;
+    for (const Delivery& delivery : ScanDeliveries(ReadWhole(file)).deliveries)
+      journal_.leftByKills.emplace_back(delivery.sender, patient);
   }
 
   void Kill(Call& call) {
@@ -720,6 +739,7 @@ class Load {
       purchase->item = Draw(2, 4);
       Type(call, static_cast<char>('0' + purchase->item));
     } else if (Holds(call, "[BELTGR]")) {
+      call.inTalk = false;
       SampleMemory(call);
       call.target = 0;
       call.purchase = -1;
@@ -733,7 +753,7 @@ class Load {
           Type(call, call.target != 0 ? 'B' : 'L');
           break;
         case Step::kTalk:
-          call.talked = true;
+          call.inTalk = true;
           Type(call, 'T');
           break;
         case Step::kList:
