@@ -222,7 +222,10 @@ class Ledger {
           again, static_cast<int>(std::count(journal_.leftByKills.begin(),
                                              journal_.leftByKills.end(), pair)));
       report_.handedAgainAfterKill += explained;
-      if (again > explained) {
+      if (again > explained && journal_.visits[pair.second].hungUp == 0) {
+        Fault("the gift " + PairText(pair) + " was handed over " + std::to_string(again + 1) +
+              " times, and its recipient was never killed or hung up on while talking");
+      } else if (again > explained) {
         report_.handedAgain += again - explained;
         if (report_.handedAgainCases.size() < kCasesShown)
           report_.handedAgainCases.push_back(
@@ -254,6 +257,9 @@ class Ledger {
       if (paid > gifts) {
         Fault(who + " paid for " + std::to_string(paid) + " gifts and gave " +
               std::to_string(gifts));
+      } else if (paid < gifts && journal_.visits[buyer].killed == 0) {
+        Fault(who + " gave " + std::to_string(gifts) + " gifts and paid for " +
+              std::to_string(paid) + ", and was never killed");
       } else if (paid < gifts) {
         report_.unpaid += static_cast<int>(gifts - paid);
         if (report_.unpaidCases.size() < kCasesShown)
@@ -358,7 +364,7 @@ std::string DescribeLedger(const LedgerReport& report, const KnownFaults& allowe
     out << "\n";
     for (const std::string& example : cases) out << "      " << example << "\n";
   };
-  known("handed over again, no kill to explain   ", report.handedAgain, allowed.handedAgain,
+  known("handed over again after a hang-up       ", report.handedAgain, allowed.handedAgain,
         report.handedAgainCases);
   known("delivered and not paid for              ", report.unpaid, allowed.unpaid,
         report.unpaidCases);

@@ -25,6 +25,7 @@ struct Purchase {
 // How the visits of one patient ended, where a kill allows what it allows.
 struct PatientVisits {
   int killed = 0;  // killed at any point: a change not yet saved may be lost
+  int hungUp = 0;  // hung up at any point
 };
 
 struct LoadJournal {
@@ -40,10 +41,11 @@ struct LoadJournal {
 };
 
 // The two faults the load finds in the module as it stands, which a run
-// may be told to let pass (they are still counted and shown).
+// may be told to let pass (they are still counted and shown). Either seen
+// where nothing of its cause happened is another fault.
 struct KnownFaults {
-  bool handedAgain = false;  // handed over again with no kill to explain it
-  bool unpaid = false;       // delivered and never paid for
+  bool handedAgain = false;  // handed over again after a hang-up of the recipient
+  bool unpaid = false;       // delivered and never paid for, after a kill of the buyer
 };
 
 struct LedgerReport {

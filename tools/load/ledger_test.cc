@@ -158,20 +158,30 @@ INSTANTIATE_TEST_SUITE_P(
                    true, true, 1, 0, 0},
         LedgerCase{"ANastyGiftHandedOver", [](LoadHost& h) { h.SellAndHand(kMan, kOtherMan); },
                    true, true, 1, 0, 0},
-        // Answered, and still in the file: the next talk hands it over again.
-        LedgerCase{"HandedOverAndStillWaiting",
+        // Answered, and still in the file after a hang-up: the next talk
+        // hands it over again.
+        LedgerCase{"HandedOverAndStillWaitingAfterAHangUp",
                    [](LoadHost& h) {
                      h.SellAndHand(kMan, kWoman);
                      h.Deliver(kMan, kWoman);
+                     h.journal.visits[kWoman].hungUp = 1;
                    },
                    false, true, 1, 1, 0},
-        LedgerCase{"AnsweredTwice",
+        LedgerCase{"AnsweredTwiceAfterAHangUp",
+                   [](LoadHost& h) {
+                     h.SellAndHand(kMan, kWoman);
+                     h.Reply(kMan, kWoman);
+                     h.AddPopularity(kWoman, +1);
+                     h.journal.visits[kWoman].hungUp = 1;
+                   },
+                   false, true, 1, 1, 0},
+        LedgerCase{"AnsweredTwiceWithNothingToExplainIt",
                    [](LoadHost& h) {
                      h.SellAndHand(kMan, kWoman);
                      h.Reply(kMan, kWoman);
                      h.AddPopularity(kWoman, +1);
                    },
-                   false, true, 1, 1, 0},
+                   false, false, 1, 0, 0},
         // A kill between the answer and the file's update may do that.
         LedgerCase{"HandedOverAgainAfterAKillInTheTalk",
                    [](LoadHost& h) {
@@ -186,16 +196,25 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LoadHost& h) {
                      h.SellAndHand(kMan, kWoman);
                      h.Deliver(kMan, kWoman);
-                     h.journal.visits[kWoman].killed = 1;
+                     h.journal.visits[kWoman] = {1, 1};
                      h.journal.leftByKills = {{kOtherMan, kWoman}};
                    },
                    false, true, 1, 1, 0},
-        LedgerCase{"DeliveredAndNotPaidFor",
+        // A kill between the delivery and the buyer's save.
+        LedgerCase{"DeliveredAndNotPaidForAfterAKill",
                    [](LoadHost& h) {
                      h.Buy(kMan, kWoman, false, false);
                      h.Deliver(kMan, kWoman);
+                     h.journal.visits[kMan].killed = 1;
                    },
                    false, true, 1, 0, 1},
+        LedgerCase{"DeliveredAndNotPaidForWithNoKill",
+                   [](LoadHost& h) {
+                     h.Buy(kMan, kWoman, true, true);
+                     h.Deliver(kMan, kWoman);
+                     h.Hint(kWoman);
+                   },
+                   false, false, 1, 0, 0},
         LedgerCase{"PaidForAndNeverDelivered",
                    [](LoadHost& h) {
                      h.Buy(kMan, kWoman, false, false);

@@ -553,6 +553,7 @@ class Load {
       Problem(Describe(call) + " ended with wait status " + std::to_string(status));
     } else if (call.fired) {
       ++hungUp_;
+      ++journal_.visits[static_cast<size_t>(call.patient)].hungUp;
     } else {
       double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
