@@ -79,7 +79,7 @@ class LoadHostLayout : public ::testing::Test {
   static constexpr int kNodes = 3;
   static constexpr int kPatients = 12;
 
-  int Generate(const std::string& nodes, const std::string& patients) {
+  int Generate(const std::string& nodes, const std::string& patients) const {
     std::string root = host.hostDir.substr(0, host.hostDir.size() - std::string("host/").size());
     std::string command = "'" + kGenerator + "' --load '" + root + "' '" + kSourceDir + "' " +
                           nodes + " " + patients + " >/dev/null 2>&1";

@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 namespace wmbls {
 namespace {
 
-constexpr size_t kInsideColumn = 48;     // the "+" of a visit inside, 0-based
-constexpr size_t kPopularityAt = 17;     // within the module area, 0-based
-constexpr size_t kCasesShown = 5;        // examples kept of each known fault
+constexpr size_t kInsideColumn = 48;  // the "+" of a visit inside, 0-based
+constexpr size_t kPopularityAt = 17;  // within the module area, 0-based
+constexpr size_t kCasesShown = 5;     // examples kept of each known fault
 const std::string kHint =
     "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important...";
 const std::string kHintBlank = "    ";
@@ -144,7 +144,7 @@ class Ledger {
       }
       std::vector<std::string> lines = WholeLines(entry.path());
       DeliveryScan scan = ScanDeliveries(ReadWhole(entry.path()));
-      for (const std::string& note : scan.damage) Fault(name + " is broken: " + note);
+      for (const std::string& note : scan.damage) Fault((name + " is broken: ").append(note));
       if (lines.size() != kDeliveryRecordLines * scan.deliveries.size())
         Fault(name + " holds " + std::to_string(lines.size()) + " lines for " +
               std::to_string(scan.deliveries.size()) + " deliveries");
@@ -190,10 +190,11 @@ class Ledger {
         }
         int recipient = NamedIn(line);
         Pair pair{box, recipient};
-        bool reply = recipient != 0 && recipient != box &&
-                     line.rfind(KindOf(pair) == 1 ? "`0" + LoadPatientName(recipient) : "`#", 0) == 0;
+        bool reply =
+            recipient != 0 && recipient != box &&
+            line.rfind(KindOf(pair) == 1 ? "`0" + LoadPatientName(recipient) : "`#", 0) == 0;
         if (!reply) {
-          Fault(name + " holds a line no visit writes: \"" + line + "\"");
+          Fault((name + " holds a line no visit writes: \"").append(line).append("\""));
           continue;
         }
         ++evidence_[pair].replies;
@@ -218,9 +219,9 @@ class Ledger {
       // Handed over and still waiting, or answered twice: handed over again.
       if (seen.replies == 0) continue;
       int again = seen.replies - 1 + std::min(seen.waiting, 1);
-      int explained = std::min(
-          again, static_cast<int>(std::count(journal_.leftByKills.begin(),
-                                             journal_.leftByKills.end(), pair)));
+      int explained =
+          std::min(again, static_cast<int>(std::count(journal_.leftByKills.begin(),
+                                                      journal_.leftByKills.end(), pair)));
       report_.handedAgainAfterKill += explained;
       if (again > explained && journal_.visits[pair.second].hungUp == 0) {
         Fault("the gift " + PairText(pair) + " was handed over " + std::to_string(again + 1) +
@@ -228,9 +229,9 @@ class Ledger {
       } else if (again > explained) {
         report_.handedAgain += again - explained;
         if (report_.handedAgainCases.size() < kCasesShown)
-          report_.handedAgainCases.push_back(
-              PairText(pair) + ": answered " + std::to_string(seen.replies) + " time(s)" +
-              (seen.waiting > 0 ? ", and still waiting" : ""));
+          report_.handedAgainCases.push_back(PairText(pair) + ": answered " +
+                                             std::to_string(seen.replies) + " time(s)" +
+                                             (seen.waiting > 0 ? ", and still waiting" : ""));
       }
     }
   }
@@ -349,16 +350,18 @@ std::string DescribeLedger(const LedgerReport& report, const KnownFaults& allowe
   std::ostringstream out;
   out << "Conservation:\n"
       << "  gifts sold (as the callers were told)  " << report.sold << "\n"
-      << "  gifts delivered                        " << report.delivered << " ("
-      << report.waiting << " waiting, " << report.handed << " handed over)\n"
+      << "  gifts delivered                        " << report.delivered << " (" << report.waiting
+      << " waiting, " << report.handed << " handed over)\n"
       << "  money on hand before, after, paid      " << report.moneyBefore << ", "
-      << report.moneyAfter << ", " << report.moneyPaid << " (before - after - paid = "
-      << report.moneyBefore - report.moneyAfter - report.moneyPaid << ")\n"
+      << report.moneyAfter << ", " << report.moneyPaid
+      << " (before - after - paid = " << report.moneyBefore - report.moneyAfter - report.moneyPaid
+      << ")\n"
       << "  popularity total before, after         " << report.popularityBefore << ", "
       << report.popularityAfter << "\n"
       << "  handed over again after a kill         " << report.handedAgainAfterKill
       << " (allowed: the kill came between the answer and the file's update)\n";
-  auto known = [&out](const char* what, int count, bool let, const std::vector<std::string>& cases) {
+  auto known = [&out](const char* what, int count, bool let,
+                      const std::vector<std::string>& cases) {
     out << "  " << what << count;
     if (count > 0) out << (let ? "  KNOWN FAULT, let pass" : "  FAULT");
     out << "\n";

@@ -30,8 +30,8 @@ struct PatientVisits {
 
 struct LoadJournal {
   int patients = 0;
-  int32_t price = 0;           // as Glitch named it; 0 when no caller got that far
-  std::string playersBefore;   // PLAYERS.DAT as laid out
+  int32_t price = 0;          // as Glitch named it; 0 when no caller got that far
+  std::string playersBefore;  // PLAYERS.DAT as laid out
   std::vector<Purchase> purchases;
   std::vector<PatientVisits> visits;  // by record number; [0] unused
   // The gifts (buyer, recipient) still in the recipient's delivery file
@@ -51,15 +51,15 @@ struct KnownFaults {
 struct LedgerReport {
   int64_t moneyBefore = 0, moneyAfter = 0, moneyPaid = 0;  // paid: price x gifts delivered
   int popularityBefore = 0, popularityAfter = 0;
-  int sold = 0;       // sales the callers were shown
-  int delivered = 0;  // gifts that reached the files
-  int waiting = 0;    // of them, still with Glitch
-  int handed = 0;     // of them, handed over
-  int handedAgainAfterKill = 0;  // a kill during the talk explains these
-  int handedAgain = 0;           // nothing explains these
-  int unpaid = 0;                // delivered, not paid for
+  int sold = 0;                                            // sales the callers were shown
+  int delivered = 0;                                       // gifts that reached the files
+  int waiting = 0;                                         // of them, still with Glitch
+  int handed = 0;                                          // of them, handed over
+  int handedAgainAfterKill = 0;                            // a kill during the talk explains these
+  int handedAgain = 0;                                     // nothing explains these
+  int unpaid = 0;                                          // delivered, not paid for
   std::vector<std::string> handedAgainCases, unpaidCases;  // a few, described
-  std::vector<std::string> faults;  // every other broken rule, described
+  std::vector<std::string> faults;                         // every other broken rule, described
 
   bool Holds(const KnownFaults& allowed) const;
 };

@@ -42,9 +42,7 @@ class LoadHost {
 
   const std::string& Root() const { return dir_.path(); }
   fs::path Data(const std::string& name) const { return fs::path(dir_.path()) / "data" / name; }
-  fs::path Module(const std::string& name) const {
-    return fs::path(dir_.path()) / "module" / name;
-  }
+  fs::path Module(const std::string& name) const { return fs::path(dir_.path()) / "module" / name; }
 
   static void Append(const fs::path& path, const std::string& text) {
     std::string was = fs::exists(path) ? ReadWhole(path) : std::string();
@@ -54,17 +52,17 @@ class LoadHost {
   PlayerRecord Player(int r) const {
     return ParsePlayerRecord(ReadWhole(Data("PLAYERS.DAT")).substr((r - 1) * 240, 240));
   }
-  void SetPlayer(int r, const PlayerRecord& record) {
+  void SetPlayer(int r, const PlayerRecord& record) const {
     std::string bytes = ReadWhole(Data("PLAYERS.DAT"));
     bytes.replace((r - 1) * 240, 240, PlayerRecordBytes(record));
     WriteWhole(Data("PLAYERS.DAT"), bytes);
   }
-  void AddMoney(int r, int64_t amount) {
+  void AddMoney(int r, int64_t amount) const {
     PlayerRecord record = Player(r);
     record.moneyOnHand = std::to_string(static_cast<int64_t>(ValueOf(record.moneyOnHand)) + amount);
     SetPlayer(r, record);
   }
-  void AddPopularity(int r, int change) {
+  void AddPopularity(int r, int change) const {
     PlayerRecord record = Player(r);
     record.moduleArea[17] = static_cast<char>(record.moduleArea[17] + change);
     SetPlayer(r, record);
@@ -79,19 +77,19 @@ class LoadHost {
     purchase.finished = finished;
     journal.purchases.push_back(purchase);
   }
-  void Deliver(int buyer, int recipient) {
+  void Deliver(int buyer, int recipient) const {
     std::string name = LoadPatientName(buyer);
     bool same = LoadPatientSex(buyer) == LoadPatientSex(recipient);
     Append(Module("FLIRT." + std::to_string(recipient)),
            DeliveryText(std::to_string(buyer), name, same ? "2" : "1", "3",
                         "`3Glitch inflates a silver balloon and says it's from " + name + "`3."));
   }
-  void Hint(int recipient) {
+  void Hint(int recipient) const {
     Append(Data("MAIL." + std::to_string(recipient)),
            "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important...\r\n"
            "    \r\n");
   }
-  void Reply(int buyer, int recipient) {
+  void Reply(int buyer, int recipient) const {
     std::string name = LoadPatientName(recipient);
     bool same = LoadPatientSex(buyer) == LoadPatientSex(recipient);
     Append(Data("MAIL." + std::to_string(buyer)),
@@ -124,8 +122,8 @@ class LoadHost {
 struct LedgerCase {
   const char* name;
   std::function<void(LoadHost&)> make;
-  bool holds;             // with no fault let pass
-  bool holdsWithKnown;    // with the two known faults let pass
+  bool holds;           // with no fault let pass
+  bool holdsWithKnown;  // with the two known faults let pass
   int delivered, handedAgain, unpaid;
 };
 void PrintTo(const LedgerCase& c, std::ostream* out) { *out << c.name; }
@@ -310,8 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Ledger, AJournalOfTheWrongSizeIsRefused) {
   LoadHost host;
   host.journal.visits.resize(2);
-  EXPECT_THROW(CheckLedger(host.Root(), host.journal),
-               std::runtime_error);
+  EXPECT_THROW(CheckLedger(host.Root(), host.journal), std::runtime_error);
 }
 
 }  // namespace

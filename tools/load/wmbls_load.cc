@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -140,7 +141,7 @@ struct Samples {
   double Quantile(double q) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    auto at = static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+    auto at = static_cast<size_t>(std::lround(q * static_cast<double>(values.size() - 1)));
     return values[std::min(at, values.size() - 1)];
   }
 };
@@ -178,9 +179,9 @@ struct Call {
   int escape = 0;  // 1 after ESC, 2 within ESC [
   char echoKey = 0;
   Clock::time_point keyAt, started, lastProgress, payAt;
-  int target = 0;         // the recipient being bought for
-  int purchase = -1;      // its entry in the journal
-  std::string typing;     // the recipient's name still to type
+  int target = 0;      // the recipient being bought for
+  int purchase = -1;   // its entry in the journal
+  std::string typing;  // the recipient's name still to type
   double pssKiB = 0;
   bool running() const { return pid > 0; }
 };
@@ -232,8 +233,8 @@ class Load {
               << Fixed(loadSeconds_, 1) << " s (and " << Fixed(drainSeconds_, 1)
               << " s for the last visits to end)\n"
               << "  visits          " << visits_ << " (" << Fixed(visits_ / loadSeconds_, 1)
-              << " a second): " << killed_ << " killed, " << hungUp_ << " hung up, "
-              << settled_ << " short visits after the load\n"
+              << " a second): " << killed_ << " killed, " << hungUp_ << " hung up, " << settled_
+              << " short visits after the load\n"
               << "  gifts sold      " << salesInLoad_ << " ("
               << Fixed(salesInLoad_ / loadSeconds_, 1) << " a second), " << handOvers_
               << " deliveries handed over\n"
@@ -282,8 +283,8 @@ class Load {
   void Problem(const std::string& what) { problems_.push_back(what); }
 
   std::string Describe(const Call& call) const {
-    std::string tail = call.plain.size() > 160 ? call.plain.substr(call.plain.size() - 160)
-                                               : call.plain;
+    std::string tail =
+        call.plain.size() > 160 ? call.plain.substr(call.plain.size() - 160) : call.plain;
     for (char& c : tail)
       if (static_cast<unsigned char>(c) < 32) c = '.';
     return "the visit of " + LoadPatientName(call.patient) + " on node " +
@@ -297,7 +298,7 @@ class Load {
     return (uint64_t{source} << 32) | static_cast<uint32_t>(node);
   }
 
-  void Watch(int fd, Source source, int node) {
+  void Watch(int fd, Source source, int node) const {
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.u64 = Key(source, node);
@@ -450,8 +451,7 @@ class Load {
     if (options_.tcp) DropStaleConnections(node);
 
     int toModule[2] = {-1, -1}, fromModule[2] = {-1, -1};
-    if (!options_.tcp &&
-        (pipe2(toModule, O_CLOEXEC) != 0 || pipe2(fromModule, O_CLOEXEC) != 0))
+    if (!options_.tcp && (pipe2(toModule, O_CLOEXEC) != 0 || pipe2(fromModule, O_CLOEXEC) != 0))
       Fail("pipe: " + Error());
     std::string log = (world_ / "logs" / ("node" + std::to_string(node) + ".log")).string();
     std::map<std::string, std::string> env = {
@@ -471,8 +471,8 @@ class Load {
       dup2(options_.tcp ? null : toModule[0], STDIN_FILENO);
       dup2(options_.tcp ? null : fromModule[1], STDOUT_FILENO);
       dup2(errors, STDERR_FILENO);
-      std::string problem = BecomeProgram(
-          program_, {"N" + std::to_string(node), "#" + module_}, host_.string(), env);
+      std::string problem =
+          BecomeProgram(program_, {"N" + std::to_string(node), "#" + module_}, host_.string(), env);
       WriteErrors("wmbls_load: " + problem + "\n");
       _exit(127);
     }
@@ -512,7 +512,7 @@ class Load {
     Watch(fd, kOutput, call.node);
   }
 
-  void CloseLine(Call& call) {
+  void CloseLine(Call& call) const {
     if (call.fromModule >= 0) {
       epoll_ctl(epoll_, EPOLL_CTL_DEL, call.fromModule, nullptr);
       close(call.fromModule);
@@ -614,8 +614,8 @@ class Load {
     auto now = Clock::now();
     for (Call& call : calls_) {
       if (!call.running() || now - call.lastProgress < std::chrono::seconds(30)) continue;
-      Problem(Describe(call) + (call.fired ? " did not end after its caller hung up"
-                                           : " stopped answering"));
+      Problem(Describe(call) +
+              (call.fired ? " did not end after its caller hung up" : " stopped answering"));
       call.fired = true;
       call.fate = Fate::kKillAtKey;  // counted with the kills: it may have left what they leave
       kill(call.pid, SIGKILL);
@@ -792,8 +792,7 @@ class Load {
     }
     call.payAt = Clock::now();
     Type(call, 'Y');
-    if (call.fate == Fate::kKillNearSale)
-      KillWithin(call, std::max(0.0005, 1.5 * saleDelay_));
+    if (call.fate == Fate::kKillNearSale) KillWithin(call, std::max(0.0005, 1.5 * saleDelay_));
   }
 
   // A romantic gift: the answer the ledger expects of these two.
@@ -850,8 +849,10 @@ class Load {
   // A run that let nothing of a kind happen proves nothing of it.
   void ExpectEveryKind() {
     const std::pair<const char*, int> kinds[] = {
-        {"gifts sold", salesInLoad_}, {"deliveries handed over", handOvers_},
-        {"visits killed", killed_},   {"visits hung up", hungUp_},
+        {"gifts sold", salesInLoad_},
+        {"deliveries handed over", handOvers_},
+        {"visits killed", killed_},
+        {"visits hung up", hungUp_},
         {"whole visits", static_cast<int>(cpu_.values.size())},
         {"keys echoed", static_cast<int>(echo_.values.size())},
     };
@@ -866,7 +867,7 @@ class Load {
   LoadJournal journal_;
   std::vector<std::vector<bool>> used_;  // [buyer][recipient]: bought once already
   std::vector<bool> busy_, lastKilled_;
-  std::vector<Call> calls_;  // by node; [0] unused
+  std::vector<Call> calls_;                       // by node; [0] unused
   std::map<int, std::pair<int, int>> listeners_;  // node: descriptor, port
   std::vector<int> settling_;
   int epoll_ = -1, childrenFd_ = -1;
@@ -882,8 +883,8 @@ class Load {
 // The load's own host, laid out by the demo host's generator.
 fs::path LayOutHost(const Options& options) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/wmbls-load-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/wmbls-load-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make " + pattern + ": " + Error());
   fs::path world = pattern;
   std::string command = "'" + ProgramDirectory() + "/make_demo_host' --load '" + world.string() +
