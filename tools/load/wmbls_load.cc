@@ -173,6 +173,7 @@ struct Call {
   bool fired = false;     // the fate has been carried out
   bool armed = false;     // the kill's timer is set
   bool inTalk = false;    // "T" sent, the counter not yet back
+  bool left = false;      // "*" sent: the visit may end
   bool listening = true;  // reading the line; false once hung up
   // Output since the last key, without its ANSI sequences.
   std::string plain;
@@ -551,6 +552,8 @@ class Load {
       if (call.inTalk) NoteLeftByKill(call.patient);
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       Problem(Describe(call) + " ended with wait status " + std::to_string(status));
+    } else if (!call.fired && !call.left) {
+      Problem(Describe(call) + " ended before its caller left");
     } else if (call.fired) {
       ++hungUp_;
       ++journal_.visits[static_cast<size_t>(call.patient)].hungUp;
@@ -637,6 +640,8 @@ class Load {
   }
 
   void ReadOutput(Call& call) {
+    // An event of the last visit's line, closed since it was reported.
+    if (call.fromModule < 0) return;
     char buffer[8192];
     for (;;) {
       ssize_t n = read(call.fromModule, buffer, sizeof buffer);
@@ -729,6 +734,7 @@ class Load {
     if (Holds(call, "[SE*]")) {
       bool done = call.nextStep >= call.plan.size();
       if (done) SampleMemory(call);
+      call.left = done;
       Type(call, done ? '*' : 'E');
     } else if (Holds(call, "[12340]")) {
       Purchase* purchase = Buying(call);
