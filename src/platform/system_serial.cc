@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include "platform/line_codec.h"
@@ -96,11 +97,15 @@ class TtySerialKit : public SerialKit {
     ClosePort();
     watch_ = 0;
     problem_.clear();
+    failure_.clear();
     if (port == 0) return;
     bool fossil = useFossil != 0;
     if (fossil) irq = 0;  // no driver answers unless the line opens
     std::string value = locate_ ? locate_(port) : std::string();
-    if (value.empty()) return;
+    if (value.empty()) {
+      failure_ = "no serial device stands for port " + std::to_string(port);
+      return;
+    }
     LineSetting setting = ParseLineSetting(LineVariableFor(port), value);
     LineCoding coding = ReadLineCoding(env_);
     if (!setting.problem.empty() || !coding.problem.empty()) {
@@ -109,9 +114,13 @@ class TtySerialKit : public SerialKit {
       return;
     }
     LineEnds ends = OpenLineEnds(setting);
-    if (ends.in < 0) return;  // in UART mode a caller who receives nothing
+    if (ends.in < 0) {  // in UART mode a caller who receives nothing
+      failure_ = ends.failure;
+      return;
+    }
     termios found{};
     if (ends.terminal && tcgetattr(ends.in, &found) != 0) {
+      failure_ = "cannot read the line settings of " + value + ": " + std::strerror(errno);
       if (ends.owned) close(ends.in);
       return;
     }
@@ -142,6 +151,7 @@ class TtySerialKit : public SerialKit {
   }
 
   std::string SettingProblem() const override { return problem_; }
+  std::string OpenFailure() const override { return failure_; }
 
   void ClosePort() override {
     if (in_ < 0) return;
@@ -382,6 +392,7 @@ class TtySerialKit : public SerialKit {
   bool owned_ = false;
   bool terminal_ = false;
   std::string problem_;
+  std::string failure_;
   LineCodec codec_{false, false};
   bool modemLines_ = false;
   bool hungUp_ = false;

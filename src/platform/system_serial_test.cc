@@ -1,8 +1,11 @@
 // The serial kit over a real pseudo-terminal pair: the test holds the
 // master side (the caller's end of the line), the kit opens the slave.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -91,6 +95,86 @@ TEST(SystemSerial, FossilAnswersZeroOnARegularFile) {
   fclose(file);
   unlink(path);
 }
+
+// A port on 127.0.0.1 that nobody listens on: bound for a free number,
+// then closed.
+int ClosedTcpPort() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// A descriptor number that is not open.
+int ClosedDescriptor() {
+  int fd = dup(STDERR_FILENO);
+  close(fd);
+  return fd;
+}
+
+// A line that does not open: what the kit says about it names the device
+// or address and the system's reason; the driver does not answer.
+struct UnopenedLine {
+  const char* name;
+  std::function<std::string(const std::string& scratch)> value;  // the line setting
+  std::function<std::string(const std::string& value)> failure;  // what the kit says
+};
+void PrintTo(const UnopenedLine& c, std::ostream* out) { *out << c.name; }
+
+class LineThatDoesNotOpen : public ::testing::TestWithParam<UnopenedLine> {};
+
+TEST_P(LineThatDoesNotOpen, IsNamedWithTheSystemsReason) {
+  char scratch[] = "/tmp/wmbls-serial-XXXXXX";
+  int fd = mkstemp(scratch);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::string value = GetParam().value(scratch);
+  auto kit = MakeTtySerialKit([value](int) { return value; });
+  EXPECT_EQ(Open(*kit), 0);
+  EXPECT_EQ(kit->OpenFailure(), GetParam().failure(value));
+  EXPECT_EQ(kit->SettingProblem(), "");
+  EXPECT_EQ(kit->InputFd(), -1);
+  unlink(scratch);
+  // A port that opens afterwards leaves nothing of it.
+  PtyPair pty;
+  auto good = KitOn(pty.slavePath());
+  EXPECT_EQ(Open(*good), kFossilSignature);
+  EXPECT_EQ(good->OpenFailure(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LineThatDoesNotOpen,
+    ::testing::Values(
+        UnopenedLine{"MissingDevice", [](const std::string&) { return "/nonexistent/wmbls-tty"; },
+                     [](const std::string& v) {
+                       return "cannot open " + v + ": No such file or directory";
+                     }},
+        UnopenedLine{"RegularFile", [](const std::string& scratch) { return scratch; },
+                     [](const std::string& v) {
+                       return v + " is not a serial device or terminal";
+                     }},
+        UnopenedLine{"RefusedTcp",
+                     [](const std::string&) {
+                       return "tcp:127.0.0.1:" + std::to_string(ClosedTcpPort());
+                     },
+                     [](const std::string& v) {
+                       return "cannot connect to " + v + ": Connection refused";
+                     }},
+        UnopenedLine{"ClosedDescriptor",
+                     [](const std::string&) { return "fd:" + std::to_string(ClosedDescriptor()); },
+                     [](const std::string& v) {
+                       return v + " is not an open descriptor: Bad file descriptor";
+                     }},
+        UnopenedLine{"NoDeviceForThePort", [](const std::string&) { return std::string(); },
+                     [](const std::string&) {
+                       return std::string("no serial device stands for port 1");
+                     }}),
+    [](const ::testing::TestParamInfo<UnopenedLine>& one) { return std::string(one.param.name); });
 
 TEST(SystemSerial, AnyFossilValueOtherThanZeroIsFossilMode) {
   PtyPair pty;

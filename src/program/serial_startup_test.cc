@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "common/text.h"
 #include "gamedata/visit.h"
 #include "testing/host_fixture.h"
 
@@ -122,6 +123,39 @@ TEST(OpenSerialLink, OpensThePortWithTheModemFilesItemsAndNoSpeed) {
     EXPECT_TRUE(run.world.serial.sent.empty());
     EXPECT_TRUE(run.recorder.writes.empty());
   }
+}
+
+// A line that did not open: below the unchanged FOSSIL line, what the system
+// said about it, on the local screen and in the report for standard error;
+// nothing reaches the caller and nothing is written.
+TEST(OpenSerialLink, ALineThatDidNotOpenIsNamedBelowTheFossilLine) {
+  HostFixture host;
+  host.Write(host.hostDir + "MODEM.CFG",
+             Modem({"Bob", "1", "0", "8", "0", "1", "38400", "0", "1"}));
+  VisitRun run(host);
+  run.world.serial.fossilPresent = false;
+  run.world.serial.openFailure = "cannot open /dev/ttyS0: No such file or directory";
+  EXPECT_THROW(OpenSerialLink(run.visit), ProgramEnd);
+  const std::vector<std::string> lines = {" SYSOP: Fossil was not initialized correctly.",
+                                          "cannot open /dev/ttyS0: No such file or directory"};
+  EXPECT_EQ(run.visit.localReport, lines);
+  EXPECT_EQ(TrimTrailingBlanks(run.Row(1)), lines[0]);
+  EXPECT_EQ(TrimTrailingBlanks(run.Row(2)), lines[1]);
+  EXPECT_EQ(run.visit.remoteCaller, 0);
+  EXPECT_TRUE(run.world.serial.sent.empty());
+  EXPECT_TRUE(run.recorder.writes.empty());
+}
+
+// In UART mode the open reports nothing, whatever the system said.
+TEST(OpenSerialLink, InUartModeALineThatDidNotOpenIsNotReported) {
+  HostFixture host;
+  host.Write(host.hostDir + "MODEM.CFG",
+             Modem({"Bob", "1", "0", "8", "0", "1", "38400", "0", "0"}));
+  VisitRun run(host);
+  run.world.serial.openFailure = "cannot open /dev/ttyS0: No such file or directory";
+  OpenSerialLink(run.visit);
+  EXPECT_TRUE(run.visit.localReport.empty());
+  EXPECT_EQ(run.visit.remoteCaller, 1);
 }
 
 TEST(OpenSerialLink, TheDriversAnswerIsKeptInTheInterruptLine) {
