@@ -110,8 +110,7 @@ LineEnds OpenLineEnds(const LineSetting& setting) {
       break;
     case LineSetting::Kind::kDescriptor:
       ends.failure = DescriptorProblem(setting.fd, "fd:" + std::to_string(setting.fd));
-      if (ends.failure.empty())
-        ends = {setting.fd, setting.fd, false, isatty(setting.fd) == 1, {}};
+      if (ends.failure.empty()) ends = {setting.fd, setting.fd, false, isatty(setting.fd) == 1, {}};
       break;
     case LineSetting::Kind::kTcp: {
       int fd = ConnectTcp(setting.host, setting.port, ends.failure);

@@ -2,8 +2,8 @@
 // master side (the caller's end of the line), the kit opens the slave.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -154,26 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const std::string& v) {
                        return "cannot open " + v + ": No such file or directory";
                      }},
-        UnopenedLine{"RegularFile", [](const std::string& scratch) { return scratch; },
-                     [](const std::string& v) {
-                       return v + " is not a serial device or terminal";
-                     }},
-        UnopenedLine{"RefusedTcp",
-                     [](const std::string&) {
-                       return "tcp:127.0.0.1:" + std::to_string(ClosedTcpPort());
-                     },
-                     [](const std::string& v) {
-                       return "cannot connect to " + v + ": Connection refused";
-                     }},
+        UnopenedLine{
+            "RegularFile", [](const std::string& scratch) { return scratch; },
+            [](const std::string& v) { return v + " is not a serial device or terminal"; }},
+        UnopenedLine{
+            "RefusedTcp",
+            [](const std::string&) { return "tcp:127.0.0.1:" + std::to_string(ClosedTcpPort()); },
+            [](const std::string& v) { return "cannot connect to " + v + ": Connection refused"; }},
         UnopenedLine{"ClosedDescriptor",
                      [](const std::string&) { return "fd:" + std::to_string(ClosedDescriptor()); },
                      [](const std::string& v) {
                        return v + " is not an open descriptor: Bad file descriptor";
                      }},
-        UnopenedLine{"NoDeviceForThePort", [](const std::string&) { return std::string(); },
-                     [](const std::string&) {
-                       return std::string("no serial device stands for port 1");
-                     }}),
+        UnopenedLine{
+            "NoDeviceForThePort", [](const std::string&) { return std::string(); },
+            [](const std::string&) { return std::string("no serial device stands for port 1"); }}),
     [](const ::testing::TestParamInfo<UnopenedLine>& one) { return std::string(one.param.name); });
 
 TEST(SystemSerial, AnyFossilValueOtherThanZeroIsFossilMode) {

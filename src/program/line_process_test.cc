@@ -424,21 +424,18 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const std::string& v) {
                        return "cannot open " + v + ": No such file or directory";
                      }},
-        UnopenedLine{"NotATerminal",
-                     [](const HostFixture& host) { return host.hostDir + "MODEM.CFG"; },
-                     [](const std::string& v) {
-                       return v + " is not a serial device or terminal";
-                     }},
-        UnopenedLine{"RefusedConnection",
-                     [](const HostFixture&) {
-                       Listener gone;
-                       int port = gone.port();
-                       gone.Stop();  // nobody listens there any more
-                       return "tcp:127.0.0.1:" + std::to_string(port);
-                     },
-                     [](const std::string& v) {
-                       return "cannot connect to " + v + ": Connection refused";
-                     }},
+        UnopenedLine{
+            "NotATerminal", [](const HostFixture& host) { return host.hostDir + "MODEM.CFG"; },
+            [](const std::string& v) { return v + " is not a serial device or terminal"; }},
+        UnopenedLine{
+            "RefusedConnection",
+            [](const HostFixture&) {
+              Listener gone;
+              int port = gone.port();
+              gone.Stop();  // nobody listens there any more
+              return "tcp:127.0.0.1:" + std::to_string(port);
+            },
+            [](const std::string& v) { return "cannot connect to " + v + ": Connection refused"; }},
         UnopenedLine{"ClosedDescriptor",
                      [](const HostFixture&) { return "fd:" + std::to_string(kClosedDescriptor); },
                      [](const std::string& v) {
