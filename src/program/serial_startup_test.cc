@@ -125,37 +125,43 @@ TEST(OpenSerialLink, OpensThePortWithTheModemFilesItemsAndNoSpeed) {
   }
 }
 
-// A line that did not open: below the unchanged FOSSIL line, what the system
-// said about it, on the local screen and in the report for standard error;
-// nothing reaches the caller and nothing is written.
+// A line that did not open: with FOSSIL selected, below the unchanged
+// FOSSIL line, what the system said about it, on the local screen and in
+// the report for standard error; in UART mode the open reports nothing.
+// Either way nothing reaches the caller and nothing is written.
 TEST(OpenSerialLink, ALineThatDidNotOpenIsNamedBelowTheFossilLine) {
-  HostFixture host;
-  host.Write(host.hostDir + "MODEM.CFG",
-             Modem({"Bob", "1", "0", "8", "0", "1", "38400", "0", "1"}));
-  VisitRun run(host);
-  run.world.serial.fossilPresent = false;
-  run.world.serial.openFailure = "cannot open /dev/ttyS0: No such file or directory";
-  EXPECT_THROW(OpenSerialLink(run.visit), ProgramEnd);
-  const std::vector<std::string> lines = {" SYSOP: Fossil was not initialized correctly.",
-                                          "cannot open /dev/ttyS0: No such file or directory"};
-  EXPECT_EQ(run.visit.localReport, lines);
-  EXPECT_EQ(TrimTrailingBlanks(run.Row(1)), lines[0]);
-  EXPECT_EQ(TrimTrailingBlanks(run.Row(2)), lines[1]);
-  EXPECT_EQ(run.visit.remoteCaller, 0);
-  EXPECT_TRUE(run.world.serial.sent.empty());
-  EXPECT_TRUE(run.recorder.writes.empty());
-}
-
-// In UART mode the open reports nothing, whatever the system said.
-TEST(OpenSerialLink, InUartModeALineThatDidNotOpenIsNotReported) {
-  HostFixture host;
-  host.Write(host.hostDir + "MODEM.CFG",
-             Modem({"Bob", "1", "0", "8", "0", "1", "38400", "0", "0"}));
-  VisitRun run(host);
-  run.world.serial.openFailure = "cannot open /dev/ttyS0: No such file or directory";
-  OpenSerialLink(run.visit);
-  EXPECT_TRUE(run.visit.localReport.empty());
-  EXPECT_EQ(run.visit.remoteCaller, 1);
+  const std::string failure = "cannot open /dev/ttyS0: No such file or directory";
+  struct Case {
+    const char* name;
+    const char* useFossil;
+    bool ended;
+    std::vector<std::string> report;
+  } cases[] = {
+      {"FOSSIL", "1", true, {" SYSOP: Fossil was not initialized correctly.", failure}},
+      {"UART", "0", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostFixture host;
+    host.Write(host.hostDir + "MODEM.CFG",
+               Modem({"Bob", "1", "0", "8", "0", "1", "38400", "0", c.useFossil}));
+    VisitRun run(host);
+    run.world.serial.fossilPresent = false;
+    run.world.serial.openFailure = failure;
+    bool ended = false;
+    try {
+      OpenSerialLink(run.visit);
+    } catch (const ProgramEnd&) {
+      ended = true;
+    }
+    EXPECT_EQ(ended, c.ended);
+    EXPECT_EQ(run.visit.localReport, c.report);
+    for (size_t i = 0; i < c.report.size(); ++i)
+      EXPECT_EQ(TrimTrailingBlanks(run.Row(static_cast<int>(i) + 1)), c.report[i]);
+    EXPECT_EQ(run.visit.remoteCaller, c.ended ? 0 : 1);
+    EXPECT_TRUE(run.world.serial.sent.empty());
+    EXPECT_TRUE(run.recorder.writes.empty());
+  }
 }
 
 TEST(OpenSerialLink, TheDriversAnswerIsKeptInTheInterruptLine) {
