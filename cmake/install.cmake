@@ -5,8 +5,6 @@ include(GNUInstallDirs)
 set(WMBLS_PACKAGE_MAINTAINER "Wimblestall maintainers <wmbls@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
-target_compile_definitions(setup PRIVATE WMBLS_VERSION="${PROJECT_VERSION}")
-
 # Programs. The installer is `setup` in the build tree and `wmbls-setup` on
 # the PATH, where a program called `setup` would collide with others.
 install(TARGETS wmbls RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
