@@ -12,29 +12,18 @@ version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
-# run <expected status> <program> <args...>, in $work with no terminal.
-run() {
-  want=$1
-  shift
-  status=0
-  (cd "$work" && "$@" </dev/null >"$work/out" 2>"$work/err") || status=$?
-  [ "$status" = "$want" ] || fail "$* ended with $status, not $want; stderr: $(cat "$work/err")"
-}
+. "$(dirname "$0")/../src/testing/command_harness.sh"
 
 # program in the build tree, and the name it is installed and known by.
 for pair in wmbls:wmbls setup:wmbls-setup wmbls-monitor:wmbls-monitor wmbls-launch:wmbls-launch; do
   program="$build/${pair%%:*}"
   name=${pair#*:}
-  run 0 "$program" --version
+  run_command 0 "$program" --version
   [ "$(cat "$work/out")" = "$name $version" ] ||
     fail "$name --version says \"$(cat "$work/out")\", not \"$name $version\""
   [ ! -s "$work/err" ] || fail "$name --version wrote to standard error: $(cat "$work/err")"
 
-  run 0 "$program" --help
+  run_command 0 "$program" --help
   head -n 1 "$work/out" | grep -q "^usage: $name " || fail "$name --help begins \"$(head -n 1 "$work/out")\""
   grep -qF -- "$name --help | --version" "$work/out" || fail "$name --help does not name --help and --version"
   [ ! -s "$work/err" ] || fail "$name --help wrote to standard error: $(cat "$work/err")"
@@ -44,7 +33,7 @@ done
 for pair in setup:wmbls-setup wmbls-monitor:wmbls-monitor wmbls-launch:wmbls-launch; do
   program="$build/${pair%%:*}"
   name=${pair#*:}
-  run 2 "$program" --no-such-option
+  run_command 2 "$program" --no-such-option
   grep -q "^usage: $name " "$work/err" || fail "$name --no-such-option shows no usage: $(cat "$work/err")"
   grep -q "^usage:" "$work/out" && fail "$name --no-such-option wrote its usage on standard output"
 done
@@ -59,7 +48,7 @@ for case in "-h|$node_message" "--help me|$node_message" "--help --version|" "--
   tail=${case%%|*}
   expected=${case#*|}
   # shellcheck disable=SC2086
-  run 0 "$build/wmbls" $tail
+  run_command 0 "$build/wmbls" $tail
   [ "$(head -n 1 "$work/err")" = "$expected" ] ||
     fail "wmbls $tail wrote \"$(head -n 1 "$work/err")\" on standard error, not \"$expected\""
   [ ! -s "$work/out" ] || fail "wmbls $tail wrote on standard output: $(cat "$work/out")"
