@@ -11,6 +11,8 @@ build=$(cd "$1" && pwd)
 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A visit's monitor socket in a directory of the test's own.
+export WMBLS_RUNTIME_DIR="$work/monitor"
 
 . "$(dirname "$0")/../src/testing/command_harness.sh"
 
