@@ -110,7 +110,9 @@ visit_from() {
     </dev/null >"$work/node.out" 2>"$work/node.err" || fail "node 1 ended with $?"
   [ ! -s "$work/node.out" ] && [ ! -s "$work/node.err" ] ||
     fail "node 1 wrote outside its log: $(cat "$work/node.out" "$work/node.err")"
-  [ "$(cat "$demo/module/node1.log" 2>/dev/null)" = " SYSOP: Fossil was not initialized correctly." ] ||
+  expected_log=$(printf ' SYSOP: Fossil was not initialized correctly.\ncannot open %s: No such file or directory' \
+    "$work/no-such-line")
+  [ "$(cat "$demo/module/node1.log" 2>/dev/null)" = "$expected_log" ] ||
     fail "node 1's log holds \"$(cat "$demo/module/node1.log" 2>/dev/null)\""
   return 0
 }
