@@ -156,10 +156,12 @@ std::string InputLine(Session& visit, int maxLength) {
       if (TypeIntoLine(visit, line, *local, maxLength)) return line;
       continue;
     }
-    // The caller's keys one by one, as if typed one by one; a pass takes a
-    // bounded number, so that a paste without end still comes back to the
-    // timer, the idle rule and the signals.
+    // The caller's keys one by one, as if typed one by one, each after the
+    // timer, the signals and the carrier have had their turn; a pass takes
+    // a bounded number, so that a paste without end also comes back to the
+    // local keyboard.
     for (size_t taken = 0; taken < kMostCallerBytesHeld && CallerKeyWaiting(visit); ++taken) {
+      SafePoint(visit);
       CheckCarrier(visit);
       if (TypeIntoLine(visit, line, TakeCallerKey(visit), maxLength)) {
         // What came with the Enter is the next reader's.
