@@ -150,8 +150,8 @@ TEST(CursorKeyAt, ThePressAnyKeyPromptIsOnePress) {
   PressAnyKey(l.visit);
   EXPECT_TRUE(l.world.ScriptDone());
   EXPECT_EQ(l.run.Sent().find("[B"), std::string::npos);
-  l.world.Caller("n");
-  EXPECT_EQ(AskYesNo(l.visit), "N");
+  l.world.Caller("#");
+  EXPECT_EQ(WaitKey(l.visit), "#");
 }
 
 TEST(CursorKeyAt, AYesNoQuestionIsIgnored) {
