@@ -158,19 +158,18 @@ class FloodedModule {
 
  private:
   void StartFlood(double bytesPerSecond, const std::function<std::string()>& next) {
-    fcntl(caller_.fd, F_SETFL, fcntl(caller_.fd, F_GETFL) | O_NONBLOCK);
     floodStart_ = SteadyClock::now();
     rate_ = bytesPerSecond;
-    next_ = next;
+    // What the caller sends, over and over: whole pieces of `next`.
+    block_.clear();
+    while (block_.size() < 262144) block_ += next();
+    offset_ = 0;
     sent_ = 0;
-    pending_.clear();
     lastSample_ = -1;
   }
-  size_t StopFlood() {
-    fcntl(caller_.fd, F_SETFL, fcntl(caller_.fd, F_GETFL) & ~O_NONBLOCK);
-    return sent_;
-  }
-  // About `ms` milliseconds of flooding.
+  size_t StopFlood() const { return sent_; }
+  // About `ms` milliseconds of flooding: the line is given what is due
+  // until it takes no more, then the module's output is read.
   void FloodFor(int ms) {
     auto until = SteadyClock::now() + std::chrono::milliseconds(ms);
     while (SteadyClock::now() < until) {
@@ -179,27 +178,25 @@ class FloodedModule {
         mostResident = std::max(mostResident, ResidentKiB(child_.pid()));
         lastSample_ = now;
       }
-      while (pending_.size() < 65536) pending_ += next_();
-      size_t due = rate_ > 0 ? static_cast<size_t>(now * rate_) - std::min(sent_, static_cast<size_t>(now * rate_))
-                             : pending_.size();
-      if (due > 0) {
-        ssize_t n = send(caller_.fd, pending_.data(), std::min(due, pending_.size()), MSG_NOSIGNAL);
-        if (n > 0) {
-          pending_.erase(0, static_cast<size_t>(n));
-          sent_ += static_cast<size_t>(n);
-        }
+      size_t allowed = rate_ > 0 ? static_cast<size_t>(now * rate_) : SIZE_MAX;
+      while (sent_ < allowed) {
+        size_t count = std::min(allowed - sent_, block_.size() - offset_);
+        ssize_t n = send(caller_.fd, block_.data() + offset_, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0) break;
+        offset_ = (offset_ + static_cast<size_t>(n)) % block_.size();
+        sent_ += static_cast<size_t>(n);
       }
       pollfd p{caller_.fd, POLLIN | POLLOUT, 0};
-      poll(&p, 1, 2);
+      poll(&p, 1, 1);
       if (p.revents & POLLIN) caller_.Pump(0);
     }
   }
 
   SteadyClock::time_point floodStart_;
   double rate_ = 0;
-  std::function<std::string()> next_;
+  std::string block_;
+  size_t offset_ = 0;
   size_t sent_ = 0;
-  std::string pending_;
   double lastSample_ = -1;
   ModuleChild child_;
   OutputReader caller_;
