@@ -16,20 +16,11 @@ needs="the telnet front cannot be called here"
 need_tools "the telnet front cannot be called here" socat make telnet
 play="$work/demo"
 cleanup_more() { wait_for_visits_to_end; }
+# A make of its own, as typed in a shell, not a part of an outer make.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 
-# A port nobody listens on, from the range the kernel does not hand out.
-free_port() {
-  port=$1
-  while socat -T1 /dev/null "TCP:127.0.0.1:$port" 2>/dev/null; do port=$((port + 1)); done
-  echo "$port"
-}
 port=$(free_port 23330)
 
-start() {
-  name=$1
-  shift
-  tmux_ new-session -d -s "$name" -x 80 -y 25 -c "$source_dir" "$*; echo \"[exit \$?]\"; sleep 120"
-}
 start front "make play-telnet BUILD='$build' PLAY_DIR='$play' PORT=$port"
 wait_for front "call in with  telnet localhost $port"
 

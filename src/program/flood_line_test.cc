@@ -86,13 +86,7 @@ class FloodedModule {
   }
 
   bool Sees(const std::string& text, int times = 1, double seconds = 10) {
-    auto start = SteadyClock::now();
-    while (caller_.Count(text) < times) {
-      if (SecondsSince(start) > seconds) return false;
-      caller_.Pump(20);
-      child_.PumpErrors();
-    }
-    return true;
+    return caller_.Await(text, times, seconds, [this] { child_.PumpErrors(); });
   }
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(caller_.fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

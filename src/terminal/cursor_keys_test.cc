@@ -22,14 +22,7 @@ const std::string kEsc = "\x1b";
 const std::string kUp = ScanKey(72), kDown = ScanKey(80), kRight = ScanKey(77),
                   kLeft = ScanKey(75), kF1 = ScanKey(59), kInsert = ScanKey(82);
 
-// A remote caller on an open line, as after the start-up.
-struct Line {
-  Line() { run.OpenLine(); }
-  HostFixture host;
-  VisitRun run{host};
-  FakeWorld& world = run.world;
-  Visit& visit = run.visit;
-};
+using Line = RemoteLine;
 
 // Bytes from the caller after a silence (seconds) since the module began
 // waiting for them.
