@@ -455,7 +455,7 @@ namespace {
 TEST(SystemSerial, ATelnetCommandFloodIsReadABufferPerLook) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  const std::string setting = "fd:" + std::to_string(pair[1]);
+  std::string setting = "fd:" + std::to_string(pair[1]);
   std::unique_ptr<SerialKit> kit =
       MakeTtySerialKit([&setting](int) { return setting; },
                        [](const std::string& name) -> std::optional<std::string> {
@@ -467,7 +467,7 @@ TEST(SystemSerial, ATelnetCommandFloodIsReadABufferPerLook) {
   // As much as the socket holds, all of it before the kit looks.
   fcntl(pair[0], F_SETFL, O_NONBLOCK);
   std::string nops;
-  for (int i = 0; i < 2048; ++i) nops += "\xFF\xF1";  // IAC NOP
+  for (int i = 0; i < 2048; ++i) nops += "\xFF\xF1";                // IAC NOP
   const std::string sub = "\xFF\xFA\x18" + std::string(4093, 'x');  // IAC SB TERMINAL-TYPE ...
   size_t flooded = 0;
   for (int i = 0; i < 40; ++i) {

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "testing/host_fixture.h"
@@ -64,19 +63,19 @@ class FloodedModule {
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) std::abort();
     int moduleEnd = pair[1], callerEnd = pair[0];
     started_ = SteadyClock::now();
-    child_.Start({std::string(WMBLS_BINARY_DIR) + "/wmbls", "N0", "#" + host.moduleDir},
-                 host.hostDir,
-                 [moduleEnd, callerEnd, telnet] {
-                   dup2(moduleEnd, kHandedFd);
-                   close(callerEnd);
-                   setenv("WMBLS_COM1", ("fd:" + std::to_string(kHandedFd)).c_str(), 1);
-                   if (telnet) setenv("WMBLS_TELNET", "1", 1);
-                   int null = open("/dev/null", O_RDWR);
-                   dup2(null, 0);
-                   dup2(null, 1);
-                   close(null);
-                 },
-                 false);
+    child_.Start(
+        {std::string(WMBLS_BINARY_DIR) + "/wmbls", "N0", "#" + host.moduleDir}, host.hostDir,
+        [moduleEnd, callerEnd, telnet] {
+          dup2(moduleEnd, kHandedFd);
+          close(callerEnd);
+          setenv("WMBLS_COM1", ("fd:" + std::to_string(kHandedFd)).c_str(), 1);
+          if (telnet) setenv("WMBLS_TELNET", "1", 1);
+          int null = open("/dev/null", O_RDWR);
+          dup2(null, 0);
+          dup2(null, 1);
+          close(null);
+        },
+        false);
     close(moduleEnd);
     caller_.fd = callerEnd;
   }
@@ -88,16 +87,16 @@ class FloodedModule {
   bool Sees(const std::string& text, int times = 1, double seconds = 10) {
     return caller_.Await(text, times, seconds, [this] { child_.PumpErrors(); });
   }
-  void Type(const std::string& bytes) {
+  void Type(const std::string& bytes) const {
     ASSERT_EQ(write(caller_.fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
-  // Sends what `next` gives, as fast as `bytesPerSecond` allows (0: as
+  // Sends `piece` over and over, as fast as `bytesPerSecond` allows (0: as
   // fast as the line takes it), for `seconds`, reading the module's output
   // meanwhile; notes the largest resident memory seen. Returns the bytes
   // sent.
-  size_t Flood(double seconds, double bytesPerSecond, const std::function<std::string()>& next) {
-    StartFlood(bytesPerSecond, next);
+  size_t Flood(double seconds, double bytesPerSecond, const std::string& piece) {
+    StartFlood(bytesPerSecond, piece);
     residentAtStart = ResidentKiB(child_.pid());
     while (SecondsSince(floodStart_) < seconds) FloodFor(10);
     return StopFlood();
@@ -106,8 +105,8 @@ class FloodedModule {
   // Floods as Flood does, sends a hang-up signal after `seconds` and goes
   // on flooding: the visit must end, in order, within `limit` of it.
   void HangUpDuringAFlood(double seconds, double limit, double bytesPerSecond,
-                          const std::function<std::string()>& next) {
-    StartFlood(bytesPerSecond, next);
+                          const std::string& piece) {
+    StartFlood(bytesPerSecond, piece);
     while (SecondsSince(floodStart_) < seconds) FloodFor(10);
     auto signalled = SteadyClock::now();
     child_.Signal(SIGHUP);
@@ -151,12 +150,12 @@ class FloodedModule {
   long residentAtStart = 0;
 
  private:
-  void StartFlood(double bytesPerSecond, const std::function<std::string()>& next) {
+  void StartFlood(double bytesPerSecond, const std::string& piece) {
     floodStart_ = SteadyClock::now();
     rate_ = bytesPerSecond;
-    // What the caller sends, over and over: whole pieces of `next`.
+    // What the caller sends, over and over: whole pieces.
     block_.clear();
-    while (block_.size() < 262144) block_ += next();
+    while (block_.size() < 262144) block_ += piece;
     offset_ = 0;
     sent_ = 0;
     lastSample_ = -1;
@@ -214,7 +213,7 @@ TEST(FloodedLine, APasteWithoutEndAtTheNameField) {
   module.Type("b");
   ASSERT_TRUE(module.Sees("Who are you shopping for?"));
   const std::string words = "quite a long paste of words that never ends ";
-  size_t sent = module.Flood(FloodSeconds(), kPasteBytesPerSecond, [&] { return words; });
+  size_t sent = module.Flood(FloodSeconds(), kPasteBytesPerSecond, words);
   EXPECT_GT(sent, 1000000u);
   // Enter ends the name; nobody is called that, and the prompt comes back.
   module.Type("\r");
@@ -225,7 +224,7 @@ TEST(FloodedLine, APasteWithoutEndAtTheNameField) {
   // Back in the field, the paste again: a hang-up signal ends the visit.
   module.Type("b");
   ASSERT_TRUE(module.Sees("Who are you shopping for?", 2));
-  module.HangUpDuringAFlood(2, 1.0, kPasteBytesPerSecond, [&] { return words; });
+  module.HangUpDuringAFlood(2, 1.0, kPasteBytesPerSecond, words);
 }
 
 TEST(FloodedLine, ATelnetCommandFloodAtThePrompt) {
@@ -240,16 +239,16 @@ TEST(FloodedLine, ATelnetCommandFloodAtThePrompt) {
   }();
   // Half the time NOPs, then one subnegotiation that goes on to the end.
   double half = FloodSeconds() / 2;
-  module.Flood(half, 0, [&] { return nops; });
+  module.Flood(half, 0, nops);
   module.Type("\xFF\xFA\x18");  // IAC SB TERMINAL-TYPE
   const std::string inside(4096, 'x');
-  module.Flood(half, 0, [&] { return inside; });
+  module.Flood(half, 0, inside);
   // The subnegotiation ends, and "?" draws the place again.
   module.Type("\xFF\xF0?");
   ASSERT_TRUE(module.Sees(kCommand, 2, 20)) << module.errors();
   ExpectChargedLikeTheWallClock(module);
   module.ExpectSmallMemory();
-  module.HangUpDuringAFlood(2, 1.0, 0, [&] { return nops; });
+  module.HangUpDuringAFlood(2, 1.0, 0, nops);
 }
 
 }  // namespace

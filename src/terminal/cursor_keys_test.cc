@@ -19,8 +19,8 @@ namespace wmbls {
 namespace {
 
 const std::string kEsc = "\x1b";
-const std::string kUp = ScanKey(72), kDown = ScanKey(80), kRight = ScanKey(77),
-                  kLeft = ScanKey(75), kF1 = ScanKey(59), kInsert = ScanKey(82);
+const std::string kUp = ScanKey(72), kDown = ScanKey(80), kRight = ScanKey(77), kLeft = ScanKey(75),
+                  kF1 = ScanKey(59), kInsert = ScanKey(82);
 
 using Line = RemoteLine;
 
@@ -38,9 +38,7 @@ struct SequenceCase {
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
-std::string CaseName(const ::testing::TestParamInfo<SequenceCase>& info) {
-  return info.param.name;
-}
+std::string CaseName(const ::testing::TestParamInfo<SequenceCase>& info) { return info.param.name; }
 
 void Script(FakeWorld& world, const std::vector<Piece>& pieces) {
   for (const Piece& piece : pieces) world.After(piece.after).Caller(piece.bytes);
@@ -106,9 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"SplitInParametersInside", {{0, "\x1b[1"}, {0.03, "1~"}}, {kF1}},
         SequenceCase{"SplitSs3Inside", {{0, "\x1bO"}, {0.03, "B"}}, {kDown}},
         SequenceCase{"SplitAfterEscOutside", {{0, kEsc}, {0.08, "[B"}}, {kEsc, "[", "B"}},
-        SequenceCase{"SplitAfterBracketOutside",
-                     {{0, "\x1b["}, {0.08, "B"}},
-                     {kUnknownCallerKey, "B"}},
+        SequenceCase{
+            "SplitAfterBracketOutside", {{0, "\x1b["}, {0.08, "B"}}, {kUnknownCallerKey, "B"}},
         SequenceCase{"LoneEscape", {{0, kEsc}}, {kEsc}},
         SequenceCase{"EscapeThenALetter", {{0, "\x1bx"}}, {kEsc, "x"}},
         SequenceCase{"TwoEscapes", {{0, "\x1b\x1b[A"}}, {kEsc, kUp}}),
