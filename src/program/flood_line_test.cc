@@ -70,6 +70,14 @@ class FloodedModule {
           close(callerEnd);
           setenv("WMBLS_COM1", ("fd:" + std::to_string(kHandedFd)).c_str(), 1);
           if (telnet) setenv("WMBLS_TELNET", "1", 1);
+          // The sanitizer keeps freed memory back for a while (its
+          // quarantine), which would read as growth of the module.
+          if (Sanitized()) {
+            const char* found = std::getenv("ASAN_OPTIONS");
+            std::string options = found != nullptr ? found : "";
+            options += ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+            setenv("ASAN_OPTIONS", options.c_str(), 1);
+          }
           int null = open("/dev/null", O_RDWR);
           dup2(null, 0);
           dup2(null, 1);
