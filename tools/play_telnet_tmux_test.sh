@@ -29,20 +29,9 @@ fail_more() {
   fi
 }
 
-# A port nobody listens on, from the range the kernel does not hand out.
-free_port() {
-  port=$1
-  while socat -T1 /dev/null "TCP:127.0.0.1:$port" 2>/dev/null; do port=$((port + 1)); done
-  echo "$port"
-}
 port=$(free_port 23230)
 port_utf8=$(free_port $((port + 1)))
 
-start() {
-  name=$1
-  shift
-  tmux_ new-session -d -s "$name" -x 80 -y 25 -c "$source_dir" "$*; echo \"[exit \$?]\"; sleep 120"
-}
 front() {
   start "$1" "make play-telnet BUILD='$build' PLAY_DIR='$play' PORT=$2 CHARSET=$3 PLAYER='${4:-}'"
   wait_for "$1" "call in with  telnet localhost $2"

@@ -30,6 +30,10 @@ namespace {
 // at again.
 constexpr int kSendSliceMs = 100;
 
+// The most the kit reads from the line at a time, as a serial port's
+// receive buffer holds; it reads again only once the module has taken it.
+constexpr size_t kReceiveBuffer = 4096;
+
 // What puts the line back, where a signal handler and atexit can reach it:
 // the descriptors' file flags (the kit makes them non-blocking, and stdio is
 // shared with whoever started the module) and a terminal's settings.
@@ -363,10 +367,13 @@ class TtySerialKit : public SerialKit {
     return heldAnswers_.empty();
   }
 
-  // Reads what has arrived, until some of it is data for the module: a
-  // read that held telnet commands only is answered and followed by another.
+  // Reads what has arrived, one buffer's worth at most: a read that held
+  // telnet commands only is answered and leaves no data waiting, so that a
+  // flood of commands cannot keep the module here; the line stays readable
+  // and the next look reads on, after the timer and the signals have had
+  // their turn.
   void Fill() {
-    char buffer[4096];
+    char buffer[kReceiveBuffer];
     for (;;) {
       ssize_t n = read(in_, buffer, sizeof buffer);
       if (n > 0) {
@@ -376,8 +383,7 @@ class TtySerialKit : public SerialKit {
         // answered beyond a bound.
         if (heldAnswers_.size() < kMostHeldAnswers) heldAnswers_ += replies;
         SendHeldAnswers();
-        if (inputStart_ < input_.size() || hungUp_) return;
-        continue;
+        return;
       }
       if (n < 0 && errno == EINTR) continue;
       if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) hungUp_ = true;

@@ -522,3 +522,52 @@ TEST(SystemSerial, TelnetAnswersNeverWaitOnALineThatIsNotRead) {
 
 }  // namespace
 }  // namespace wmbls
+
+namespace wmbls {
+namespace {
+
+// A telnet caller on a socket who sends commands only (NOP, then a
+// subnegotiation that goes on), with a key at the end: each look at the
+// line reads one buffer of them at most, so that the module comes back to
+// its timer and signals between looks, and the key still arrives.
+TEST(SystemSerial, ATelnetCommandFloodIsReadABufferPerLook) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  std::string setting = "fd:" + std::to_string(pair[1]);
+  std::unique_ptr<SerialKit> kit =
+      MakeTtySerialKit([&setting](int) { return setting; },
+                       [](const std::string& name) -> std::optional<std::string> {
+                         if (name == "WMBLS_TELNET") return "1";
+                         return std::nullopt;
+                       });
+  Open(*kit);
+  ASSERT_GE(kit->InputFd(), 0);
+  // As much as the socket holds, all of it before the kit looks.
+  fcntl(pair[0], F_SETFL, O_NONBLOCK);
+  std::string nops;
+  for (int i = 0; i < 2048; ++i) nops += "\xFF\xF1";                // IAC NOP
+  const std::string sub = "\xFF\xFA\x18" + std::string(4093, 'x');  // IAC SB TERMINAL-TYPE ...
+  size_t flooded = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::string& block = i < 20 ? nops : (i == 20 ? sub : std::string(4096, 'y'));
+    ssize_t n = write(pair[0], block.data(), block.size());
+    if (n <= 0) break;
+    flooded += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < block.size()) break;
+  }
+  ASSERT_GE(flooded, 16u * 4096);
+  const std::string end = "\xFF\xF0k";  // IAC SE, then a key
+  ASSERT_EQ(write(pair[0], end.data(), end.size()), 3);
+
+  int looks = 0;
+  while (!kit->CharWaiting() && looks < 100000) ++looks;
+  EXPECT_GE(static_cast<size_t>(looks), flooded / 4096);
+  EXPECT_EQ(kit->ReadChar(), 'k');
+  EXPECT_FALSE(kit->CharWaiting());
+  kit->ClosePort();
+  close(pair[0]);
+  close(pair[1]);
+}
+
+}  // namespace
+}  // namespace wmbls

@@ -66,13 +66,7 @@ class LineModule {
   void SetTypingEnd(int fd) { typing_ = fd; }
 
   bool CallerSees(const std::string& text, int times = 1, double seconds = 10) {
-    auto start = SteadyClock::now();
-    while (caller_.Count(text) < times) {
-      if (SecondsSince(start) > seconds) return false;
-      caller_.Pump(20);
-      child_.PumpErrors();
-    }
-    return true;
+    return caller_.Await(text, times, seconds, [this] { child_.PumpErrors(); });
   }
   void Type(const std::string& bytes) {
     int fd = typing_ >= 0 ? typing_ : caller_.fd;

@@ -103,9 +103,11 @@ struct Session {
   VisitStage stage = VisitStage::kStarting;
   SerialSettings serial;
 
-  // The caller's keys: bytes read from the line but not yet taken, and
-  // whether the last byte taken was a carriage return.
+  // The caller's keys: bytes read from the line but not yet taken (those of
+  // callerKeysHeld from callerKeysStart on), and whether the last byte taken
+  // was a carriage return.
   std::string callerKeysHeld;
+  size_t callerKeysStart = 0;
   bool afterCarriageReturn = false;
   // When the current wait for a key began (seconds since midnight), or -1.
   double keyWaitStart = -1;

@@ -10,7 +10,9 @@
 # wait_for T TEXT, wait_until WHAT T CHECK..., fail WHAT [T...] (shows the
 # screens and runs `fail_more` when the test defines one), and
 # wait_for_visits_to_end (for cleanup_more: visits that lost their callers
-# save before their demo host may go).
+# save before their demo host may go); free_port N (the first port from N on
+# that nobody listens on) and start T COMMAND... (a terminal T of 80x25 in
+# $source_dir running COMMAND, kept open two minutes after it ends).
 
 need_tools() {
   why=$1
@@ -39,6 +41,19 @@ wait_for_visits_to_end() {
     tries=$((tries + 1))
     sleep 0.1
   done
+}
+
+# A port nobody listens on, from the range the kernel does not hand out.
+free_port() {
+  port=$1
+  while socat -T1 /dev/null "TCP:127.0.0.1:$port" 2>/dev/null; do port=$((port + 1)); done
+  echo "$port"
+}
+
+start() {
+  name=$1
+  shift
+  tmux_ new-session -d -s "$name" -x 80 -y 25 -c "$source_dir" "$*; echo \"[exit \$?]\"; sleep 120"
 }
 
 screen() { tmux_ capture-pane -p -t "$1"; }
