@@ -19,8 +19,15 @@ needs="the packaged module cannot be visited here"
 . "$source_dir/tools/installed_tree.sh"
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
-package="$build/wmbls_${version}_$(dpkg --print-architecture).deb"
+# The first package of the release: Debian revision 1.
+package="$build/wmbls_${version}-1_$(dpkg --print-architecture).deb"
 rm -f "$package"
+# A fresh machine gets what the package needs (scdoc for the pages) first.
+make -n -C "$source_dir" deb BUILD="$build" | grep -n . >"$work/plan"
+deps_line=$(grep -m 1 'install-deps\.sh' "$work/plan" | cut -d: -f1)
+cpack_line=$(grep -m 1 'cpack' "$work/plan" | cut -d: -f1)
+[ -n "$deps_line" ] && [ "$deps_line" -lt "${cpack_line:-0}" ] ||
+  fail "make deb does not install what it needs before packing: $(cat "$work/plan")"
 make -s -C "$source_dir" deb BUILD="$build" >"$work/deb.log" 2>&1 ||
   { cat "$work/deb.log"; fail "make deb"; }
 [ -f "$package" ] || fail "make deb made no $package"
@@ -28,9 +35,16 @@ make -s -C "$source_dir" deb BUILD="$build" >"$work/deb.log" 2>&1 ||
 dpkg-deb --info "$package" >"$work/info"
 field() { sed -n "s/^ $1: //p" "$work/info"; }
 [ "$(field Package)" = wmbls ] || fail "package name \"$(field Package)\""
-[ "$(field Version)" = "$version" ] || fail "version \"$(field Version)\""
+[ "$(field Version)" = "$version-1" ] || fail "version \"$(field Version)\""
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
-[ "$(field Section)" = games ] || fail "section \"$(field Section)\""
+[ "$(field Section)" = net ] || fail "section \"$(field Section)\""
+# The maintainer scripts that make the system user and its directories.
+for script in postinst prerm postrm; do
+  grep -Eq "^ +[0-9]+ bytes, +[0-9]+ lines +\* +$script +#!/bin/sh$" "$work/info" ||
+    fail "no executable $script in the package: $(cat "$work/info")"
+  dpkg-deb --ctrl-tarfile "$package" | tar -xOf - "./$script" | cmp -s - "$source_dir/sysop/debian/$script" ||
+    fail "the package's $script is not sysop/debian/$script"
+done
 field Maintainer | grep -q '^[^<]* <[^>]*@[^>]*>$' || fail "maintainer \"$(field Maintainer)\""
 # Dependencies found from the programs' shared libraries, with versions.
 depends=$(field Depends)
@@ -76,7 +90,7 @@ for program in wmbls wmbls-setup wmbls-monitor; do
   fi
 done
 
-check_tree "$root/usr"
+check_tree "$root/usr" /usr
 [ "$("$root/usr/bin/wmbls-setup" --version)" = "wmbls-setup $version" ] ||
   fail "the packaged wmbls-setup --version says \"$("$root/usr/bin/wmbls-setup" --version)\""
 visit_from "$root/usr"
