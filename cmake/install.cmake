@@ -154,7 +154,16 @@ add_test(NAME install_tree
 set_tests_properties(install_tree PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 add_test(NAME debian_package
   COMMAND sh ${CMAKE_SOURCE_DIR}/tools/deb_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
-set_tests_properties(debian_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+set_tests_properties(debian_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+                     FIXTURES_SETUP wmbls_deb)
+# The package that debian_package made: lintian on it, and its maintainer
+# scripts, units and inetd line tried in throw-away roots (as root only).
+add_test(NAME debian_package_lintian
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/lintian_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+add_test(NAME debian_package_service
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/deb_service_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+set_tests_properties(debian_package_lintian debian_package_service PROPERTIES
+                     SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_REQUIRED wmbls_deb)
 add_test(NAME setup_command_line
   COMMAND sh ${CMAKE_SOURCE_DIR}/src/setup/setup_command_test.sh $<TARGET_FILE:setup>
           ${PROJECT_VERSION})
@@ -169,3 +178,6 @@ add_test(NAME manual_pages
 set_tests_properties(manual_pages PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 add_test(NAME manual_page_dates COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/build_manpage_test.sh scdoc)
 set_tests_properties(manual_page_dates PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+add_test(NAME manual_pages_once_scdoc_is_there
+  COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/manpages_later_test.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(manual_pages_once_scdoc_is_there PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)

@@ -22,12 +22,7 @@ unset MAKEFLAGS MFLAGS MAKELEVEL
 # The first package of the release: Debian revision 1.
 package="$build/wmbls_${version}-1_$(dpkg --print-architecture).deb"
 rm -f "$package"
-# A fresh machine gets what the package needs (scdoc for the pages) first.
-make -n -C "$source_dir" deb BUILD="$build" | grep -n . >"$work/plan"
-deps_line=$(grep -m 1 'install-deps\.sh' "$work/plan" | cut -d: -f1)
-cpack_line=$(grep -m 1 'cpack' "$work/plan" | cut -d: -f1)
-[ -n "$deps_line" ] && [ "$deps_line" -lt "${cpack_line:-0}" ] ||
-  fail "make deb does not install what it needs before packing: $(cat "$work/plan")"
+deps_first deb 'cpack -G DEB'
 make -s -C "$source_dir" deb BUILD="$build" >"$work/deb.log" 2>&1 ||
   { cat "$work/deb.log"; fail "make deb"; }
 [ -f "$package" ] || fail "make deb made no $package"

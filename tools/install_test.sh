@@ -18,6 +18,7 @@ fi
 # A make of its own, as typed in a shell, not a part of an outer make.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
+deps_first install 'cmake --install'
 destdir="$work/dest"
 make -s -C "$source_dir" install BUILD="$build" DESTDIR="$destdir" PREFIX=/opt/wmbls \
   >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "make install"; }

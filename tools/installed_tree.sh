@@ -29,6 +29,16 @@ fail() {
 }
 gone() { ! on_screen "$1"; }
 
+# deps_first <make target> <its last step>: on a fresh machine the target
+# first installs what the build needs (scdoc for the manual pages).
+deps_first() {
+  make -n -C "$source_dir" "$1" BUILD="$build" | grep -n . >"$work/plan"
+  deps_line=$(grep -m 1 'install-deps\.sh' "$work/plan" | cut -d: -f1)
+  last_line=$(grep -m 1 -F "$2" "$work/plan" | cut -d: -f1)
+  [ -n "$deps_line" ] && [ -n "$last_line" ] && [ "$deps_line" -lt "$last_line" ] ||
+    fail "make $1 does not install what the build needs before \"$2\": $(cat "$work/plan")"
+}
+
 # check_tree <prefix directory> <prefix>: the files, their modes and their
 # contents, of the tree installed under <prefix> and found in the directory.
 check_tree() {
