@@ -18,23 +18,18 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "SKIPPED: needs root, to install into a throw-away root and to run the visits as another user"
   exit 77
 fi
-for tool in dpkg dpkg-deb socat telnet setpriv; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed, so the package cannot be tried as a service here"
-    exit 77
-  fi
-done
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 version=$2
+tmux_target=caller
+needs="the packaged service cannot be called here"
+. "$source_dir/src/testing/tmux_harness.sh"
+need_tools "the package cannot be tried as a service here" dpkg dpkg-deb socat telnet setpriv
 package="$build/wmbls_${version}-1_$(dpkg --print-architecture).deb"
 if [ ! -f "$package" ]; then
   echo "SKIPPED: no $package (the debian_package test makes it)"
   exit 77
 fi
-tmux_target=caller
-needs="the packaged service cannot be called here"
-. "$source_dir/src/testing/tmux_harness.sh"
 . "$source_dir/tools/installed_tree.sh"
 # The visits run as nobody and must reach the demo host under $work.
 chmod 755 "$work"

@@ -4,18 +4,13 @@
 # Usage: deb_test.sh <build directory> <version>
 set -eu
 
-for tool in dpkg-deb dpkg-shlibdeps cpack make; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed, so no Debian package can be made here"
-    exit 77
-  fi
-done
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 version=$2
 tmux_target=visit
 needs="the packaged module cannot be visited here"
 . "$source_dir/src/testing/tmux_harness.sh"
+need_tools "no Debian package can be made here" dpkg-deb dpkg-shlibdeps cpack make
 . "$source_dir/tools/installed_tree.sh"
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
