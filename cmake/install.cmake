@@ -5,8 +5,6 @@ include(GNUInstallDirs)
 set(WMBLS_PACKAGE_MAINTAINER "Wimblestall maintainers <wmbls@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
-target_compile_definitions(setup PRIVATE WMBLS_VERSION="${PROJECT_VERSION}")
-
 # Programs. The installer is `setup` in the build tree and `wmbls-setup` on
 # the PATH, where a program called `setup` would collide with others.
 install(TARGETS wmbls RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -23,11 +21,12 @@ foreach(program wmbls-monitor wmbls-launch)
   endif()
 endforeach()
 
-# The sysop's files to copy into the module's directory, and the start
-# script for the host game's nodes.
+# The sysop's files to copy into the module's directory, the start script
+# for the host game's nodes, and the front of SSH callers with accounts of
+# their own.
 install(FILES sysop/WIMBLEST.ANS sysop/INVENTS.DAT sysop/GLITCH.DAT
         DESTINATION ${CMAKE_INSTALL_DATADIR}/wmbls)
-install(PROGRAMS sysop/wmbls-node.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/wmbls)
+install(PROGRAMS sysop/wmbls-node.sh sysop/wmbls-ssh.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/wmbls)
 # The systemd units, where systemd looks for them under /usr and /usr/local,
 # naming the programs of the prefix they are installed under.
 file(GLOB WMBLS_SYSTEMD_UNITS CONFIGURE_DEPENDS
@@ -94,7 +93,7 @@ if(NOT SCDOC)
   message(WARNING "scdoc not found: no manual pages until it is installed (make deps)")
 endif()
 set(WMBLS_MAN_PAGES)
-foreach(page wmbls.6 wmbls-setup.8 wmbls-monitor.8)
+foreach(page wmbls.6 wmbls-setup.8 wmbls-monitor.8 wmbls-launch.8)
   configure_file(docs/man/${page}.scd ${CMAKE_BINARY_DIR}/man/${page}.scd @ONLY)
   set(built ${CMAKE_BINARY_DIR}/man/${page})
   add_custom_command(
@@ -130,8 +129,9 @@ the sysop's status line and chat.
 The package holds the module (wmbls), its installer (wmbls-setup), which
 adds it to the host game's list of modules or takes it out, the sysop's
 monitor (wmbls-monitor), which shows who is on and watches any node's
-visit with its status line and chat, the sysop's sample files and a start
-script for the nodes.")
+visit with its status line and chat, the launcher of telnet and SSH
+callers (wmbls-launch), the sysop's sample files and a start script for
+the nodes.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${WMBLS_PACKAGE_MAINTAINER}")
 # Not "games": Debian keeps the programs of that section in /usr/games, and
 # these are in /usr/bin, where the launcher, the start script and the units

@@ -8,12 +8,11 @@ expected_files() {
   {
     printf '%s\n' bin/wmbls bin/wmbls-setup bin/wmbls-monitor \
       share/wmbls/WIMBLEST.ANS share/wmbls/INVENTS.DAT share/wmbls/GLITCH.DAT \
-      share/wmbls/wmbls-node.sh share/doc/wmbls/SYSOP.md \
+      share/wmbls/wmbls-node.sh share/wmbls/wmbls-ssh.sh share/doc/wmbls/SYSOP.md \
       share/man/man6/wmbls.6.gz share/man/man8/wmbls-setup.8.gz \
-      share/man/man8/wmbls-monitor.8.gz share/doc/wmbls/copyright \
-      share/doc/wmbls/changelog.Debian.gz lib/sysusers.d/wmbls.conf lib/tmpfiles.d/wmbls.conf
-    # The launcher of telnet and SSH callers, where the tree has one.
-    [ -f "$source_dir/tools/wmbls-launch.cc" ] && echo bin/wmbls-launch
+      share/man/man8/wmbls-monitor.8.gz share/man/man8/wmbls-launch.8.gz bin/wmbls-launch \
+      share/doc/wmbls/copyright share/doc/wmbls/changelog.Debian.gz \
+      lib/sysusers.d/wmbls.conf lib/tmpfiles.d/wmbls.conf
     for unit in "$source_dir"/sysop/*.service "$source_dir"/sysop/*.socket; do
       [ -f "$unit" ] && echo "lib/systemd/system/$(basename "$unit")"
     done
@@ -51,10 +50,11 @@ check_tree() {
     diff -u "$work/expected" "$work/found" | tail -n +3
     exit 1
   fi
-  for program in bin/wmbls bin/wmbls-setup bin/wmbls-monitor share/wmbls/wmbls-node.sh; do
+  for program in bin/wmbls bin/wmbls-setup bin/wmbls-monitor bin/wmbls-launch \
+    share/wmbls/wmbls-node.sh share/wmbls/wmbls-ssh.sh; do
     [ -x "$tree/$program" ] || fail "$program is not executable"
   done
-  for file in WIMBLEST.ANS INVENTS.DAT GLITCH.DAT wmbls-node.sh; do
+  for file in WIMBLEST.ANS INVENTS.DAT GLITCH.DAT wmbls-node.sh wmbls-ssh.sh; do
     cmp -s "$source_dir/sysop/$file" "$tree/share/wmbls/$file" ||
       fail "share/wmbls/$file is not the one of sysop/"
   done
@@ -80,7 +80,7 @@ check_tree() {
     fail "the changelog starts with \"$(gzip -dc "$tree/share/doc/wmbls/changelog.Debian.gz" | head -n 1)\", not version $version-1"
   [ -f "$build/man/wmbls.6" ] ||
     fail "no manual pages were built: scdoc was missing when $build was built"
-  for page in man6/wmbls.6 man8/wmbls-setup.8; do
+  for page in man6/wmbls.6 man8/wmbls-setup.8 man8/wmbls-monitor.8 man8/wmbls-launch.8; do
     gzip -dc "$tree/share/man/$page.gz" | grep -q '^\.TH ' || fail "$page.gz is no manual page"
   done
 }
