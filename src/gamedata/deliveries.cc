@@ -8,7 +8,7 @@
 namespace wmbls {
 
 std::string DeliveryFileName(const Visit& visit, int recordNumber) {
-  return visit.moduleDirectory + "FLIRT." + std::to_string(recordNumber);
+  return ModuleFilePath(visit, "FLIRT." + std::to_string(recordNumber));
 }
 
 void AppendDelivery(Visit& visit, int recipient, int sender, const std::string& senderName,

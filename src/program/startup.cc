@@ -60,7 +60,7 @@ std::string NormaliseCommandTail(const std::string& tail) {
 std::optional<int16_t> NodeFromTail(const std::string& tail) {
   size_t n = tail.find('N');
   if (n == std::string::npos) return std::nullopt;
-  return ToInt16(ValueOf(tail.substr(n + 1, 2)));
+  return ToInt16(ValueOf(tail.substr(n + 1, kNodeDigits)));
 }
 
 std::optional<std::string> ModuleDirectoryFromTail(const std::string& tail) {
@@ -74,6 +74,7 @@ std::optional<std::string> ModuleDirectoryFromTail(const std::string& tail) {
 void StartVisit(Visit& visit) {
   // The visit state starts as the Visit object's initial values.
   visit.moduleDirectory.clear();
+  visit.moduleDirectoryAsGiven.clear();
   std::string tail = NormaliseCommandTail(visit.commandTail);
 
   // The node.
@@ -89,6 +90,9 @@ void StartVisit(Visit& visit) {
   std::optional<std::string> directory = ModuleDirectoryFromTail(tail);
   if (!directory) EndProgram(visit);
   visit.moduleDirectory = *directory;
+  // The same characters with their case: folding changes no position.
+  visit.moduleDirectoryAsGiven =
+      *ModuleDirectoryFromTail(TrimLeadingBlanks(visit.commandTail) + "  ");
 
   // Timer held; host files and the caller's line.
   SetUpTimer(visit);
@@ -139,7 +143,7 @@ void StartVisit(Visit& visit) {
   visit.stage = VisitStage::kTitle;
   DrawStatusLine(visit);
   ShowText(visit, "`7");
-  ShowAnsiFile(visit, visit.moduleDirectory, "WIMBLEST.ANS");
+  ShowAnsiFile(visit, ModuleFilePath(visit, ""), "WIMBLEST.ANS");
   MoveCursor(visit, 1, 24);
   PressAnyKey(visit);
 
