@@ -133,17 +133,28 @@ class Ledger {
     return lines;
   }
 
+  // The files of `dir` named `prefix` and a patient's record number, by
+  // number; one of no patient is a fault.
+  std::vector<std::pair<int, fs::path>> PatientFiles(const fs::path& dir,
+                                                     const std::string& prefix) {
+    std::vector<std::pair<int, fs::path>> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+      int number = NumberAfter(entry.path().filename().string(), prefix);
+      if (number == 0) continue;
+      if (Valid(number))
+        files.emplace_back(number, entry.path());
+      else
+        Fault(entry.path().filename().string() + " is the file of no patient");
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
   void ReadDeliveries() {
-    for (const fs::directory_entry& entry : fs::directory_iterator(module_)) {
-      std::string name = entry.path().filename().string();
-      int recipient = NumberAfter(name, "FLIRT.");
-      if (recipient == 0) continue;
-      if (!Valid(recipient)) {
-        Fault(name + " is the delivery file of no patient");
-        continue;
-      }
-      std::vector<std::string> lines = WholeLines(entry.path());
-      DeliveryScan scan = ScanDeliveries(ReadWhole(entry.path()));
+    for (const auto& [recipient, path] : PatientFiles(module_, "FLIRT.")) {
+      std::string name = path.filename().string();
+      std::vector<std::string> lines = WholeLines(path);
+      DeliveryScan scan = ScanDeliveries(ReadWhole(path));
       for (const std::string& note : scan.damage) Fault((name + " is broken: ").append(note));
       if (lines.size() != kDeliveryRecordLines * scan.deliveries.size())
         Fault(name + " holds " + std::to_string(lines.size()) + " lines for " +
@@ -174,15 +185,9 @@ class Ledger {
   }
 
   void ReadMail() {
-    for (const fs::directory_entry& entry : fs::directory_iterator(data_)) {
-      std::string name = entry.path().filename().string();
-      int box = NumberAfter(name, "MAIL.");
-      if (box == 0) continue;
-      if (!Valid(box)) {
-        Fault(name + " is the mail box of no patient");
-        continue;
-      }
-      for (const std::string& line : WholeLines(entry.path())) {
+    for (const auto& [box, path] : PatientFiles(data_, "MAIL.")) {
+      std::string name = path.filename().string();
+      for (const std::string& line : WholeLines(path)) {
         if (line.empty() || line == kHintBlank) continue;
         if (line == kHint) {
           ++hints_[box];
