@@ -201,6 +201,7 @@ TEST(CrashSweep, AVisitThatDiesWhileGiftsAreHandedOverGivesEachOnce) {
     EXPECT_FALSE(host.Exists(host.moduleDir + "HANDED.1")) << when;
     ExpectWholeFiles(host, when + ", after the next visit");
   }
+  std::cout << deaths << " deaths while gifts were handed over, each given once\n";
   EXPECT_GT(deaths, 12u);
 }
 
