@@ -48,7 +48,8 @@ DeliveryScan ScanDeliveries(std::string_view text) {
   // The first byte of each line, and the end of the text after the last.
   std::vector<size_t> starts;
   starts.reserve(views.size() + 1);
-  for (std::string_view view : views) starts.push_back(static_cast<size_t>(view.data() - text.data()));
+  for (std::string_view view : views)
+    starts.push_back(static_cast<size_t>(view.data() - text.data()));
   starts.push_back(text.size());
   auto place = [&](Delivery& delivery, size_t first, bool glued) {
     delivery.offset = starts[first];

@@ -120,9 +120,9 @@ std::optional<Pending> ParsePending(const std::string& text) {
   p.delivery = *fields[2];
   p.mail.bytes = *fields[3];
   p.news.bytes = *fields[4];
-  bool placed = p.kind != "HANDED" ||
-                (p.deliveryAt >= 0 && p.kindAt >= p.deliveryAt &&
-                 p.kindAt < p.deliveryAt + static_cast<int64_t>(p.delivery.size()));
+  bool placed =
+      p.kind != "HANDED" || (p.deliveryAt >= 0 && p.kindAt >= p.deliveryAt &&
+                             p.kindAt < p.deliveryAt + static_cast<int64_t>(p.delivery.size()));
   if (!placed || p.record < 1 || p.mailBox < 0) return std::nullopt;
   return p;
 }
@@ -222,8 +222,8 @@ void SettleHanded(Visit& visit, const Pending& p) {
 void SettleSale(Visit& visit, const Pending& p) {
   if (p.count < 0) return;
   std::string flirt = DeliveryFileName(visit, p.recipient);
-  size_t now = visit.io.disk.Exists(flirt) ? RecordsFrom(visit.io.disk.ReadLocked(flirt), p.record)
-                                           : 0;
+  size_t now =
+      visit.io.disk.Exists(flirt) ? RecordsFrom(visit.io.disk.ReadLocked(flirt), p.record) : 0;
   if (static_cast<int64_t>(now) <= p.count) return;
   SettleRecord(visit, p.record, p.before, p.after);
   SettleAppend(visit, MailBoxPath(visit, p.mailBox), p.mail);

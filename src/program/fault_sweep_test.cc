@@ -76,8 +76,8 @@ struct RunReport {
   bool reached = false;          // the run got to its Nth call
   bool completed = false;        // it ended by itself, as normal
   bool reportedFailure = false;  // it told of the failure (standard error)
-  bool salePending = false;  // delivered, and paid at the next start
-  bool shownAgain = false;   // a delivery shown by the run and again by the next
+  bool salePending = false;      // delivered, and paid at the next start
+  bool shownAgain = false;       // a delivery shown by the run and again by the next
 
   bool temporaryLeft = false;  // by the faulted run, before the next one
   std::string call;            // the faulted call
@@ -187,8 +187,7 @@ size_t TimesIn(const HostFixture& host, const std::string& file, const std::stri
 // Each of Bobby's deliveries given at most once, and, with `settled` (after
 // a normal visit), exactly once; one not given is still waiting for him or
 // being handed over.
-void CheckGiven(const HostFixture& host, const std::string& when, bool settled,
-                RunReport& report) {
+void CheckGiven(const HostFixture& host, const std::string& when, bool settled, RunReport& report) {
   std::set<int> waiting = WaitingFrom(host);
   bool handing = host.Exists(host.moduleDir + "HANDED.1");
   for (const Given& given : kGiven) {
@@ -268,7 +267,8 @@ void CheckVisitFiles(const HostFixture& host, const VisitReference& ref, const s
     if (host.Exists(path) && !ScanDeliveries(host.Read(path)).damage.empty())
       problem("whole deliveries", flirt + " holds a broken record");
   }
-  for (const std::string& box : std::vector<std::string>{"MAIL.2", "MAIL.3", "MAIL.4", "NEWS.TXT"}) {
+  for (const std::string& box :
+       std::vector<std::string>{"MAIL.2", "MAIL.3", "MAIL.4", "NEWS.TXT"}) {
     std::string path = host.dataDir + box;
     if (!host.Exists(path)) continue;
     std::string mail = host.Read(path);
@@ -307,7 +307,8 @@ VisitReference ReferenceVisit() {
     for (const std::string& what : found) ADD_FAILURE() << check << ": " << what;
   EXPECT_EQ(BobbysDeliveries(host), 1);
   EXPECT_EQ(MoneyOf(host), 1000 - kPrice);
-  for (const std::string& box : std::vector<std::string>{"MAIL.2", "MAIL.3", "MAIL.4", "NEWS.TXT"}) {
+  for (const std::string& box :
+       std::vector<std::string>{"MAIL.2", "MAIL.3", "MAIL.4", "NEWS.TXT"}) {
     EXPECT_TRUE(host.Exists(host.dataDir + box)) << box;
     for (const std::string& line : Lines(host.Read(host.dataDir + box))) ref.mailLines.insert(line);
   }

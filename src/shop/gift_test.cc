@@ -301,9 +301,9 @@ TEST_F(Gift, TheCallersRecordIsSavedAsSoonAsTheGiftIsLeft) {
   EXPECT_EQ(savedMoney, "700");
   EXPECT_FALSE(salePending);
   const std::vector<std::string> expected = {
-      "Replace " + host.moduleDir + "SALE.1", "Replace " + host.moduleDir + "SALE.1",
+      "Replace " + host.moduleDir + "SALE.1",       "Replace " + host.moduleDir + "SALE.1",
       "AppendLocked " + host.moduleDir + "FLIRT.2", "WriteAt " + host.dataDir + "PLAYERS.DAT@0+240",
-      "Append " + host.dataDir + "MAIL.2", "Remove " + host.moduleDir + "SALE.1"};
+      "Append " + host.dataDir + "MAIL.2",          "Remove " + host.moduleDir + "SALE.1"};
   EXPECT_EQ(run.recorder.writes, expected);
 }
 

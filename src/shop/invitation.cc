@@ -1,8 +1,8 @@
 // The greeting cards: a caller at popularity 9 invites a player of the
 // other sex to their room; the invited player answers at the counter.
+#include "common/news.h"
 #include "common/text.h"
 #include "gamedata/deliveries.h"
-#include "common/news.h"
 #include "gamedata/mail.h"
 #include "gamedata/pending.h"
 #include "gamedata/player_file.h"
@@ -60,8 +60,8 @@ std::string GoToTheRoom(Visit& visit, const std::string& senderName, Handover& e
 }
 
 std::string RefuseTheOffer(Visit& visit, const std::string& senderName, Handover& effects) {
-  effects.mail = "`3You were TURNED DOWN by " + visit.callerName + "`3.  Sorry." + kCrLfText +
-                 kCrLfText;
+  effects.mail =
+      "`3You were TURNED DOWN by " + visit.callerName + "`3.  Sorry." + kCrLfText + kCrLfText;
   effects.news = NewsEntry(
       {"`#!!! `6" + senderName + "`3 got TURNED DOWN by `6" + visit.callerName + "`3 today."}, 1);
   return "`9Okay, " + senderName + " will be notified that you said 'no.'" + kCrLfText;
@@ -98,9 +98,9 @@ int16_t SendInvitation(Visit& visit) {
   try {
     SellDelivery(
         visit, invited.recordNumber,
-        DeliveryRecordText(visit.callerRecordNumber, visit.callerName, "3", "G",
-                           "`3" + visit.callerName + "`3 invites you to a night of FUN in " +
-                               room + " room."),
+        DeliveryRecordText(
+            visit.callerRecordNumber, visit.callerName, "3", "G",
+            "`3" + visit.callerName + "`3 invites you to a night of FUN in " + room + " room."),
         before,
         "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important..." +
             kCrLfText + "    " + kCrLfText);
