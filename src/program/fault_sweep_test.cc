@@ -364,8 +364,10 @@ RunReport FaultedVisit(const VisitReference& ref, const Fault& fault) {
     report.problems["delivered => paid"].push_back(after + ": " + std::to_string(unpaid) +
                                                    " gifts not paid for");
   for (const std::string pending : {"SALE.1", "HANDED.1"}) {
-    if (host.Exists(host.moduleDir + pending))
-      report.problems["nothing left pending"].push_back(after + ": " + pending);
+    if (!host.Exists(host.moduleDir + pending)) continue;
+    std::string what = after + ": ";
+    what += pending;
+    report.problems["nothing left pending"].push_back(what);
   }
   report.shownAgain = handedOver && Contains(next.line, kCardHandedOver);
   CheckGiven(host, after, true, report);
