@@ -5,8 +5,6 @@ include(GNUInstallDirs)
 set(WMBLS_PACKAGE_MAINTAINER "Wimblestall maintainers <wmbls@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
-target_compile_definitions(setup PRIVATE WMBLS_VERSION="${PROJECT_VERSION}")
-
 # Programs. The installer is `setup` in the build tree and `wmbls-setup` on
 # the PATH, where a program called `setup` would collide with others.
 install(TARGETS wmbls RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -23,11 +21,12 @@ foreach(program wmbls-monitor wmbls-launch)
   endif()
 endforeach()
 
-# The sysop's files to copy into the module's directory, and the start
-# script for the host game's nodes.
+# The sysop's files to copy into the module's directory, the start script
+# for the host game's nodes, and the front of SSH callers with accounts of
+# their own.
 install(FILES sysop/WIMBLEST.ANS sysop/INVENTS.DAT sysop/GLITCH.DAT
         DESTINATION ${CMAKE_INSTALL_DATADIR}/wmbls)
-install(PROGRAMS sysop/wmbls-node.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/wmbls)
+install(PROGRAMS sysop/wmbls-node.sh sysop/wmbls-ssh.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/wmbls)
 # Examples for running the nodes under systemd or inetd, where there are any.
 file(GLOB WMBLS_SERVICE_EXAMPLES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/sysop/*.service ${CMAKE_SOURCE_DIR}/sysop/*.socket
@@ -45,7 +44,7 @@ find_program(SCDOC scdoc)
 find_program(GZIP gzip)
 set(WMBLS_MAN_PAGES)
 if(SCDOC AND GZIP)
-  foreach(page wmbls.6 wmbls-setup.8 wmbls-monitor.8)
+  foreach(page wmbls.6 wmbls-setup.8 wmbls-monitor.8 wmbls-launch.8)
     configure_file(docs/man/${page}.scd ${CMAKE_BINARY_DIR}/man/${page}.scd @ONLY)
     set(built ${CMAKE_BINARY_DIR}/man/${page})
     add_custom_command(
@@ -84,8 +83,9 @@ the sysop's status line and chat.
 The package holds the module (wmbls), its installer (wmbls-setup), which
 adds it to the host game's list of modules or takes it out, the sysop's
 monitor (wmbls-monitor), which shows who is on and watches any node's
-visit with its status line and chat, the sysop's sample files and a start
-script for the nodes.")
+visit with its status line and chat, the launcher of telnet and SSH
+callers (wmbls-launch), the sysop's sample files and a start script for
+the nodes.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${WMBLS_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

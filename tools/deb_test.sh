@@ -64,20 +64,23 @@ fi
 awk '{print $NF}' "$work/contents" | grep -v '^\./usr/' | grep -vx '\./' &&
   fail "the package holds files outside /usr"
 awk '$2 != "root/root" {print}' "$work/contents" | grep . && fail "files not owned by root"
-for program in usr/bin/wmbls usr/bin/wmbls-setup usr/bin/wmbls-monitor usr/share/wmbls/wmbls-node.sh; do
+for program in usr/bin/wmbls usr/bin/wmbls-setup usr/bin/wmbls-monitor usr/bin/wmbls-launch \
+  usr/share/wmbls/wmbls-node.sh usr/share/wmbls/wmbls-ssh.sh; do
   grep -q "^-rwxr-xr-x .* \./$program$" "$work/contents" || fail "$program is not executable"
 done
 # Stripped programs: no debugging sections left.
 root="$work/root"
 dpkg -x "$package" "$root"
-for program in wmbls wmbls-setup wmbls-monitor; do
+for program in wmbls wmbls-setup wmbls-monitor wmbls-launch; do
   if command -v readelf >/dev/null 2>&1 && readelf -S "$root/usr/bin/$program" | grep -q '\.debug_'; then
     fail "usr/bin/$program is not stripped"
   fi
 done
 
 check_tree "$root/usr"
-[ "$("$root/usr/bin/wmbls-setup" --version)" = "wmbls-setup $version" ] ||
-  fail "the packaged wmbls-setup --version says \"$("$root/usr/bin/wmbls-setup" --version)\""
+for program in wmbls wmbls-setup wmbls-monitor wmbls-launch; do
+  [ "$("$root/usr/bin/$program" --version)" = "$program $version" ] ||
+    fail "the packaged $program --version says \"$("$root/usr/bin/$program" --version)\""
+done
 visit_from "$root/usr"
 echo "PASSED: make deb made wmbls $version, and a visit ran from its unpacked tree"

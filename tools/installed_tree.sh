@@ -8,11 +8,10 @@ expected_files() {
   {
     printf '%s\n' bin/wmbls bin/wmbls-setup bin/wmbls-monitor \
       share/wmbls/WIMBLEST.ANS share/wmbls/INVENTS.DAT share/wmbls/GLITCH.DAT \
-      share/wmbls/wmbls-node.sh share/doc/wmbls/SYSOP.md \
+      share/wmbls/wmbls-node.sh share/wmbls/wmbls-ssh.sh share/doc/wmbls/SYSOP.md \
       share/man/man6/wmbls.6.gz share/man/man8/wmbls-setup.8.gz \
-      share/man/man8/wmbls-monitor.8.gz
-    # The launcher of telnet and SSH callers, where the tree has one.
-    [ -f "$source_dir/tools/wmbls-launch.cc" ] && echo bin/wmbls-launch
+      share/man/man8/wmbls-monitor.8.gz share/man/man8/wmbls-launch.8.gz \
+      bin/wmbls-launch
     for example in "$source_dir"/sysop/*.service "$source_dir"/sysop/*.socket \
       "$source_dir"/sysop/*inetd* "$source_dir"/sysop/systemd/* "$source_dir"/sysop/inetd/*; do
       [ -f "$example" ] && echo "share/doc/wmbls/examples/$(basename "$example")"
@@ -36,10 +35,11 @@ check_tree() {
     diff -u "$work/expected" "$work/found" | tail -n +3
     exit 1
   fi
-  for program in bin/wmbls bin/wmbls-setup bin/wmbls-monitor share/wmbls/wmbls-node.sh; do
+  for program in bin/wmbls bin/wmbls-setup bin/wmbls-monitor bin/wmbls-launch \
+    share/wmbls/wmbls-node.sh share/wmbls/wmbls-ssh.sh; do
     [ -x "$tree/$program" ] || fail "$program is not executable"
   done
-  for file in WIMBLEST.ANS INVENTS.DAT GLITCH.DAT wmbls-node.sh; do
+  for file in WIMBLEST.ANS INVENTS.DAT GLITCH.DAT wmbls-node.sh wmbls-ssh.sh; do
     cmp -s "$source_dir/sysop/$file" "$tree/share/wmbls/$file" ||
       fail "share/wmbls/$file is not the one of sysop/"
   done
@@ -47,7 +47,7 @@ check_tree() {
     fail "the sysop's guide is not docs/SYSOP.md"
   [ -f "$build/man/wmbls.6" ] ||
     fail "no manual pages were built: scdoc was missing when $build was configured"
-  for page in man6/wmbls.6 man8/wmbls-setup.8; do
+  for page in man6/wmbls.6 man8/wmbls-setup.8 man8/wmbls-monitor.8 man8/wmbls-launch.8; do
     gzip -dc "$tree/share/man/$page.gz" | grep -q '^\.TH ' || fail "$page.gz is no manual page"
   done
 }

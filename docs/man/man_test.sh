@@ -48,6 +48,7 @@ while read -r page; do
     wmbls.6) own="COMMAND TAIL|ENVIRONMENT|SIGNALS" ;;
     wmbls-setup.8) own="COMMANDS|EXAMPLES" ;;
     wmbls-monitor.8) own="ENVIRONMENT|SECURITY|EXAMPLES" ;;
+    wmbls-launch.8) own="OPTIONS|SECURITY|EXAMPLES" ;;
     *) own="" ;;
   esac
   old_ifs=$IFS

@@ -14,7 +14,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: wmbls-monitor            who is on, one line per running visit\n"
-    "       wmbls-monitor <node>     watch the node's visit (Ctrl-] leaves it)";
+    "       wmbls-monitor <node>     watch the node's visit (Ctrl-] leaves it)\n"
+    "       wmbls-monitor --help | --version";
 
 bool ParseNode(const std::string& text, int& node) {
   if (text.empty() || text.size() > 5) return false;

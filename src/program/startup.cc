@@ -61,7 +61,7 @@ std::string NormaliseCommandTail(const std::string& tail) {
 std::optional<int16_t> NodeFromTail(const std::string& tail) {
   size_t n = tail.find('N');
   if (n == std::string::npos) return std::nullopt;
-  return ToInt16(ValueOf(tail.substr(n + 1, 2)));
+  return ToInt16(ValueOf(tail.substr(n + 1, kNodeDigits)));
 }
 
 std::optional<std::string> ModuleDirectoryFromTail(const std::string& tail) {

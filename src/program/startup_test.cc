@@ -24,6 +24,15 @@ TEST(CommandTail, NodeNumberFromTheTwoCharactersAfterN) {
     EXPECT_EQ(NodeFromTail(NormaliseCommandTail(c.tail)), c.node) << c.tail;
 }
 
+// The highest node a launcher may hand out is the highest the tail can
+// name: one more reads as another node.
+TEST(CommandTail, HighestNodeIsTheHighestTheTailCanName) {
+  std::string highest = std::to_string(kHighestNode);
+  std::string beyond = std::to_string(kHighestNode + 1);
+  EXPECT_EQ(NodeFromTail(NormaliseCommandTail("N" + highest + " #X")), kHighestNode);
+  EXPECT_NE(NodeFromTail(NormaliseCommandTail("N" + beyond + " #X")), kHighestNode + 1);
+}
+
 TEST(CommandTail, ModuleDirectoryAfterTheHashAlwaysEndsInABackslash) {
   struct Case {
     const char* tail;
