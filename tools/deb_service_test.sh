@@ -181,7 +181,8 @@ call() {
   tmux_ kill-session -t caller 2>/dev/null || true
   tmux_ new-session -d -s caller -x 80 -y 25 "telnet 127.0.0.1 $1; echo '[exit]'; sleep 60"
   wait_for "PresS AnY KeY To ContinuE"
-  [ -S "$work/run/node1" ] || [ "$2" != unit ] ||
+  sockets=$(find "$work/run" -maxdepth 1 -type s -name 'node1-*' 2>/dev/null)
+  [ -n "$sockets" ] || [ "$2" != unit ] ||
     fail "the unit's visit offers no monitor socket in its WMBLS_RUNTIME_DIR"
   keys x
   wait_for "Your Command? [SE*]:"

@@ -4,6 +4,7 @@
 #include "common/text.h"
 #include "gamedata/inside_lock.h"
 #include "gamedata/name_list.h"
+#include "gamedata/pending.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
@@ -126,9 +127,11 @@ void StartVisit(Visit& visit) {
   std::optional<FoundPlayer> caller = FindPlayer(visit, visit.callerName);
   if (!caller) RaiseError("no player record for " + visit.callerName);
   if (!HoldCallersRecord(visit, caller->recordNumber)) TurnAwaySecondVisit(visit);
-  // The record as it is now that this visit holds it: another node's visit
-  // of the same player may have saved it just before it let go.
+  // What a dead visit of the same player left pending is finished first;
+  // then the record as it is now that this visit holds it: another node's
+  // visit of the same player may have saved it just before it let go.
   int16_t held = caller->recordNumber;
+  SettlePending(visit, held);
   caller = FindPlayer(visit, visit.callerName);
   if (!caller || caller->recordNumber != held)
     RaiseError("the record of " + visit.callerName + " moved while the visit began");

@@ -21,7 +21,6 @@ namespace {
 
 constexpr size_t kInsideColumn = 48;  // the "+" of a visit inside, 0-based
 constexpr size_t kPopularityAt = 17;  // within the module area, 0-based
-constexpr size_t kCasesShown = 5;     // examples kept of each known fault
 const std::string kHint =
     "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important...";
 const std::string kHintBlank = "    ";
@@ -31,6 +30,7 @@ using Pair = std::pair<int, int>;  // buyer, recipient
 // What the files show of one gift.
 struct Evidence {
   int waiting = 0;  // records in the recipient's delivery file
+  int marked = 0;   // records there marked as handed over
   int replies = 0;  // the recipient's answers in the buyer's mail
 };
 
@@ -156,9 +156,12 @@ class Ledger {
       std::vector<std::string> lines = WholeLines(path);
       DeliveryScan scan = ScanDeliveries(ReadWhole(path));
       for (const std::string& note : scan.damage) Fault((name + " is broken: ").append(note));
-      if (lines.size() != kDeliveryRecordLines * scan.deliveries.size())
+      size_t records = scan.deliveries.size() + scan.handed.size();
+      if (lines.size() != kDeliveryRecordLines * records)
         Fault(name + " holds " + std::to_string(lines.size()) + " lines for " +
-              std::to_string(scan.deliveries.size()) + " deliveries");
+              std::to_string(records) + " deliveries");
+      for (const Delivery& delivery : scan.handed)
+        if (Valid(delivery.sender)) ++evidence_[{delivery.sender, recipient}].marked;
       for (const Delivery& delivery : scan.deliveries) {
         Pair pair{delivery.sender, recipient};
         if (!Valid(delivery.sender)) {
@@ -215,28 +218,20 @@ class Ledger {
     }
     for (const auto& [pair, seen] : evidence_) {
       ++report_.delivered;
-      if (seen.waiting > 0) ++report_.waiting;
       if (seen.replies > 0) ++report_.handed;
+      if (seen.replies == 0 && seen.waiting > 0) ++report_.waiting;
       if (bought_.find(pair) == bought_.end())
         Fault("the gift " + PairText(pair) + " reached the files, but nobody bought it");
       if (seen.waiting > 1)
         Fault("the gift " + PairText(pair) + " waits " + std::to_string(seen.waiting) + " times");
-      // Handed over and still waiting, or answered twice: handed over again.
-      if (seen.replies == 0) continue;
-      int again = seen.replies - 1 + std::min(seen.waiting, 1);
-      int explained =
-          std::min(again, static_cast<int>(std::count(journal_.leftByKills.begin(),
-                                                      journal_.leftByKills.end(), pair)));
-      report_.handedAgainAfterKill += explained;
-      if (again > explained && journal_.visits[pair.second].hungUp == 0) {
-        Fault("the gift " + PairText(pair) + " was handed over " + std::to_string(again + 1) +
-              " times, and its recipient was never killed or hung up on while talking");
-      } else if (again > explained) {
-        report_.handedAgain += again - explained;
-        if (report_.handedAgainCases.size() < kCasesShown)
-          report_.handedAgainCases.push_back(PairText(pair) + ": answered " +
-                                             std::to_string(seen.replies) + " time(s)" +
-                                             (seen.waiting > 0 ? ", and still waiting" : ""));
+      if (seen.marked > 0 && seen.replies == 0)
+        Fault("the gift " + PairText(pair) + " is marked handed over and was never answered");
+      // Answered twice, or answered and still waiting: handed over again.
+      int again = seen.replies == 0 ? 0 : seen.replies - 1 + std::min(seen.waiting, 1);
+      if (again > 0) {
+        report_.handedAgain += again;
+        Fault("the gift " + PairText(pair) + " was answered " + std::to_string(seen.replies) +
+              " time(s)" + (seen.waiting > 0 ? " and still waits" : ""));
       }
     }
   }
@@ -263,21 +258,17 @@ class Ledger {
       if (paid > gifts) {
         Fault(who + " paid for " + std::to_string(paid) + " gifts and gave " +
               std::to_string(gifts));
-      } else if (paid < gifts && journal_.visits[buyer].killed == 0) {
-        Fault(who + " gave " + std::to_string(gifts) + " gifts and paid for " +
-              std::to_string(paid) + ", and was never killed");
       } else if (paid < gifts) {
         report_.unpaid += static_cast<int>(gifts - paid);
-        if (report_.unpaidCases.size() < kCasesShown)
-          report_.unpaidCases.push_back(who + " gave " + std::to_string(gifts) +
-                                        " gifts and paid for " + std::to_string(paid));
+        Fault(who + " gave " + std::to_string(gifts) + " gifts and paid for " +
+              std::to_string(paid));
       }
     }
   }
 
   // Each answer mailed moved the recipient's popularity: up for a romantic
   // gift accepted, down for a nasty one, each held within 0 to 9 in some
-  // order. A kill may have lost the change of any of them.
+  // order.
   void CheckPopularity() {
     std::vector<int> up(static_cast<size_t>(journal_.patients) + 1, 0), down(up);
     for (const auto& [pair, seen] : evidence_) {
@@ -290,10 +281,6 @@ class Ledger {
       int was = Popularity(before_[r - 1]), is = Popularity(after_[r - 1]);
       int low = std::max(0, std::min(9, was + up[r]) - down[r]);
       int high = std::min(9, std::max(0, was - down[r]) + up[r]);
-      if (journal_.visits[r].killed > 0) {
-        low = std::max(0, was - down[r]);
-        high = std::min(9, was + up[r]);
-      }
       if (is < low || is > high)
         Fault(LoadPatientName(r) + " has popularity " + std::to_string(is) + ", not " +
               std::to_string(low) + " to " + std::to_string(high) + " after " +
@@ -301,18 +288,18 @@ class Ledger {
     }
   }
 
-  // Every gift delivered mails its recipient one hint, written after the
-  // sale is told: a caller who read on past the sale has sent it.
+  // Every gift delivered mails its recipient one hint.
   void CheckHints() {
-    std::vector<int> delivered(hints_.size(), 0), finished(hints_.size(), 0);
+    std::vector<int> delivered(hints_.size(), 0);
     for (const auto& [pair, seen] : evidence_) ++delivered[pair.second];
-    for (const Purchase& purchase : journal_.purchases)
-      if (purchase.finished && Valid(purchase.recipient)) ++finished[purchase.recipient];
     for (size_t r = 1; r < hints_.size(); ++r) {
-      if (hints_[r] > delivered[r] || hints_[r] < finished[r])
+      if (hints_[r] < delivered[r])
+        report_.knownFaults.push_back(LoadPatientName(static_cast<int>(r)) + " was sent " +
+                                      std::to_string(hints_[r]) + " hints for " +
+                                      std::to_string(delivered[r]) + " gifts");
+      else if (hints_[r] > delivered[r])
         Fault(LoadPatientName(static_cast<int>(r)) + " was sent " + std::to_string(hints_[r]) +
-              " hints for " + std::to_string(delivered[r]) + " gifts (" +
-              std::to_string(finished[r]) + " sales seen through)");
+              " hints for " + std::to_string(delivered[r]) + " gifts");
     }
   }
 
@@ -320,8 +307,14 @@ class Ledger {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root_)) {
       std::string name = entry.path().filename().string();
       std::string upper = FoldUpper(name);
-      if (upper.find(".TMP-") != std::string::npos || upper == "IGM.TMP")
+      bool note = upper.rfind("SALE.", 0) == 0 || upper.rfind("HANDED.", 0) == 0;
+      if (note && upper.find(".TMP-") != std::string::npos)
+        report_.knownFaults.push_back("a temporary file is left: " + entry.path().string());
+      else if (upper.find(".TMP-") != std::string::npos || upper == "IGM.TMP")
         Fault("a temporary file is left: " + entry.path().string());
+      // A sale or a hand-over not finished, though every start has run since.
+      if (NumberAfter(name, "SALE.") != 0 || NumberAfter(name, "HANDED.") != 0)
+        Fault("a note of a visit is left unfinished: " + entry.path().string());
       if (entry.is_regular_file() && upper.size() > 4 &&
           upper.compare(upper.size() - 4, 4, ".LCK") == 0 && entry.file_size() != 0)
         Fault("the lock file " + entry.path().string() + " is not empty");
@@ -339,19 +332,12 @@ class Ledger {
 
 }  // namespace
 
-bool LedgerReport::Holds(const KnownFaults& allowed) const {
-  return faults.empty() && (handedAgain == 0 || allowed.handedAgain) &&
-         (unpaid == 0 || allowed.unpaid);
-}
-
 LedgerReport CheckLedger(const std::string& worldDir, const LoadJournal& journal) {
-  if (journal.visits.size() != static_cast<size_t>(journal.patients) + 1)
-    Fail("the journal lists the visits of " + std::to_string(journal.visits.size()) +
-         " patients, not " + std::to_string(journal.patients));
+  if (journal.patients < 2) Fail("the journal names no patients of a load");
   return Ledger(worldDir, journal).Check();
 }
 
-std::string DescribeLedger(const LedgerReport& report, const KnownFaults& allowed) {
+std::string DescribeLedger(const LedgerReport& report, bool allowKnown) {
   std::ostringstream out;
   out << "Conservation:\n"
       << "  gifts sold (as the callers were told)  " << report.sold << "\n"
@@ -363,22 +349,18 @@ std::string DescribeLedger(const LedgerReport& report, const KnownFaults& allowe
       << ")\n"
       << "  popularity total before, after         " << report.popularityBefore << ", "
       << report.popularityAfter << "\n"
-      << "  handed over again after a kill         " << report.handedAgainAfterKill
-      << " (allowed: the kill came between the answer and the file's update)\n";
-  auto known = [&out](const char* what, int count, bool let,
-                      const std::vector<std::string>& cases) {
-    out << "  " << what << count;
-    if (count > 0) out << (let ? "  KNOWN FAULT, let pass" : "  FAULT");
-    out << "\n";
-    for (const std::string& example : cases) out << "      " << example << "\n";
-  };
-  known("handed over again after a hang-up       ", report.handedAgain, allowed.handedAgain,
-        report.handedAgainCases);
-  known("delivered and not paid for              ", report.unpaid, allowed.unpaid,
-        report.unpaidCases);
-  out << "  other faults                           " << report.faults.size() << "\n";
-  for (const std::string& fault : report.faults) out << "      " << fault << "\n";
-  out << (report.Holds(allowed) ? "Conservation holds.\n" : "Conservation FAILS.\n");
+      << "  handed over again                      " << report.handedAgain << "\n"
+      << "  delivered and not paid for             " << report.unpaid << "\n"
+      << "  faults                                 " << report.faults.size() << "\n";
+  constexpr size_t kShown = 40;
+  for (size_t i = 0; i < report.faults.size() && i < kShown; ++i)
+    out << "      " << report.faults[i] << "\n";
+  if (report.faults.size() > kShown) out << "      ...\n";
+  out << "  known faults                           " << report.knownFaults.size()
+      << (allowKnown && !report.knownFaults.empty() ? " (let pass)" : "") << "\n";
+  for (size_t i = 0; i < report.knownFaults.size() && i < kShown; ++i)
+    out << "      " << report.knownFaults[i] << "\n";
+  out << (report.Holds(allowKnown) ? "Conservation holds.\n" : "Conservation FAILS.\n");
   return out.str();
 }
 

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace wmbls {
@@ -19,55 +18,43 @@ struct Purchase {
   int recipient = 0;
   int item = 0;            // the key pressed on the purchase screen
   bool saleShown = false;  // Glitch told the caller he sold it
-  bool finished = false;   // the caller reached the key press after the sale
 };
 
-// How the visits of one patient ended, where a kill allows what it allows.
-struct PatientVisits {
-  int killed = 0;  // killed at any point: a change not yet saved may be lost
-  int hungUp = 0;  // hung up at any point
-};
-
+// What the load did. The check runs once every patient whose last visit was
+// killed or hung up has called again, so that the sales and hand-overs a
+// visit left unfinished have been finished at that start.
 struct LoadJournal {
   int patients = 0;
   int32_t price = 0;          // as Glitch named it; 0 when no caller got that far
   std::string playersBefore;  // PLAYERS.DAT as laid out
   std::vector<Purchase> purchases;
-  std::vector<PatientVisits> visits;  // by record number; [0] unused
-  // The gifts (buyer, recipient) still in the recipient's delivery file
-  // right after a visit of the recipient was killed while talking to
-  // Glitch, once for each such kill: each may be handed over once more.
-  std::vector<std::pair<int, int>> leftByKills;
-};
-
-// The two faults the load finds in the module as it stands, which a run
-// may be told to let pass (they are still counted and shown). Either seen
-// where nothing of its cause happened is another fault.
-struct KnownFaults {
-  bool handedAgain = false;  // handed over again after a hang-up of the recipient
-  bool unpaid = false;       // delivered and never paid for, after a kill of the buyer
 };
 
 struct LedgerReport {
   int64_t moneyBefore = 0, moneyAfter = 0, moneyPaid = 0;  // paid: price x gifts delivered
   int popularityBefore = 0, popularityAfter = 0;
-  int sold = 0;                                            // sales the callers were shown
-  int delivered = 0;                                       // gifts that reached the files
-  int waiting = 0;                                         // of them, still with Glitch
-  int handed = 0;                                          // of them, handed over
-  int handedAgainAfterKill = 0;                            // a kill during the talk explains these
-  int handedAgain = 0;                                     // nothing explains these
-  int unpaid = 0;                                          // delivered, not paid for
-  std::vector<std::string> handedAgainCases, unpaidCases;  // a few, described
-  std::vector<std::string> faults;                         // every other broken rule, described
+  int sold = 0;                     // sales the callers were shown
+  int delivered = 0;                // gifts that reached the files
+  int waiting = 0;                  // of them, still with Glitch
+  int handed = 0;                   // of them, answered
+  int handedAgain = 0;              // answers beyond the first, or answered and still waiting
+  int unpaid = 0;                   // delivered, not paid for
+  std::vector<std::string> faults;  // every other broken rule, described
+  // Two faults of the module as it stands, kept apart so that a run may let
+  // them pass (--allow-known-faults) until they are mended: a gift whose
+  // hint never reached the recipient's mail, and a dead visit's temporary
+  // file of a note of a sale or hand-over (SALE.<n>, HANDED.<n>) left.
+  std::vector<std::string> knownFaults;
 
-  bool Holds(const KnownFaults& allowed) const;
+  bool Holds(bool allowKnown = false) const {
+    return faults.empty() && (allowKnown || knownFaults.empty());
+  }
 };
 
 // Reads the host under `worldDir` (its data/ and module/) and checks it.
 LedgerReport CheckLedger(const std::string& worldDir, const LoadJournal& journal);
 
 // The report as lines for the terminal.
-std::string DescribeLedger(const LedgerReport& report, const KnownFaults& allowed);
+std::string DescribeLedger(const LedgerReport& report, bool allowKnown = false);
 
 }  // namespace wmbls

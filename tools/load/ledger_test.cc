@@ -36,7 +36,6 @@ class LoadHost {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("make_demo_host failed");
     journal.patients = kPatients;
     journal.price = kPrice;
-    journal.visits.resize(kPatients + 1);
     journal.playersBefore = ReadWhole(Data("PLAYERS.DAT"));
   }
 
@@ -68,21 +67,25 @@ class LoadHost {
     SetPlayer(r, record);
   }
 
-  void Buy(int buyer, int recipient, bool shown = true, bool finished = true) {
+  void Buy(int buyer, int recipient, bool shown = true) {
     Purchase purchase;
     purchase.buyer = buyer;
     purchase.recipient = recipient;
     purchase.item = 3;
     purchase.saleShown = shown;
-    purchase.finished = finished;
     journal.purchases.push_back(purchase);
   }
-  void Deliver(int buyer, int recipient) const {
+  // A delivery record; `marked`: marked as handed over (kind "0").
+  void Deliver(int buyer, int recipient, bool marked = false) const {
     std::string name = LoadPatientName(buyer);
     bool same = LoadPatientSex(buyer) == LoadPatientSex(recipient);
-    Append(Module("FLIRT." + std::to_string(recipient)),
-           DeliveryText(std::to_string(buyer), name, same ? "2" : "1", "3",
-                        "`3Glitch inflates a silver balloon and says it's from " + name + "`3."));
+    Append(
+        Module("FLIRT." + std::to_string(recipient)),
+        DeliveryText(std::to_string(buyer), name,
+                     marked ? "0"
+                     : same ? "2"
+                            : "1",
+                     "3", "`3Glitch inflates a silver balloon and says it's from " + name + "`3."));
   }
   void Hint(int recipient) const {
     Append(Data("MAIL." + std::to_string(recipient)),
@@ -122,8 +125,7 @@ class LoadHost {
 struct LedgerCase {
   const char* name;
   std::function<void(LoadHost&)> make;
-  bool holds;           // with no fault let pass
-  bool holdsWithKnown;  // with the two known faults let pass
+  bool holds;
   int delivered, handedAgain, unpaid;
 };
 void PrintTo(const LedgerCase& c, std::ostream* out) { *out << c.name; }
@@ -136,178 +138,183 @@ TEST_P(LedgerTest, FindsWhatTheFilesShow) {
   LoadHost host;
   c.make(host);
   LedgerReport report = CheckLedger(host.Root(), host.journal);
-  KnownFaults none, known{true, true};
-  std::string text = DescribeLedger(report, none);
-  EXPECT_EQ(report.Holds(none), c.holds) << text;
-  EXPECT_EQ(report.Holds(known), c.holdsWithKnown) << text;
+  std::string text = DescribeLedger(report);
+  EXPECT_EQ(report.Holds(), c.holds) << text;
   EXPECT_EQ(report.delivered, c.delivered) << text;
   EXPECT_EQ(report.handedAgain, c.handedAgain) << text;
   EXPECT_EQ(report.unpaid, c.unpaid) << text;
   EXPECT_NE(text.find(c.holds ? "Conservation holds." : "Conservation FAILS."), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hosts, LedgerTest,
-    ::testing::Values(
-        LedgerCase{"NothingBought", [](LoadHost&) {}, true, true, 0, 0, 0},
-        LedgerCase{"AGiftWaiting", [](LoadHost& h) { h.Sell(kMan, kWoman); }, true, true, 1, 0,
-                   0},
-        LedgerCase{"ARomanticGiftHandedOver", [](LoadHost& h) { h.SellAndHand(kMan, kWoman); },
-                   true, true, 1, 0, 0},
-        LedgerCase{"ANastyGiftHandedOver", [](LoadHost& h) { h.SellAndHand(kMan, kOtherMan); },
-                   true, true, 1, 0, 0},
-        // Answered, and still in the file after a hang-up: the next talk
-        // hands it over again.
-        LedgerCase{"HandedOverAndStillWaitingAfterAHangUp",
-                   [](LoadHost& h) {
-                     h.SellAndHand(kMan, kWoman);
-                     h.Deliver(kMan, kWoman);
-                     h.journal.visits[kWoman].hungUp = 1;
-                   },
-                   false, true, 1, 1, 0},
-        LedgerCase{"AnsweredTwiceAfterAHangUp",
-                   [](LoadHost& h) {
-                     h.SellAndHand(kMan, kWoman);
-                     h.Reply(kMan, kWoman);
-                     h.AddPopularity(kWoman, +1);
-                     h.journal.visits[kWoman].hungUp = 1;
-                   },
-                   false, true, 1, 1, 0},
-        LedgerCase{"AnsweredTwiceWithNothingToExplainIt",
-                   [](LoadHost& h) {
-                     h.SellAndHand(kMan, kWoman);
-                     h.Reply(kMan, kWoman);
-                     h.AddPopularity(kWoman, +1);
-                   },
-                   false, false, 1, 0, 0},
-        // A kill between the answer and the file's update may do that.
-        LedgerCase{"HandedOverAgainAfterAKillInTheTalk",
-                   [](LoadHost& h) {
-                     h.SellAndHand(kMan, kWoman);
-                     h.Deliver(kMan, kWoman);
-                     h.journal.visits[kWoman].killed = 1;
-                     h.journal.leftByKills = {{kMan, kWoman}};
-                   },
-                   true, true, 1, 0, 0},
-        // A kill explains only what it left in the file.
-        LedgerCase{"AKillThatLeftAnotherGiftExplainsNoSecondHandOver",
-                   [](LoadHost& h) {
-                     h.SellAndHand(kMan, kWoman);
-                     h.Deliver(kMan, kWoman);
-                     h.journal.visits[kWoman] = {1, 1};
-                     h.journal.leftByKills = {{kOtherMan, kWoman}};
-                   },
-                   false, true, 1, 1, 0},
-        // A kill between the delivery and the buyer's save.
-        LedgerCase{"DeliveredAndNotPaidForAfterAKill",
-                   [](LoadHost& h) {
-                     h.Buy(kMan, kWoman, false, false);
-                     h.Deliver(kMan, kWoman);
-                     h.journal.visits[kMan].killed = 1;
-                   },
-                   false, true, 1, 0, 1},
-        LedgerCase{"DeliveredAndNotPaidForWithNoKill",
-                   [](LoadHost& h) {
-                     h.Buy(kMan, kWoman, true, true);
-                     h.Deliver(kMan, kWoman);
-                     h.Hint(kWoman);
-                   },
-                   false, false, 1, 0, 0},
-        LedgerCase{"PaidForAndNeverDelivered",
-                   [](LoadHost& h) {
-                     h.Buy(kMan, kWoman, false, false);
-                     h.AddMoney(kMan, -kPrice);
-                   },
-                   false, false, 0, 0, 0},
-        LedgerCase{"SoldAndLost",
-                   [](LoadHost& h) {
-                     h.Buy(kMan, kWoman, true, false);
-                     h.AddMoney(kMan, -kPrice);
-                   },
-                   false, false, 0, 0, 0},
-        LedgerCase{"MoneyMadeFromNothing", [](LoadHost& h) { h.AddMoney(kOtherMan, 10); }, false,
-                   false, 0, 0, 0},
-        LedgerCase{"MoneyNotAWholeNumberOfPrices",
-                   [](LoadHost& h) {
-                     h.Sell(kMan, kWoman);
-                     h.AddMoney(kMan, -1);
-                   },
-                   false, false, 1, 0, 0},
-        LedgerCase{"AGiftNobodyBought",
-                   [](LoadHost& h) {
-                     h.Deliver(kMan, kWoman);
-                     h.Hint(kWoman);
-                     h.AddMoney(kMan, -kPrice);
-                   },
-                   false, false, 1, 0, 0},
-        LedgerCase{"AGiftDeliveredTwice",
-                   [](LoadHost& h) {
-                     h.Sell(kMan, kWoman);
-                     h.Deliver(kMan, kWoman);
-                   },
-                   false, false, 1, 0, 0},
-        LedgerCase{"ADeliveryTornPartWay",
-                   [](LoadHost& h) {
-                     h.Sell(kMan, kWoman);
-                     LoadHost::Append(h.Module("FLIRT.3"), "2\r\nPat0002\r\n1\r\n");
-                   },
-                   false, false, 1, 0, 0},
-        LedgerCase{"AMailLineTornPartWay",
-                   [](LoadHost& h) {
-                     h.SellAndHand(kMan, kWoman);
-                     LoadHost::Append(h.Data("MAIL.1"), "`0Pat0003`0 was overj");
-                   },
-                   false, false, 1, 0, 0},
-        LedgerCase{"AMailLineNoVisitWrites",
-                   [](LoadHost& h) { LoadHost::Append(h.Data("MAIL.2"), "Pat0003 Pat0004\r\n"); },
-                   false, false, 0, 0, 0},
-        LedgerCase{"ATemporaryFileLeft",
-                   [](LoadHost& h) { WriteWhole(h.Module("FLIRT.3.tmp-4242"), ""); }, false,
-                   false, 0, 0, 0},
-        LedgerCase{"ALockFileWrittenTo",
-                   [](LoadHost& h) { WriteWhole(h.Module("FLIRT.3.LCK"), "x"); }, false, false, 0,
-                   0, 0},
-        LedgerCase{"ARecordLeftMarkedInside",
-                   [](LoadHost& h) {
-                     PlayerRecord record = h.Player(kOtherMan);
-                     record.statusFlags[12] = '+';
-                     h.SetPlayer(kOtherMan, record);
-                   },
-                   false, false, 0, 0, 0},
-        LedgerCase{"ThePopularityChangeOfAnAnswerMissing",
-                   [](LoadHost& h) {
-                     h.SellAndHand(kMan, kWoman);
-                     h.AddPopularity(kWoman, -1);
-                   },
-                   false, false, 1, 0, 0},
-        // A kill before the record's save loses the change.
-        LedgerCase{"ThePopularityChangeLostToAKill",
-                   [](LoadHost& h) {
-                     h.SellAndHand(kMan, kWoman);
-                     h.AddPopularity(kWoman, -1);
-                     h.journal.visits[kWoman].killed = 1;
-                   },
-                   true, true, 1, 0, 0},
-        LedgerCase{"AHintMissingAfterTheCallerReadOn",
-                   [](LoadHost& h) {
-                     h.Buy(kMan, kWoman);
-                     h.Deliver(kMan, kWoman);
-                     h.AddMoney(kMan, -kPrice);
-                   },
-                   false, false, 1, 0, 0},
-        // Cut short after the sale was told: the hint may not have gone.
-        LedgerCase{"AHintMissingAfterAVisitCutShort",
-                   [](LoadHost& h) {
-                     h.Buy(kMan, kWoman, true, false);
-                     h.Deliver(kMan, kWoman);
-                     h.AddMoney(kMan, -kPrice);
-                   },
-                   true, true, 1, 0, 0}),
-    CaseName<LedgerCase>);
-
-TEST(Ledger, AJournalOfTheWrongSizeIsRefused) {
+// The two faults kept apart pass only when let pass, and nothing else does.
+TEST(Ledger, KnownFaultsPassOnlyWhenLetPass) {
   LoadHost host;
-  host.journal.visits.resize(2);
+  host.Buy(kMan, kWoman);
+  host.Deliver(kMan, kWoman);
+  host.AddMoney(kMan, -kPrice);
+  WriteWhole(host.Module("SALE.1.tmp-4242"), "");
+  LedgerReport report = CheckLedger(host.Root(), host.journal);
+  EXPECT_EQ(report.knownFaults.size(), 2u) << DescribeLedger(report);
+  EXPECT_FALSE(report.Holds());
+  EXPECT_TRUE(report.Holds(true)) << DescribeLedger(report, true);
+  WriteWhole(host.Module("FLIRT.3.tmp-4242"), "");
+  EXPECT_FALSE(CheckLedger(host.Root(), host.journal).Holds(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, LedgerTest,
+                         ::
+                             testing::Values(LedgerCase{"NothingBought", [](LoadHost&) {}, true, 0,
+                                                        0, 0},
+                                             LedgerCase{"AGiftWaiting",
+                                                        [](LoadHost& h) { h.Sell(kMan, kWoman); },
+                                                        true, 1, 0, 0},
+                                             LedgerCase{
+                                                 "ARomanticGiftHandedOver",
+                                                 [](LoadHost& h) { h.SellAndHand(kMan, kWoman); },
+                                                 true, 1, 0, 0},
+                                             LedgerCase{"ANastyGiftHandedOver",
+                                                        [](LoadHost& h) {
+                                                          h.SellAndHand(kMan, kOtherMan);
+                                                        },
+                                                        true, 1, 0, 0},
+                                             // Answered, its record marked and not yet taken out (a
+                                             // talk cut short).
+                                             LedgerCase{"AnsweredAndMarkedInTheFile",
+                                                        [](LoadHost& h) {
+                                                          h.SellAndHand(kMan, kWoman);
+                                                          h.Deliver(kMan, kWoman, true);
+                                                        },
+                                                        true, 1, 0, 0},
+                                             LedgerCase{"MarkedAndNeverAnswered",
+                                                        [](LoadHost& h) {
+                                                          h.Sell(kMan, kWoman);
+                                                          WriteWhole(h.Module("FLIRT.3"), "");
+                                                          h.Deliver(kMan, kWoman, true);
+                                                        },
+                                                        false, 1, 0, 0},
+                                             // Answered, and still in the file unmarked: the next
+                                             // talk hands it over again.
+                                             LedgerCase{"AnsweredAndStillWaiting",
+                                                        [](LoadHost& h) {
+                                                          h.SellAndHand(kMan, kWoman);
+                                                          h.Deliver(kMan, kWoman);
+                                                        },
+                                                        false, 1, 1, 0},
+                                             LedgerCase{"AnsweredTwice",
+                                                        [](LoadHost& h) {
+                                                          h.SellAndHand(kMan, kWoman);
+                                                          h.Reply(kMan, kWoman);
+                                                          h.AddPopularity(kWoman, +1);
+                                                        },
+                                                        false, 1, 1, 0},
+                                             LedgerCase{"DeliveredAndNotPaidFor",
+                                                        [](LoadHost& h) {
+                                                          h.Buy(kMan, kWoman, false);
+                                                          h.Deliver(kMan, kWoman);
+                                                          h.Hint(kWoman);
+                                                        },
+                                                        false, 1, 0, 1},
+                                             LedgerCase{"PaidForAndNeverDelivered",
+                                                        [](LoadHost& h) {
+                                                          h.Buy(kMan, kWoman, false);
+                                                          h.AddMoney(kMan, -kPrice);
+                                                        },
+                                                        false, 0, 0, 0},
+                                             LedgerCase{"SoldAndLost",
+                                                        [](LoadHost& h) {
+                                                          h.Buy(kMan, kWoman, true);
+                                                          h.AddMoney(kMan, -kPrice);
+                                                        },
+                                                        false, 0, 0, 0},
+                                             LedgerCase{
+                                                 "MoneyMadeFromNothing",
+                                                 [](LoadHost& h) { h.AddMoney(kOtherMan, 10); },
+                                                 false, 0, 0, 0},
+                                             LedgerCase{"MoneyNotAWholeNumberOfPrices",
+                                                        [](LoadHost& h) {
+                                                          h.Sell(kMan, kWoman);
+                                                          h.AddMoney(kMan, -1);
+                                                        },
+                                                        false, 1, 0, 0},
+                                             LedgerCase{"AGiftNobodyBought",
+                                                        [](LoadHost& h) {
+                                                          h.Deliver(kMan, kWoman);
+                                                          h.Hint(kWoman);
+                                                          h.AddMoney(kMan, -kPrice);
+                                                        },
+                                                        false, 1, 0, 0},
+                                             LedgerCase{"AGiftDeliveredTwice",
+                                                        [](LoadHost& h) {
+                                                          h.Sell(kMan, kWoman);
+                                                          h.Deliver(kMan, kWoman);
+                                                        },
+                                                        false, 1, 0, 0},
+                                             LedgerCase{"ADeliveryTornPartWay",
+                                                        [](LoadHost& h) {
+                                                          h.Sell(kMan, kWoman);
+                                                          LoadHost::Append(h.Module("FLIRT.3"),
+                                                                           "2\r\nPat0002\r\n1\r\n");
+                                                        },
+                                                        false, 1, 0, 0},
+                                             LedgerCase{"AMailLineTornPartWay",
+                                                        [](LoadHost& h) {
+                                                          h.SellAndHand(kMan, kWoman);
+                                                          LoadHost::Append(h.Data("MAIL.1"),
+                                                                           "`0Pat0003`0 was overj");
+                                                        },
+                                                        false, 1, 0, 0},
+                                             LedgerCase{"AMailLineNoVisitWrites",
+                                                        [](LoadHost& h) {
+                                                          LoadHost::Append(h.Data("MAIL.2"),
+                                                                           "Pat0003 Pat0004\r\n");
+                                                        },
+                                                        false, 0, 0, 0},
+                                             LedgerCase{"ATemporaryFileLeft",
+                                                        [](LoadHost& h) {
+                                                          WriteWhole(h.Module("FLIRT.3.tmp-4242"),
+                                                                     "");
+                                                        },
+                                                        false, 0, 0, 0},
+                                             LedgerCase{"ASaleLeftPending",
+                                                        [](LoadHost& h) {
+                                                          WriteWhole(h.Module("SALE.1"), "");
+                                                        },
+                                                        false, 0, 0, 0},
+                                             LedgerCase{"AHandOverLeftInProgress",
+                                                        [](LoadHost& h) {
+                                                          WriteWhole(h.Module("HANDED.3"), "");
+                                                        },
+                                                        false, 0, 0, 0},
+                                             LedgerCase{"ALockFileWrittenTo",
+                                                        [](LoadHost& h) {
+                                                          WriteWhole(h.Module("FLIRT.3.LCK"), "x");
+                                                        },
+                                                        false, 0, 0, 0},
+                                             LedgerCase{"ARecordLeftMarkedInside",
+                                                        [](LoadHost& h) {
+                                                          PlayerRecord record = h.Player(kOtherMan);
+                                                          record.statusFlags[12] = '+';
+                                                          h.SetPlayer(kOtherMan, record);
+                                                        },
+                                                        false, 0, 0, 0},
+                                             LedgerCase{"ThePopularityChangeOfAnAnswerMissing",
+                                                        [](LoadHost& h) {
+                                                          h.SellAndHand(kMan, kWoman);
+                                                          h.AddPopularity(kWoman, -1);
+                                                        },
+                                                        false, 1, 0, 0},
+                                             LedgerCase{"AHintMissingIsAKnownFault",
+                                                        [](LoadHost& h) {
+                                                          h.Buy(kMan, kWoman);
+                                                          h.Deliver(kMan, kWoman);
+                                                          h.AddMoney(kMan, -kPrice);
+                                                        },
+                                                        false, 1, 0, 0}),
+                         CaseName<LedgerCase>);
+
+TEST(Ledger, AJournalOfNoPatientsIsRefused) {
+  LoadHost host;
+  host.journal.patients = 0;
   EXPECT_THROW(CheckLedger(host.Root(), host.journal), std::runtime_error);
 }
 

@@ -3,14 +3,14 @@
 // a port of ours, as a BBS opens one for a visit), buying, talking and
 // listing as fast as the prompts come, with visits killed (SIGKILL) and
 // hung up at random. Afterwards every patient whose last visit was killed
-// calls once more, briefly, so that what the module settles at a start is
-// settled; then the host's files are checked against what the callers did
-// (ledger.h), and the caller's side figures are printed: key to echo, gifts
-// and visits per second, CPU and memory (PSS) per visit.
+// or hung up calls once more, briefly, so that the sales and hand-overs the
+// module finishes at a start are finished; then the host's files are checked against what the
+// callers did (ledger.h), and the caller's side figures are printed: key to echo, gifts and visits
+// per second, CPU and memory (PSS) per visit.
 //
 //   wmbls_load [--nodes N] [--seconds S] [--line stdio|tcp] [--patients P]
 //              [--kills PERCENT] [--hangups PERCENT] [--seed N] [--keep]
-//              [--allow-known-faults] [--expect-every-kind]
+//              [--expect-every-kind] [--allow-known-faults]
 //
 // The host is laid out by make_demo_host --load in a new directory under
 // TMPDIR, removed at the end unless --keep (or a failure) keeps it. Exit
@@ -46,7 +46,6 @@
 #include <vector>
 
 #include "common/text.h"
-#include "gamedata/delivery_scan.h"
 #include "gamedata/player_record.h"
 #include "load/ledger.h"
 #include "load/load_host.h"
@@ -74,8 +73,8 @@ struct Options {
   int hangups = 10;
   uint64_t seed = 0;  // 0: from the clock
   bool keep = false;
-  bool allowKnownFaults = false;
   bool expectEveryKind = false;
+  bool allowKnownFaults = false;  // see LedgerReport::knownFaults
 };
 
 int Number(const std::string& text, const std::string& what, int low, int high) {
@@ -172,7 +171,6 @@ struct Call {
   int keys = 0;
   bool fired = false;     // the fate has been carried out
   bool armed = false;     // the kill's timer is set
-  bool inTalk = false;    // "T" sent, the counter not yet back
   bool left = false;      // "*" sent: the visit may end
   bool listening = true;  // reading the line; false once hung up
   // Output since the last key, without its ANSI sequences.
@@ -197,12 +195,11 @@ class Load {
         program_(ProgramDirectory() + "/wmbls"),
         random_(options.seed) {
     journal_.patients = options.patients;
-    journal_.visits.resize(static_cast<size_t>(options.patients) + 1);
     journal_.playersBefore = ReadWhole(world / "data" / "PLAYERS.DAT");
     used_.assign(static_cast<size_t>(options.patients) + 1,
                  std::vector<bool>(static_cast<size_t>(options.patients) + 1, false));
     busy_.assign(static_cast<size_t>(options.patients) + 1, false);
-    lastKilled_.assign(static_cast<size_t>(options.patients) + 1, false);
+    lastCut_.assign(static_cast<size_t>(options.patients) + 1, false);
     calls_.resize(static_cast<size_t>(options.nodes) + 1);
     fs::create_directories(world / "logs");
     fs::create_directories(world / "run");
@@ -255,11 +252,9 @@ class Load {
     if (options_.expectEveryKind) ExpectEveryKind();
 
     LedgerReport ledger = CheckLedger(world_.string(), journal_);
-    KnownFaults allowed;
-    allowed.handedAgain = allowed.unpaid = options_.allowKnownFaults;
-    std::cout << DescribeLedger(ledger, allowed);
+    std::cout << DescribeLedger(ledger, options_.allowKnownFaults);
     for (const std::string& problem : problems_) std::cout << "PROBLEM: " << problem << "\n";
-    bool good = ledger.Holds(allowed) && problems_.empty();
+    bool good = ledger.Holds(options_.allowKnownFaults) && problems_.empty();
     if (!good || options_.keep)
       std::cout << "The load's host is kept in " << world_.string() << "\n";
     return good ? 0 : 1;
@@ -419,9 +414,13 @@ class Load {
 
   // As the host game does before a visit: the node's files name the caller.
   // A new day for the load: the caller's gift-a-day mark is cleared, in
-  // one write of the record at its place, while no visit of theirs runs.
+  // one write of the record at its place, while no visit of theirs runs,
+  // and not while a sale or a hand-over of theirs waits to be finished at
+  // their start (that judges by the shop's markers what was made).
   void ReadyPatient(int node, int patient) {
     WriteNodeFiles(host_, node, LoadUserName(patient), 1, kMinutesPerVisit);
+    for (const char* note : {"SALE.", "HANDED."})
+      if (fs::exists(world_ / "module" / (note + std::to_string(patient)))) return;
     std::string path = (world_ / "data" / "PLAYERS.DAT").string();
     int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) Fail("cannot open " + path + ": " + Error());
@@ -544,19 +543,15 @@ class Load {
     call.pid = -1;
     busy_[static_cast<size_t>(call.patient)] = false;
     bool killed = call.fired && IsKill(call.fate);
-    lastKilled_[static_cast<size_t>(call.patient)] = killed;
+    lastCut_[static_cast<size_t>(call.patient)] = call.fired;
     if (killed) {
       ++killed_;
-      PatientVisits& visits = journal_.visits[static_cast<size_t>(call.patient)];
-      ++visits.killed;
-      if (call.inTalk) NoteLeftByKill(call.patient);
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       Problem(Describe(call) + " ended with wait status " + std::to_string(status));
     } else if (!call.fired && !call.left) {
       Problem(Describe(call) + " ended before its caller left");
     } else if (call.fired) {
       ++hungUp_;
-      ++journal_.visits[static_cast<size_t>(call.patient)].hungUp;
     } else {
       double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -570,15 +565,6 @@ class Load {
     } else if (startMore_) {
       StartVisit(call.node, false);
     }
-  }
-
-  // What a kill during the talk left in the caller's delivery file may be
-  // handed over once more.
-  void NoteLeftByKill(int patient) {
-    fs::path file = world_ / "module" / ("FLIRT." + std::to_string(patient));
-    if (!fs::exists(file)) return;
-    for (const Delivery& delivery : ScanDeliveries(ReadWhole(file)).deliveries)
-      journal_.leftByKills.emplace_back(delivery.sender, patient);
   }
 
   void Kill(Call& call) {
@@ -702,10 +688,7 @@ class Load {
       if (call.fate == Fate::kKillInTalk) KillWithin(call, 0.002);
     }
     if (Ends(call, "PresS AnY KeY To ContinuE\xAF\xAF\xAF")) {
-      if (purchase != nullptr && purchase->saleShown) {
-        purchase->finished = true;
-        call.purchase = -1;
-      }
+      if (purchase != nullptr && purchase->saleShown) call.purchase = -1;
       if (Holds(call, "You step up to the counter")) ++handOvers_;
       Type(call, 'x');
     } else if (Ends(call, "]: ")) {
@@ -746,7 +729,6 @@ class Load {
       purchase->item = Draw(2, 4);
       Type(call, static_cast<char>('0' + purchase->item));
     } else if (Holds(call, "[BELTGR]")) {
-      call.inTalk = false;
       SampleMemory(call);
       call.target = 0;
       call.purchase = -1;
@@ -760,7 +742,6 @@ class Load {
           Type(call, call.target != 0 ? 'B' : 'L');
           break;
         case Step::kTalk:
-          call.inTalk = true;
           Type(call, 'T');
           break;
         case Step::kList:
@@ -818,11 +799,12 @@ class Load {
   }
 
   // ------------------------------------------------------------ settling
-  // Each patient whose last visit was killed calls again and leaves at
-  // once: what a start of the module settles is settled before the check.
+  // Each patient whose last visit was killed or hung up calls again and
+  // leaves at once: what a start of the module finishes is finished before
+  // the check.
   void Settle() {
     for (int patient = 1; patient <= options_.patients; ++patient)
-      if (lastKilled_[static_cast<size_t>(patient)]) settling_.push_back(patient);
+      if (lastCut_[static_cast<size_t>(patient)]) settling_.push_back(patient);
     settled_ = static_cast<int>(settling_.size());
     for (int node = 1; node <= options_.nodes; ++node) NextSettling(node);
     auto limit = Clock::now() + std::chrono::seconds(60);
@@ -871,8 +853,8 @@ class Load {
   std::string module_, program_;
   std::mt19937_64 random_;
   LoadJournal journal_;
-  std::vector<std::vector<bool>> used_;  // [buyer][recipient]: bought once already
-  std::vector<bool> busy_, lastKilled_;
+  std::vector<std::vector<bool>> used_;           // [buyer][recipient]: bought once already
+  std::vector<bool> busy_, lastCut_;              // lastCut_: the last visit was killed or hung up
   std::vector<Call> calls_;                       // by node; [0] unused
   std::map<int, std::pair<int, int>> listeners_;  // node: descriptor, port
   std::vector<int> settling_;
