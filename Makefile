@@ -10,7 +10,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= $(patsubst fuzz/%_fuzz.cc,%,$(wildcard fuzz/*_fuzz.cc))
 
-.PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh play-telnet fuzz faults clean
+.PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh play-telnet play-web fuzz faults clean
 
 all: build
 
@@ -80,6 +80,13 @@ PORT    ?= 2323
 CHARSET ?=
 play-telnet: deps build
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" PORT=$(PORT) CHARSET=$(CHARSET) tools/play.sh telnet
+
+# The web front for the demo host: http://127.0.0.1:8023/ calls in from a
+# browser. WEB_PORT= picks another port, BOARD_PORT= the plain port behind it.
+WEB_PORT   ?= 8023
+BOARD_PORT ?= 2324
+play-web: deps build
+	@BUILD=$(BUILD) PLAYER="$(PLAYER)" WEB_PORT=$(WEB_PORT) BOARD_PORT=$(BOARD_PORT) tools/play.sh web
 
 # Each fuzz target under libFuzzer (clang) for FUZZ_SECONDS seconds, one
 # after the other (some sixteen minutes), from its seed corpus in

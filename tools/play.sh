@@ -8,6 +8,10 @@
 #   tools/play.sh call     this terminal becomes the caller of the remote visit
 #   tools/play.sh telnet   the telnet front on 127.0.0.1 port $PORT (2323):
 #                          every connection becomes a visit on a free node
+#   tools/play.sh web      the web front on 127.0.0.1 port $WEB_PORT (8023):
+#                          websockify serves the page and bridges each
+#                          browser's call to the board's plain port
+#                          $BOARD_PORT (2324), where it becomes a visit
 #   tools/play.sh summary  tells again what the last visit changed
 #
 # PLAYER="<BBS user name>" picks who calls; without it the last caller of
@@ -30,6 +34,7 @@ case "${PLAY_DIR:-}" in
 esac
 GENERATOR=$BUILD_DIR/make_demo_host
 TO_UTF8=$BUILD_DIR/cp437_to_utf8
+WEB_PAGE=$BUILD_DIR/web/page
 MODULE=$BUILD_DIR/wmbls
 LAUNCH=$BUILD_DIR/wmbls-launch
 LINE_MODULE_NAME=line-module
@@ -222,6 +227,44 @@ telnet_front() {
     "EXEC:$LAUNCH --telnet $charset --log telnet.log host module,nofork"
 }
 
+# The web front: the board's own front (socat here, systemd or inetd on a
+# board) listens on a plain port of 127.0.0.1 that speaks UTF-8, and
+# websockify serves the page and bridges each WebSocket to that port. Both
+# stop together, on Ctrl-C or when either ends.
+web_front() {
+  need_build
+  need_socat
+  if ! command -v websockify >/dev/null 2>&1; then
+    echo "websockify is missing: tools/install-deps.sh installs it" >&2
+    exit 1
+  fi
+  if [ ! -f "$WEB_PAGE/index.html" ] || [ ! -f "$WEB_PAGE/xterm.js" ]; then
+    echo "$WEB_PAGE is missing: run make first" >&2
+    exit 1
+  fi
+  lay_out
+  web_port=${WEB_PORT:-8023}
+  board_port=${BOARD_PORT:-2324}
+  [ -n "$PLAYER" ] && "$GENERATOR" --caller "$PLAY" 0 "$PLAYER" >/dev/null
+  cd "$PLAY"
+  socat "TCP-LISTEN:$board_port,bind=127.0.0.1,reuseaddr,fork" \
+    "EXEC:$LAUNCH --charset utf-8 --log web.log host module,nofork" &
+  board_pid=$!
+  websockify --web "$WEB_PAGE" "127.0.0.1:$web_port" "127.0.0.1:$board_port" \
+    >>websockify.log 2>&1 &
+  bridge_pid=$!
+  trap 'kill $board_pid $bridge_pid 2>/dev/null || true' EXIT
+  trap 'exit 130' INT TERM
+  echo "Web front on 127.0.0.1 port $web_port (the board's port $board_port behind it)."
+  echo "Open  http://127.0.0.1:$web_port/  in a web browser: one visit per tab."
+  echo "Each caller gets a free node of 1 to 8; the module's reports go to $PLAY/web.log."
+  echo "Ctrl-C stops the front (visits going on are not cut)."
+  # Whichever ends first takes the other with it.
+  while kill -0 $board_pid 2>/dev/null && kill -0 $bridge_pid 2>/dev/null; do
+    wait $board_pid $bridge_pid 2>/dev/null || true
+  done
+}
+
 case "$1" in
   local) local_visit ;;
   fresh)
@@ -239,8 +282,9 @@ case "$1" in
   summary) last_summary ;;
   caller-line) caller_line ;;
   telnet) telnet_front ;;
+  web) web_front ;;
   *)
-    echo "usage: $0 local|fresh|remote|call|summary|telnet" >&2
+    echo "usage: $0 local|fresh|remote|call|summary|telnet|web" >&2
     exit 2
     ;;
 esac
