@@ -55,3 +55,10 @@ foreach(entry ${WMBLS_WEB_FILES})
 endforeach()
 add_custom_target(web_page ALL DEPENDS ${WMBLS_WEB_OUTPUTS})
 install(FILES ${WMBLS_WEB_OUTPUTS} DESTINATION ${CMAKE_INSTALL_DATADIR}/wmbls/web)
+
+# make play-web called from headless Chromium, beside make play-telnet;
+# skipped without Chromium, websockify, socat or tmux.
+add_test(NAME web_browser_calls COMMAND sh ${CMAKE_SOURCE_DIR}/web/browser_test.sh ${CMAKE_BINARY_DIR})
+# It runs make in the build tree, as the tests that take turns at it do.
+set_tests_properties(web_browser_calls PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+                     RESOURCE_LOCK wmbls_build_tree)
