@@ -62,3 +62,6 @@ add_test(NAME web_browser_calls COMMAND sh ${CMAKE_SOURCE_DIR}/web/browser_test.
 # It runs make in the build tree, as the tests that take turns at it do.
 set_tests_properties(web_browser_calls PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
                      RESOURCE_LOCK wmbls_build_tree)
+
+# The package serves the page only with websockify beside it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS websockify)
