@@ -247,7 +247,9 @@ web_front() {
   board_port=${BOARD_PORT:-2324}
   [ -n "$PLAYER" ] && "$GENERATOR" --caller "$PLAY" 0 "$PLAYER" >/dev/null
   cd "$PLAY"
-  socat "TCP-LISTEN:$board_port,bind=127.0.0.1,reuseaddr,fork" \
+  # nodelay: each echo goes out at once, not held back for the last one's
+  # acknowledgement.
+  socat "TCP-LISTEN:$board_port,bind=127.0.0.1,reuseaddr,fork,nodelay" \
     "EXEC:$LAUNCH --charset utf-8 --log web.log host module,nofork" &
   board_pid=$!
   websockify --web "$WEB_PAGE" "127.0.0.1:$web_port" "127.0.0.1:$board_port" \

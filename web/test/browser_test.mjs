@@ -412,14 +412,18 @@ class TelnetCaller {
 }
 // The same through the page: the key enters the terminal as typed keys do
 // and goes out on its WebSocket; the clock stops when the echo comes in.
+// The next key waits until the echo is drawn, as a typist's next key
+// comes after the screen has shown the last: a key sent while the
+// renderer is still drawing measures the drawing, not the line.
 function WebEcho(page, key, echo) {
   return page.evaluate((k, e) => new Promise((done) => {
     const socket = wmblsCall.socket;
     const decoder = new TextDecoder();
     const heard = (event) => {
       if (!decoder.decode(event.data).includes(e)) return;
+      const took = performance.now() - start;
       socket.removeEventListener('message', heard);
-      done(performance.now() - start);
+      requestAnimationFrame(() => requestAnimationFrame(() => done(took)));
     };
     socket.addEventListener('message', heard);
     const start = performance.now();
@@ -525,7 +529,7 @@ async function Run(browser) {
     }
   } catch (error) {
     if (!(error instanceof Fatal)) throw error;
-    knownFailure = `${cursorFault}: ${error.message}`;
+    knownFailure = `${cursorFault}: ${error.message.split('\n')[0]}`;
   }
 
   // A second tab at the same time: node 2, where the same patient is turned
@@ -590,10 +594,12 @@ async function Run(browser) {
   console.log(`key-to-echo over 200 keys: web median ${w.median.toFixed(2)} ms, p99 ${w.p99.toFixed(2)} ms; ` +
     `telnet median ${t.median.toFixed(2)} ms, p99 ${t.p99.toFixed(2)} ms; ` +
     `web - telnet at the median ${(w.median - t.median).toFixed(2)} ms`);
-  // The goal is 2 ms; a shared machine moves the figures, but a path that
-  // holds keys back (a delayed acknowledgement, a buffered hop) is far
-  // slower than that.
-  Check(w.median - t.median < 10, 'the web path is more than 10 ms slower than the telnet path at the median');
+  // The goal is 2 ms; a loaded machine moves the figures of both paths by
+  // tens of milliseconds, but a hop that holds keys back (a delayed
+  // acknowledgement, a buffer flushed by a timer) costs 40 ms or more on
+  // nearly every key.
+  Check(w.median - t.median < 40, 'the web path is 40 ms or more slower than the telnet path at the median');
+  Check(w.p99 < 40, `on the web path 1 key in 100 waits ${w.p99.toFixed(2)} ms for its echo: a hop holds echoes back`);
   await second.close();
 }
 
