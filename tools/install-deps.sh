@@ -16,6 +16,7 @@ have_cmd scdoc || need="$need scdoc"
 have_cmd man || need="$need man-db"
 have_cmd groff || need="$need groff-base"
 have_cmd dpkg-shlibdeps || need="$need dpkg-dev"
+have_cmd lintian || need="$need lintian"
 have_cmd less || need="$need less"
 # The web front: websockify, npm for the page's terminal emulator, and the
 # browser of its tests with a monospaced font for the letters.

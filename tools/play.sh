@@ -208,6 +208,24 @@ caller_line() {
   (cd "$PLAY" && exec socat - "OPEN:$LINE_CALLER_NAME,raw,echo=0") | show
 }
 
+# front_script <name> <command> <argument>...: socat cuts its addresses at
+# blanks, colons and commas, which the launcher's path and the caller's
+# name may hold: a front runs a start script in the demo host that holds
+# each argument quoted for the shell.
+front_script() {
+  script=$1
+  shift
+  {
+    echo '#!/bin/sh'
+    printf 'exec'
+    for argument in "$@"; do
+      printf " '%s'" "$(printf '%s' "$argument" | sed "s/'/'\\\\''/g")"
+    done
+    echo
+  } >"$PLAY/$script"
+  chmod 755 "$PLAY/$script"
+}
+
 # socat listens and, for each connection, becomes the launcher with the
 # connection as its standard input and output (as inetd and systemd's
 # Accept=yes do), which takes a free node and becomes the module.
@@ -216,15 +234,16 @@ telnet_front() {
   need_socat
   lay_out
   port=${PORT:-2323}
-  charset=""
-  [ -n "${CHARSET:-}" ] && charset="--charset $CHARSET"
-  [ -n "$PLAYER" ] && "$GENERATOR" --caller "$PLAY" 0 "$PLAYER" >/dev/null
+  set -- "$LAUNCH" --telnet
+  [ -n "${CHARSET:-}" ] && set -- "$@" --charset "$CHARSET"
+  [ -n "$PLAYER" ] && set -- "$@" --caller "$PLAYER"
+  set -- "$@" --log telnet.log host module
+  front_script telnet-front.sh "$@"
   echo "Telnet front on 127.0.0.1 port $port: call in with  telnet localhost $port"
   echo "Each caller gets a free node of 1 to 8; the module's reports go to $PLAY/telnet.log."
   echo "Ctrl-C stops the front (visits going on are not cut)."
   cd "$PLAY"
-  exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" \
-    "EXEC:$LAUNCH --telnet $charset --log telnet.log host module,nofork"
+  exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" "EXEC:./telnet-front.sh,nofork"
 }
 
 # The web front: the board's own front (socat here, systemd or inetd on a
@@ -245,12 +264,14 @@ web_front() {
   lay_out
   web_port=${WEB_PORT:-8023}
   board_port=${BOARD_PORT:-2324}
-  [ -n "$PLAYER" ] && "$GENERATOR" --caller "$PLAY" 0 "$PLAYER" >/dev/null
+  set -- "$LAUNCH" --charset utf-8
+  [ -n "$PLAYER" ] && set -- "$@" --caller "$PLAYER"
+  front_script web-front.sh "$@" --log web.log host module
   cd "$PLAY"
   # nodelay: each echo goes out at once, not held back for the last one's
   # acknowledgement.
   socat "TCP-LISTEN:$board_port,bind=127.0.0.1,reuseaddr,fork,nodelay" \
-    "EXEC:$LAUNCH --charset utf-8 --log web.log host module,nofork" &
+    "EXEC:./web-front.sh,nofork" &
   board_pid=$!
   websockify --web "$WEB_PAGE" "127.0.0.1:$web_port" "127.0.0.1:$board_port" \
     >>websockify.log 2>&1 &
