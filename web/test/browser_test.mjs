@@ -14,9 +14,7 @@
 //   WEB_PAGE       the page's directory, for a front with no board behind it
 //   CHROMIUM       the browser
 //   WORK           a private directory for the browser's profile
-// Exit status 0 when every check held; a check that the module's reading
-// of escape sequences decides is reported as a known failure until the
-// module reads a cursor key as one key.
+// Exit status 0 when every check held.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -500,37 +498,43 @@ async function Run(browser) {
   Check(JSON.stringify(keyBytes) === JSON.stringify([120, 101, 98, 66, 97, 114, 120, 127, 110, 13]),
     `the keys went out as ${JSON.stringify(keyBytes)}, not with DEL for Backspace and CR for Enter`);
 
-  // A cursor key buys nothing: not at the purchase screen's menu, not at
-  // "Will you pay that? (Y/n)", where the next key then says no.
-  const cursorFault = 'a cursor key bought a gift or took the visit elsewhere (the module reads ' +
-    'the escape sequence of a cursor key as three keys; this passes once it reads it as one)';
-  try {
-    await first.keyboard.type('y');
-    await WaitFor(first, 'Buying a Gift for Barnaby Fuzz');
-    await WaitFor(first, '[12340]');
-    const deliveries = () => fs.readdirSync(path.join(env.PLAY, 'module'))
-      .filter((f) => /^FLIRT\.\d+$/i.test(f))
-      .map((f) => `${f}:${fs.statSync(path.join(env.PLAY, 'module', f)).size}`).join(' ');
-    const before = deliveries();
-    await SentBytes(first);
-    await first.keyboard.press('ArrowUp');
-    await first.keyboard.type('2');
-    await WaitFor(first, 'Will you pay that? (Y/n):');
-    await first.keyboard.press('ArrowDown');
-    await first.keyboard.type('n');
-    await WaitFor(first, 'Location: By the Sales Counter');
-    await WaitFor(first, '[BELTGR]:');
-    const arrows = await SentBytes(first);
-    Check(JSON.stringify(arrows) === JSON.stringify([27, 91, 65, 50, 27, 91, 66, 110]),
-      `the cursor keys went out as ${JSON.stringify(arrows)}, not as ESC [ A and ESC [ B`);
-    const sold = await OnScreen(first, 'Glitch is only too happy to sell');
-    if (sold || deliveries() !== before || !(await OnScreen(first, 'Crazy Bucks: 5000'))) {
-      knownFailure = cursorFault;
-    }
-  } catch (error) {
-    if (!(error instanceof Fatal)) throw error;
-    knownFailure = `${cursorFault}: ${error.message.split('\n')[0]}`;
-  }
+  // A cursor key buys nothing. At the purchase screen it is one key that
+  // is not a gift, which takes the caller back to the counter; read as
+  // three keys, its "[" and "A" would each be a command the counter does
+  // not know. At "Will you pay that? (Y/n)" it is no answer, and the next
+  // key says no.
+  const notAFeature = "That doesn't appear to be a feature";
+  const deliveries = () => fs.readdirSync(path.join(env.PLAY, 'module'))
+    .filter((f) => /^FLIRT\.\d+$/i.test(f))
+    .map((f) => `${f}:${fs.statSync(path.join(env.PLAY, 'module', f)).size}`).join(' ');
+  const before = deliveries();
+  await first.keyboard.type('y');
+  await WaitFor(first, 'Buying a Gift for Barnaby Fuzz');
+  await WaitFor(first, '[12340]');
+  await SentBytes(first);
+  await first.keyboard.press('ArrowUp');
+  await WaitFor(first, 'Location: By the Sales Counter');
+  // The answer to the next key shows below whatever the arrow's rest did.
+  await first.keyboard.type('b');
+  await WaitFor(first, 'Who are you shopping for? (full or partial name):');
+  Check(!(await OnScreen(first, notAFeature)),
+    'a cursor key at the purchase screen was read as more than one key');
+  await first.keyboard.type('Barn');
+  await first.keyboard.press('Enter');
+  await WaitFor(first, 'Do you mean Barnaby Fuzz (Y/N)?');
+  await first.keyboard.type('y');
+  await WaitFor(first, '[12340]');
+  await first.keyboard.type('2');
+  await WaitFor(first, 'Will you pay that? (Y/n):');
+  await first.keyboard.press('ArrowDown');
+  await first.keyboard.type('n');
+  await WaitFor(first, 'Location: By the Sales Counter');
+  await WaitFor(first, '[BELTGR]:');
+  const arrows = await SentBytes(first);
+  Check(JSON.stringify(arrows) === JSON.stringify([27, 91, 65, 98, 66, 97, 114, 110, 13, 121, 50,
+    27, 91, 66, 110]), `the keys went out as ${JSON.stringify(arrows)}, not with ESC [ A and ESC [ B`);
+  Check(!(await OnScreen(first, 'Glitch is only too happy to sell')) && deliveries() === before &&
+    (await OnScreen(first, 'Crazy Bucks: 5000')), 'a gift was bought with a cursor key about');
 
   // A second tab at the same time: node 2, where the same patient is turned
   // away while the first is inside.
@@ -614,7 +618,6 @@ function FreePort() {
   });
 }
 
-let knownFailure = '';
 const profile = fs.mkdtempSync(path.join(env.WORK, 'chromium-'));
 const browser = await puppeteer.launch({
   executablePath: env.CHROMIUM, headless: true, userDataDir: profile, args: flags,
@@ -627,6 +630,5 @@ try {
 } finally {
   await browser.close();
 }
-if (knownFailure) console.log(`KNOWN FAILURE: ${knownFailure}`);
 if (failures === 0) console.log('PASSED: browser calls of make play-web');
 process.exit(failures === 0 ? 0 : 1);
