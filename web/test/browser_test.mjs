@@ -434,14 +434,22 @@ function Stats(times) {
   return { median: at(0.5), p99: at(0.99) };
 }
 
+// Each step's keys, then its text on the screen: a string is typed, an
+// array names keys pressed.
+async function Steps(page, steps) {
+  for (const [keys, wanted] of steps) {
+    if (Array.isArray(keys)) {
+      for (const key of keys) await page.keyboard.press(key);
+    } else {
+      await page.keyboard.type(keys);
+    }
+    await WaitFor(page, wanted);
+  }
+}
 async function ToGiftQuestion(page) {
   await WaitFor(page, PROMPT);
-  await page.keyboard.type('x');
-  await WaitFor(page, 'Your Command? [SE*]:');
-  await page.keyboard.type('e');
-  await WaitFor(page, '[BELTGR]:');
-  await page.keyboard.type('b');
-  await WaitFor(page, 'Who are you shopping for? (full or partial name):');
+  await Steps(page, [['x', 'Your Command? [SE*]:'], ['e', '[BELTGR]:'],
+    ['b', 'Who are you shopping for? (full or partial name):']]);
 }
 
 // ---------------------------------------------------------------------------
@@ -512,23 +520,14 @@ async function Run(browser) {
   await WaitFor(first, 'Buying a Gift for Barnaby Fuzz');
   await WaitFor(first, '[12340]');
   await SentBytes(first);
-  await first.keyboard.press('ArrowUp');
-  await WaitFor(first, 'Location: By the Sales Counter');
-  // The answer to the next key shows below whatever the arrow's rest did.
-  await first.keyboard.type('b');
-  await WaitFor(first, 'Who are you shopping for? (full or partial name):');
+  await Steps(first, [[['ArrowUp'], 'Location: By the Sales Counter'],
+    // The answer to the next key shows below whatever the arrow's rest did.
+    ['b', 'Who are you shopping for? (full or partial name):']]);
   Check(!(await OnScreen(first, notAFeature)),
     'a cursor key at the purchase screen was read as more than one key');
-  await first.keyboard.type('Barn');
-  await first.keyboard.press('Enter');
-  await WaitFor(first, 'Do you mean Barnaby Fuzz (Y/N)?');
-  await first.keyboard.type('y');
-  await WaitFor(first, '[12340]');
-  await first.keyboard.type('2');
-  await WaitFor(first, 'Will you pay that? (Y/n):');
-  await first.keyboard.press('ArrowDown');
-  await first.keyboard.type('n');
-  await WaitFor(first, 'Location: By the Sales Counter');
+  await Steps(first, [['Barn', 'Barn'], [['Enter'], 'Do you mean Barnaby Fuzz (Y/N)?'],
+    ['y', '[12340]'], ['2', 'Will you pay that? (Y/n):'], [['ArrowDown'], 'Will you pay that? (Y/n):'],
+    ['n', 'Location: By the Sales Counter']]);
   await WaitFor(first, '[BELTGR]:');
   const arrows = await SentBytes(first);
   Check(JSON.stringify(arrows) === JSON.stringify([27, 91, 65, 98, 66, 97, 114, 110, 13, 121, 50,
