@@ -65,3 +65,8 @@ set_tests_properties(web_browser_calls PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 30
 
 # The package serves the page only with websockify beside it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS websockify)
+
+# The npm step without a network, on the packages this build installed.
+add_test(NAME web_npm_offline COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/npm_install_test.sh
+                                      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(web_npm_offline PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
