@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_lock.h"
+
 namespace wmbls {
 
 int TryLockFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);  // not close-on-exec: the visit keeps it
+  int fd = OpenLockFile(path, true);  // not close-on-exec: the visit keeps it
   if (fd < 0) return -1;
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;

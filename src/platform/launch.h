@@ -7,8 +7,8 @@
 
 namespace wmbls {
 
-// Takes the exclusive lock of the file at `path` (created when missing)
-// without waiting. Answers the descriptor that holds it, or -1 when another
+// Takes the exclusive lock of the file at `path` (created when missing,
+// with no access for other users, as every lock file) without waiting. Answers the descriptor that holds it, or -1 when another
 // process holds it or the file cannot be opened. The descriptor is passed
 // on to the program this process becomes, so the lock lasts as long as the
 // visit's processes; the kernel releases it when the last of them ends.
