@@ -73,7 +73,7 @@ class BuyingWhileLocked : public ::testing::Test {
     EXPECT_EQ(line.Count("happy to sell"), 0);
   }
   std::string Money() { return ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand; }
-  std::string Flirt() { return host.moduleDir + "FLIRT.2"; }
+  std::string Flirt() const { return host.moduleDir + "FLIRT.2"; }
 
   HostFixture host;
   PtyPair pty;

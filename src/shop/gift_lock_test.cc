@@ -33,7 +33,7 @@ class GiftWhileLocked : public ::testing::Test {
     return BuyGift(run.visit, 2);
   }
   double Now() { return run.world.clock.Monotonic(); }
-  std::string Flirt() { return host.moduleDir + "FLIRT.2"; }
+  std::string Flirt() const { return host.moduleDir + "FLIRT.2"; }
 
   HostFixture host;
   VisitRun run;
