@@ -1,5 +1,6 @@
 // The real program waiting for a lock that another process holds: a stop
 // signal or the end of the bounded wait ends it, and nothing is charged.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -30,7 +31,15 @@ class BuyingWhileLocked : public ::testing::Test {
   void StartAndBuy() {
     std::string device = pty.slavePath();
     child.Start({std::string(WMBLS_BINARY_DIR) + "/wmbls", "N0", "#" + host.moduleDir},
-                host.hostDir, [device] { setenv("WMBLS_COM1", device.c_str(), 1); }, false);
+                host.hostDir,
+                [device] {
+                  setenv("WMBLS_COM1", device.c_str(), 1);
+                  // No sysop's terminal: the reports go to standard error.
+                  int null = open("/dev/null", O_RDWR);
+                  dup2(null, 0);
+                  dup2(null, 1);
+                },
+                false);
     const std::vector<std::pair<std::string, std::string>> answers = {
         {"PresS AnY KeY", "k"},
         {"SE\x1b[1;36;40m*", "E"},
@@ -97,6 +106,7 @@ TEST_F(BuyingWhileLocked, TheWaitEndsInBoundedTimeNamingTheFile) {
   pty.Type("k");
   child.Signal(SIGTERM);
   EXPECT_TRUE(EndedWell(Ended(5))) << child.errors();
+  for (int i = 0; i < 100; ++i) child.PumpErrors();  // all that is still in the pipe
   EXPECT_EQ(Money(), "1000");
   EXPECT_FALSE(host.Exists(Flirt()));
   EXPECT_NE(child.errors().find("FLIRT.2; nothing was charged."), std::string::npos)
