@@ -16,9 +16,10 @@ namespace wmbls {
 namespace {
 
 // The first pause between tries, and the longest: a lock held only for an
-// append is free again within milliseconds.
-constexpr double kFirstPause = 0.01;
-constexpr double kLongestPause = 0.25;
+// append is free again within milliseconds, and a waiter that slept longer
+// would keep missing the moments it is free while other nodes take turns.
+constexpr double kFirstPause = 0.001;
+constexpr double kLongestPause = 0.02;
 
 std::string StopReason() { return StopRequested() ? "a stop signal arrived" : ""; }
 

@@ -60,20 +60,20 @@ TEST_F(LockWaitTest, AFreeLockIsTakenAtOnce) {
   EXPECT_EQ(world.waits, 0);
 }
 
-// Never longer than ten seconds, and asleep between the tries: a few dozen
-// tries in all, each but the first after a sleep.
+// Never longer than ten seconds, and asleep between the tries: some fifty
+// tries a second, each but the first after a sleep.
 TEST_F(LockWaitTest, ALockHeldOnIsGivenUpAfterTenSeconds) {
   EXPECT_EQ(WaitForLock(*wait, FreeAfter(1e9)), "another process has held it for 10 seconds");
   EXPECT_DOUBLE_EQ(Elapsed(), kLockWaitSeconds);
-  EXPECT_GE(tries, 10);
-  EXPECT_LE(tries, 80);
+  EXPECT_GE(tries, 100);
+  EXPECT_LE(tries, 600);
   EXPECT_EQ(world.waits, tries - 1);
 }
 
 TEST_F(LockWaitTest, ALockFreedDuringTheWaitIsTakenSoonAfter) {
   EXPECT_EQ(WaitForLock(*wait, FreeAfter(3)), "");
   EXPECT_GE(Elapsed(), 3);
-  EXPECT_LE(Elapsed(), 3.25);
+  EXPECT_LE(Elapsed(), 3.05);
 }
 
 // A lost line or a stop signal ends the wait within one pause of it.
@@ -82,7 +82,7 @@ TEST_F(LockWaitTest, ALostLineEndsTheWait) {
   EXPECT_EQ(WaitForLock(*wait, FreeAfter(1e9)),
             "the wait was broken off: the caller's line was lost");
   EXPECT_GE(Elapsed(), 2);
-  EXPECT_LE(Elapsed(), 2.25);
+  EXPECT_LE(Elapsed(), 2.05);
 }
 
 TEST_F(LockWaitTest, AStopSignalEndsTheWait) {
@@ -93,7 +93,7 @@ TEST_F(LockWaitTest, AStopSignalEndsTheWait) {
     world.After(1).Do([signal] { raise(signal); });
     EXPECT_EQ(WaitForLock(*wait, FreeAfter(1e9)), "the wait was broken off: a stop signal arrived")
         << signal;
-    EXPECT_LE(Elapsed() - from, 1.25) << signal;
+    EXPECT_LE(Elapsed() - from, 1.05) << signal;
   }
 }
 
