@@ -53,9 +53,9 @@ class BuyingWhileLocked : public ::testing::Test {
       pty.Type(reply);
     }
   }
-  bool Sees(const std::string& text, double seconds = 10) {
+  bool Sees(const std::string& text, double seconds = 10, int times = 1) {
     auto start = SteadyClock::now();
-    while (line.Count(text) < 1) {
+    while (line.Count(text) < times) {
       if (SecondsSince(start) > seconds) return false;
       line.Pump(20);
       child.PumpErrors();
@@ -102,10 +102,13 @@ TEST_F(BuyingWhileLocked, TheWaitEndsInBoundedTimeNamingTheFile) {
   double waited = SecondsSince(start);
   EXPECT_GE(waited, 9.5);
   EXPECT_LT(waited, 15.0);
-  ASSERT_TRUE(Sees("PresS AnY KeY", 5));
-  pty.Type("k");
-  child.Signal(SIGTERM);
-  EXPECT_TRUE(EndedWell(Ended(5))) << child.errors();
+  // Back to the counter, out of the shop and home the normal way.
+  for (const auto& [trigger, reply] : std::vector<std::pair<std::string, std::string>>{
+           {"PresS AnY KeY", "k"}, {"BELTG\x1b[1;36;40mR", "R"}, {"SE\x1b[1;36;40m*", "*"}}) {
+    ASSERT_TRUE(Sees(trigger, 10, 2)) << trigger << "\n" << line.text;
+    pty.Type(reply);
+  }
+  EXPECT_TRUE(EndedWell(Ended(10))) << child.errors();
   for (int i = 0; i < 100; ++i) child.PumpErrors();  // all that is still in the pipe
   EXPECT_EQ(Money(), "1000");
   EXPECT_FALSE(host.Exists(Flirt()));
