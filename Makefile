@@ -27,12 +27,13 @@ deps:
 	@tools/install-deps.sh
 
 # The programs, the sysop's files, the manual pages and the guide under
-# PREFIX; DESTDIR puts the tree somewhere else first, as packagers do.
-install: build
+# PREFIX; DESTDIR puts the tree somewhere else first, as packagers do. A
+# fresh machine gets what the build needs first (scdoc for the pages).
+install: deps build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # A Debian package of the same tree, installed under /usr, in $(BUILD).
-deb: build
+deb: deps build
 	cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/wmbls_*.deb
 

@@ -7,7 +7,7 @@ set -eu
 
 scdoc=$1
 script=$(cd "$(dirname "$0")" && pwd)/build_manpage.sh
-for tool in git gzip; do
+for tool in git gzip "$scdoc"; do
   if ! command -v $tool >/dev/null 2>&1; then
     echo "SKIPPED: $tool is not installed"
     exit 77
@@ -49,6 +49,14 @@ cp "$work/sample.1.gz" "$work/first.gz"
 sleep 1
 build "$work/tree"
 cmp -s "$work/first.gz" "$work/sample.1.gz" || fail "two builds of one tree made different bytes"
+
+# Without scdoc no page is made, the build goes on, and a warning says why.
+rm -f "$work/sample.1" "$work/sample.1.gz"
+sh "$script" "$work/no-scdoc-here" gzip "$work/sample.1" "$work/tree" 2>"$work/warning" ||
+  fail "a missing scdoc failed the build"
+[ ! -e "$work/sample.1" ] && [ ! -e "$work/sample.1.gz" ] || fail "a page was made without scdoc"
+grep -q "not found: manual page sample.1 not made" "$work/warning" ||
+  fail "no warning without scdoc: $(cat "$work/warning")"
 
 build "$work/plain"
 # scdoc's day may be the local one or UTC's.

@@ -4,23 +4,20 @@
 # Usage: deb_test.sh <build directory> <version>
 set -eu
 
-for tool in dpkg-deb dpkg-shlibdeps cpack make; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed, so no Debian package can be made here"
-    exit 77
-  fi
-done
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 version=$2
 tmux_target=visit
 needs="the packaged module cannot be visited here"
 . "$source_dir/src/testing/tmux_harness.sh"
+need_tools "no Debian package can be made here" dpkg-deb dpkg-shlibdeps cpack make
 . "$source_dir/tools/installed_tree.sh"
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
-package="$build/wmbls_${version}_$(dpkg --print-architecture).deb"
+# The first package of the release: Debian revision 1.
+package="$build/wmbls_${version}-1_$(dpkg --print-architecture).deb"
 rm -f "$package"
+deps_first deb 'cpack -G DEB'
 make -s -C "$source_dir" deb BUILD="$build" >"$work/deb.log" 2>&1 ||
   { cat "$work/deb.log"; fail "make deb"; }
 [ -f "$package" ] || fail "make deb made no $package"
@@ -28,9 +25,16 @@ make -s -C "$source_dir" deb BUILD="$build" >"$work/deb.log" 2>&1 ||
 dpkg-deb --info "$package" >"$work/info"
 field() { sed -n "s/^ $1: //p" "$work/info"; }
 [ "$(field Package)" = wmbls ] || fail "package name \"$(field Package)\""
-[ "$(field Version)" = "$version" ] || fail "version \"$(field Version)\""
+[ "$(field Version)" = "$version-1" ] || fail "version \"$(field Version)\""
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
-[ "$(field Section)" = games ] || fail "section \"$(field Section)\""
+[ "$(field Section)" = net ] || fail "section \"$(field Section)\""
+# The maintainer scripts that make the system user and its directories.
+for script in postinst prerm postrm; do
+  grep -Eq "^ +[0-9]+ bytes, +[0-9]+ lines +\* +$script +#!/bin/sh$" "$work/info" ||
+    fail "no executable $script in the package: $(cat "$work/info")"
+  dpkg-deb --ctrl-tarfile "$package" | tar -xOf - "./$script" | cmp -s - "$source_dir/sysop/debian/$script" ||
+    fail "the package's $script is not sysop/debian/$script"
+done
 field Maintainer | grep -q '^[^<]* <[^>]*@[^>]*>$' || fail "maintainer \"$(field Maintainer)\""
 # Dependencies found from the programs' shared libraries, with versions.
 depends=$(field Depends)
@@ -64,20 +68,23 @@ fi
 awk '{print $NF}' "$work/contents" | grep -v '^\./usr/' | grep -vx '\./' &&
   fail "the package holds files outside /usr"
 awk '$2 != "root/root" {print}' "$work/contents" | grep . && fail "files not owned by root"
-for program in usr/bin/wmbls usr/bin/wmbls-setup usr/bin/wmbls-monitor usr/share/wmbls/wmbls-node.sh; do
+for program in usr/bin/wmbls usr/bin/wmbls-setup usr/bin/wmbls-monitor usr/bin/wmbls-launch \
+  usr/share/wmbls/wmbls-node.sh usr/share/wmbls/wmbls-ssh.sh; do
   grep -q "^-rwxr-xr-x .* \./$program$" "$work/contents" || fail "$program is not executable"
 done
 # Stripped programs: no debugging sections left.
 root="$work/root"
 dpkg -x "$package" "$root"
-for program in wmbls wmbls-setup wmbls-monitor; do
+for program in wmbls wmbls-setup wmbls-monitor wmbls-launch; do
   if command -v readelf >/dev/null 2>&1 && readelf -S "$root/usr/bin/$program" | grep -q '\.debug_'; then
     fail "usr/bin/$program is not stripped"
   fi
 done
 
-check_tree "$root/usr"
-[ "$("$root/usr/bin/wmbls-setup" --version)" = "wmbls-setup $version" ] ||
-  fail "the packaged wmbls-setup --version says \"$("$root/usr/bin/wmbls-setup" --version)\""
+check_tree "$root/usr" /usr
+for program in wmbls wmbls-setup wmbls-monitor wmbls-launch; do
+  [ "$("$root/usr/bin/$program" --version)" = "$program $version" ] ||
+    fail "the packaged $program --version says \"$("$root/usr/bin/$program" --version)\""
+done
 visit_from "$root/usr"
 echo "PASSED: make deb made wmbls $version, and a visit ran from its unpacked tree"

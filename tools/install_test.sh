@@ -6,6 +6,7 @@ set -eu
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
+version=$2
 tmux_target=visit
 needs="the installed module cannot be visited here"
 . "$source_dir/src/testing/tmux_harness.sh"
@@ -17,13 +18,14 @@ fi
 # A make of its own, as typed in a shell, not a part of an outer make.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
+deps_first install 'cmake --install'
 destdir="$work/dest"
 make -s -C "$source_dir" install BUILD="$build" DESTDIR="$destdir" PREFIX=/opt/wmbls \
   >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "make install"; }
 [ -d "$destdir/opt/wmbls" ] || fail "nothing was installed under DESTDIR/PREFIX"
 [ "$(ls "$destdir")" = opt ] || fail "make install wrote outside PREFIX: $(ls "$destdir")"
-check_tree "$destdir/opt/wmbls"
-[ "$("$destdir/opt/wmbls/bin/wmbls-setup" --version)" = "wmbls-setup $2" ] ||
+check_tree "$destdir/opt/wmbls" /opt/wmbls
+[ "$("$destdir/opt/wmbls/bin/wmbls-setup" --version)" = "wmbls-setup $version" ] ||
   fail "wmbls-setup --version says \"$("$destdir/opt/wmbls/bin/wmbls-setup" --version)\""
 visit_from "$destdir/opt/wmbls"
 echo "PASSED: make install laid out the tree, and a visit ran from it"

@@ -211,15 +211,27 @@ telnet_front() {
   need_socat
   lay_out
   port=${PORT:-2323}
-  charset=""
-  [ -n "${CHARSET:-}" ] && charset="--charset $CHARSET"
-  [ -n "$PLAYER" ] && "$GENERATOR" --caller "$PLAY" 0 "$PLAYER" >/dev/null
+  set -- "$LAUNCH" --telnet
+  [ -n "${CHARSET:-}" ] && set -- "$@" --charset "$CHARSET"
+  [ -n "$PLAYER" ] && set -- "$@" --caller "$PLAYER"
+  set -- "$@" --log telnet.log host module
+  # socat cuts its addresses at blanks, colons and commas, which the
+  # launcher's path and the caller's name may hold: it runs a start script
+  # in the demo host that holds each argument quoted for the shell.
+  {
+    echo '#!/bin/sh'
+    printf 'exec'
+    for argument in "$@"; do
+      printf " '%s'" "$(printf '%s' "$argument" | sed "s/'/'\\\\''/g")"
+    done
+    echo
+  } >"$PLAY/telnet-front.sh"
+  chmod 755 "$PLAY/telnet-front.sh"
   echo "Telnet front on 127.0.0.1 port $port: call in with  telnet localhost $port"
   echo "Each caller gets a free node of 1 to 8; the module's reports go to $PLAY/telnet.log."
   echo "Ctrl-C stops the front (visits going on are not cut)."
   cd "$PLAY"
-  exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" \
-    "EXEC:$LAUNCH --telnet $charset --log telnet.log host module,nofork"
+  exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" "EXEC:./telnet-front.sh,nofork"
 }
 
 case "$1" in

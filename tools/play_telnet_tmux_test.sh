@@ -4,9 +4,9 @@
 # and Backspace erases,
 # no byte of negotiation reaches either side, and a second caller at the
 # same time gets another node (where, being the same patient, Glitch turns
-# them away). Then a front that speaks UTF-8, called from
-# a UTF-8 terminal: the title's box and block characters are shown as
-# their glyphs. The demo host lives in a directory of its own (PLAY_DIR).
+# them away). Then a front that speaks UTF-8 for PLAYER="Velma Ortiz",
+# called from a UTF-8 terminal: the caller is hers, and the title's box and
+# block characters are shown as their glyphs. The demo host lives in a directory of its own (PLAY_DIR).
 # Usage: play_telnet_tmux_test.sh <build directory>
 set -eu
 
@@ -29,22 +29,11 @@ fail_more() {
   fi
 }
 
-# A port nobody listens on, from the range the kernel does not hand out.
-free_port() {
-  port=$1
-  while socat -T1 /dev/null "TCP:127.0.0.1:$port" 2>/dev/null; do port=$((port + 1)); done
-  echo "$port"
-}
 port=$(free_port 23230)
 port_utf8=$(free_port $((port + 1)))
 
-start() {
-  name=$1
-  shift
-  tmux_ new-session -d -s "$name" -x 80 -y 25 -c "$source_dir" "$*; echo \"[exit \$?]\"; sleep 120"
-}
 front() {
-  start "$1" "make play-telnet BUILD='$build' PLAY_DIR='$play' PORT=$2 CHARSET=$3"
+  start "$1" "make play-telnet BUILD='$build' PLAY_DIR='$play' PORT=$2 CHARSET=$3 PLAYER='${4:-}'"
   wait_for "$1" "call in with  telnet localhost $2"
 }
 # Neither raw negotiation bytes (IAC is ÿ in Latin-1) nor the marks of bytes
@@ -108,9 +97,12 @@ players=$(tr -c '[:print:]' '\n' <"$play/data/PLAYERS.DAT" | grep -c 'Tessa Tumb
 # ---------------------------------------------------------------------------
 # UTF-8: a front that sends glyphs, a caller on a UTF-8 terminal.
 
-front front8 "$port_utf8" utf-8
+# This front's callers play as a BBS user whose name holds a blank.
+front front8 "$port_utf8" utf-8 "Velma Ortiz"
 start caller3 "telnet localhost $port_utf8"
 wait_for caller3 "$prompt"
+[ "$(head -n 1 "$play/host/MODEM.1" | tr -d '\r')" = "Velma Ortiz" ] ||
+  fail "MODEM.1 does not name PLAYER's Velma Ortiz" caller3
 row caller3 1 | grep -q '^ ╔═*╗$' || fail "no double frame on row 1 of the title" caller3
 row caller3 23 | grep -q '^ ╚═*╝$' || fail "no double frame on row 23 of the title" caller3
 on_screen caller3 "█" || fail "no block characters in the title" caller3

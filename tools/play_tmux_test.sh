@@ -4,7 +4,9 @@
 # `make play-remote` (the sysop's screen, 80x25) and `make call` (the
 # caller's terminal, 80x24) side by side, twice (the second call hangs up
 # with Ctrl-]); then `make play-fresh`. The demo host lives in a directory
-# of its own (PLAY_DIR), so the play/ of the source tree is left alone.
+# of its own (PLAY_DIR): each target is checked to have used it, and the
+# source tree's play/, which the developer may be playing in meanwhile, is
+# never looked at.
 # Usage: play_tmux_test.sh <build directory>
 set -eu
 
@@ -22,11 +24,6 @@ play="$work/demo host, node:1"
 # Ending tmux hangs up on what still runs in it; a visit then saves the
 # caller's record, so the demo host is removed only once it has ended.
 cleanup_more() { wait_for_visits_to_end; }
-
-# The source tree's own demo host must come out of this unchanged.
-touch "$work/start"
-own_play_before=no
-[ -e "$source_dir/play" ] && own_play_before=yes
 
 t() { tmux_ "$@"; }
 # Runs a make target in the source tree on a tmux terminal of its own, of
@@ -108,6 +105,8 @@ wait_for small "[exit 0]"
 
 start sysop 80 25 play-remote
 wait_for sysop "Node 1 is waiting for its caller"
+[ -e "$play/line-module" ] && [ -e "$play/line-caller" ] ||
+  fail "play-remote did not make its line in PLAY_DIR" sysop
 start caller 80 24 call
 check_title sysop
 check_title caller
@@ -211,9 +210,4 @@ if PLAY_DIR="$work/keep" BUILD="$build" sh "$source_dir/tools/play.sh" fresh \
 fi
 [ -f "$work/keep/file" ] || fail "play.sh fresh removed a directory that holds no demo host"
 
-if [ "$own_play_before" = no ]; then
-  [ ! -e "$source_dir/play" ] || fail "the source tree's play/ was created"
-elif [ -n "$(find "$source_dir/play" -newer "$work/start" | head -n 1)" ]; then
-  fail "the source tree's play/ was changed"
-fi
 echo "PASSED: make play, play-remote with call, and play-fresh on tmux terminals"

@@ -6,6 +6,7 @@
 //   wmbls-launch [--telnet] [--charset utf-8|cp437] [--nodes FIRST-LAST]
 //                [--caller NAME] [--minutes N] [--log FILE] [--program PATH]
 //                <host dir> <module dir>
+//   wmbls-launch --help | --version
 //
 // A node is free when no visit holds its lock file NODE.<n>.LCK in the host
 // directory. The launcher takes the lock, writes the node's files as the
@@ -15,9 +16,12 @@
 // with --charset utf-8). The
 // lock's descriptor goes with it, so the node stays busy until the visit's
 // processes have all ended, however they end.
+//
+// Exit status: 0 when the caller was told that every node is busy (and
+// for --help and --version), 1 when the game could not be started, 2 for
+// a command line it does not take.
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <map>
 #include <stdexcept>
@@ -30,13 +34,33 @@
 #include "platform/launch.h"
 #include "platform/process.h"
 #include "program/host_files.h"
+#include "program/startup.h"
+
+#ifndef WMBLS_VERSION
+#define WMBLS_VERSION "unknown"
+#endif
 
 namespace fs = std::filesystem;
 
 namespace wmbls {
 namespace {
 
+constexpr char kUsage[] =
+    "usage: wmbls-launch [--telnet] [--charset utf-8|cp437] [--nodes FIRST-LAST]\n"
+    "                    [--caller NAME] [--minutes N] [--log FILE] [--program PATH]\n"
+    "                    <host dir> <module dir>\n"
+    "       wmbls-launch --help | --version";
+
+constexpr char kCannotStart[] = "\r\nThe game cannot be started just now.\r\n";
+
+// A command line the launcher does not take.
+struct Misuse : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+[[noreturn]] void Misused(const std::string& what) { throw Misuse(what); }
+
 struct Options {
+  enum class Action { kLaunch, kHelp, kVersion } action = Action::kLaunch;
   bool telnet = false;
   std::string charset;  // empty: as the environment says
   int firstNode = 1;
@@ -57,8 +81,18 @@ int NumberArgument(const std::string& text, const std::string& what) {
   } catch (const std::exception&) {
     used = 0;
   }
-  if (used != text.size() || value < 0) Fail(what + " must be a number, not \"" + text + "\"");
+  if (used != text.size() || value < 0) Misused(what + " must be a number, not \"" + text + "\"");
   return value;
+}
+
+// The name goes into the modem file as one item of one line: no line ends
+// or other control characters, and no quote to end the quoted form early.
+const std::string& CallerArgument(const std::string& name) {
+  if (name.empty()) Misused("--caller needs a name");
+  for (unsigned char c : name)
+    if (c < 32 || c == 127 || c == '"')
+      Misused("--caller takes a name without quotes or control characters");
+  return name;
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -67,9 +101,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> const std::string& {
-      if (i + 1 == args.size()) Fail(arg + " needs a value");
+      if (i + 1 == args.size()) Misused(arg + " needs a value");
       return args[++i];
     };
+    if (arg == "--help" || arg == "--version") {
+      options.action = arg == "--help" ? Options::Action::kHelp : Options::Action::kVersion;
+      return options;
+    }
     if (arg == "--telnet") {
       options.telnet = true;
     } else if (arg == "--charset") {
@@ -81,10 +119,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.lastNode = dash == std::string::npos
                              ? options.firstNode
                              : NumberArgument(range.substr(dash + 1), "the last node");
-      if (options.firstNode < 1 || options.lastNode < options.firstNode || options.lastNode > 999)
-        Fail("--nodes takes FIRST-LAST, from 1 to 999");
+      // Node 0 is the host's local one, whose files the launcher reads.
+      if (options.firstNode < 1 || options.lastNode < options.firstNode ||
+          options.lastNode > kHighestNode)
+        Misused("--nodes takes FIRST-LAST within 1-" + std::to_string(kHighestNode) +
+                ": the module reads " + std::to_string(kNodeDigits) +
+                " digits of its node number, and node 0 is the local one");
     } else if (arg == "--caller") {
-      options.caller = value();
+      options.caller = CallerArgument(value());
     } else if (arg == "--minutes") {
       options.minutes = NumberArgument(value(), "--minutes");
     } else if (arg == "--log") {
@@ -92,12 +134,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--program") {
       options.program = value();
     } else if (arg.rfind("--", 0) == 0) {
-      Fail("unknown option " + arg);
+      Misused("unknown option " + arg);
     } else {
       places.push_back(arg);
     }
   }
-  if (places.size() != 2) Fail("a host directory and a module directory are needed");
+  if (places.size() != 2) Misused("a host directory and a module directory are needed");
   options.hostDir = fs::absolute(places[0]);
   options.moduleDir = fs::absolute(places[1]).string();
   if (options.moduleDir.back() != '/') options.moduleDir += '/';
@@ -118,14 +160,39 @@ void ReadyNode(const Options& options, int node) {
   WriteNodeFiles(host, node, caller, 1, options.minutes);
 }
 
+// Both directories must be there for the visit to read and write in; a
+// launcher that cannot take a lock there has no busy node to speak of.
+void CheckDirectory(const std::string& what, const std::string& path) {
+  std::string problem = DirectoryProblem(path);
+  if (!problem.empty()) Fail("cannot use the " + what + " " + path + ": " + problem);
+}
+
 int Launch(const Options& options) {
+  if (options.action == Options::Action::kHelp) {
+    WriteOutputLine(kUsage);
+    return 0;
+  }
+  if (options.action == Options::Action::kVersion) {
+    WriteOutputLine("wmbls-launch " WMBLS_VERSION);
+    return 0;
+  }
   if (!options.log.empty()) {
     std::string problem = SendErrorsTo(options.log);
     if (!problem.empty()) Fail(problem);
   }
+  CheckDirectory("host directory", options.hostDir.string());
+  CheckDirectory("module directory", options.moduleDir);
+  bool faulty = false;  // a node whose lock could not be opened is not busy
   for (int node = options.firstNode; node <= options.lastNode; ++node) {
     std::string lock = (options.hostDir / ("NODE." + std::to_string(node) + ".LCK")).string();
-    if (TryLockFile(lock) < 0) continue;
+    std::string problem;
+    if (TryLockFile(lock, &problem) < 0) {
+      if (!problem.empty()) {
+        WriteErrorLine("wmbls-launch: node " + std::to_string(node) + ": " + problem);
+        faulty = true;
+      }
+      continue;
+    }
     ReadyNode(options, node);
     std::map<std::string, std::string> env = {{"WMBLS_COM1", "stdio"},
                                               {"WMBLS_TELNET", options.telnet ? "1" : "0"}};
@@ -133,9 +200,12 @@ int Launch(const Options& options) {
     Fail(BecomeProgram(options.program, {"N" + std::to_string(node), "#" + options.moduleDir},
                        options.hostDir.string(), env));
   }
+  if (faulty)
+    Fail("no node from " + std::to_string(options.firstNode) + " to " +
+         std::to_string(options.lastNode) + " could be taken");
   WriteOutput("\r\nEvery node is busy. Please call again later.\r\n");
-  std::cerr << "wmbls-launch: every node from " << options.firstNode << " to " << options.lastNode
-            << " is busy\n";
+  WriteErrorLine("wmbls-launch: every node from " + std::to_string(options.firstNode) + " to " +
+                 std::to_string(options.lastNode) + " is busy");
   return 0;
 }
 
@@ -143,11 +213,17 @@ int Launch(const Options& options) {
 }  // namespace wmbls
 
 int main(int argc, char** argv) {
+  using namespace wmbls;
   try {
-    return wmbls::Launch(wmbls::ParseOptions(std::vector<std::string>(argv + 1, argv + argc)));
+    return Launch(ParseOptions(std::vector<std::string>(argv + 1, argv + argc)));
+  } catch (const Misuse& error) {
+    WriteErrorLine(std::string("wmbls-launch: ") + error.what());
+    WriteErrorLine(kUsage);
+    WriteOutput(kCannotStart);
+    return 2;
   } catch (const std::exception& error) {
-    std::cerr << "wmbls-launch: " << error.what() << "\n";
-    wmbls::WriteOutput("\r\nThe game cannot be started just now.\r\n");
+    WriteErrorLine(std::string("wmbls-launch: ") + error.what());
+    WriteOutput(kCannotStart);
     return 1;
   }
 }

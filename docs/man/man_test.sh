@@ -10,8 +10,14 @@ if ! command -v man >/dev/null 2>&1; then
   echo "SKIPPED: man is not installed"
   exit 77
 fi
+for page in "$@"; do
+  if [ ! -f "$page" ]; then
+    echo "SKIPPED: $(basename "$page") was not built (scdoc was missing at build time)"
+    exit 77
+  fi
+done
 if [ $# -eq 0 ]; then
-  echo "SKIPPED: no manual pages were built (scdoc was missing when the build was configured)"
+  echo "SKIPPED: no manual pages"
   exit 77
 fi
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -48,6 +54,7 @@ while read -r page; do
     wmbls.6) own="COMMAND TAIL|ENVIRONMENT|SIGNALS" ;;
     wmbls-setup.8) own="COMMANDS|EXAMPLES" ;;
     wmbls-monitor.8) own="ENVIRONMENT|SECURITY|EXAMPLES" ;;
+    wmbls-launch.8) own="OPTIONS|SECURITY|EXAMPLES" ;;
     *) own="" ;;
   esac
   old_ifs=$IFS

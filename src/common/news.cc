@@ -12,12 +12,17 @@ void AppendNews(Disk& disk, const std::string& newsFilePath, const std::string& 
   AppendNews(disk, newsFilePath, std::vector<std::string>{line}, withSeparator);
 }
 
-void AppendNews(Disk& disk, const std::string& newsFilePath, const std::vector<std::string>& lines,
-                int withSeparator) {
+std::string NewsEntry(const std::vector<std::string>& lines, int withSeparator) {
   std::string data;
   for (const std::string& line : lines)
     if (!line.empty()) data += line + std::string(kCrLf);
   if (withSeparator > 0) data += kNewsSeparator + std::string(kCrLf);
+  return data;
+}
+
+void AppendNews(Disk& disk, const std::string& newsFilePath, const std::vector<std::string>& lines,
+                int withSeparator) {
+  std::string data = NewsEntry(lines, withSeparator);
   if (data.empty()) {
     disk.Touch(newsFilePath);
   } else {

@@ -11,6 +11,10 @@ class Disk;
 // 29 blanks, then dark grey and 15 horizontal lines (code page 437, 196).
 extern const std::string kNewsSeparator;
 
+// The bytes of a news entry: each line that is not empty, then the
+// separator when withSeparator is above 0, each ended by CR LF.
+std::string NewsEntry(const std::vector<std::string>& lines, int withSeparator);
+
 // Appends `line` (when not empty) and then, when withSeparator is above 0,
 // the separator line, each ended by CR LF, in one write.
 void AppendNews(Disk& disk, const std::string& newsFilePath, const std::string& line,

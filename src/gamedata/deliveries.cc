@@ -8,16 +8,22 @@
 namespace wmbls {
 
 std::string DeliveryFileName(const Visit& visit, int recordNumber) {
-  return visit.moduleDirectory + "FLIRT." + std::to_string(recordNumber);
+  return ModuleFilePath(visit, "FLIRT." + std::to_string(recordNumber));
 }
 
-void AppendDelivery(Visit& visit, int recipient, int sender, const std::string& senderName,
-                    const std::string& kind, const std::string& item, const std::string& message) {
+std::string DeliveryRecordText(int sender, const std::string& senderName, const std::string& kind,
+                               const std::string& item, const std::string& message) {
   std::string record;
   for (const std::string& line : {std::to_string(sender), senderName, kind, item, message}) {
     record += line + std::string(kCrLf);
   }
-  visit.io.disk.AppendLocked(DeliveryFileName(visit, recipient), record);
+  return record;
+}
+
+void AppendDelivery(Visit& visit, int recipient, int sender, const std::string& senderName,
+                    const std::string& kind, const std::string& item, const std::string& message) {
+  visit.io.disk.AppendLocked(DeliveryFileName(visit, recipient),
+                             DeliveryRecordText(sender, senderName, kind, item, message));
 }
 
 // A sender number beyond the range cannot address a reply and marks the
@@ -27,11 +33,12 @@ bool ReadDelivery(const std::string* lines, Delivery& delivery) {
   double kind = ValueOf(lines[2]);
   double item = ValueOf(lines[3]);
   if (sender < 1 || sender > 999) return false;
-  if (kind != kRomanticGift && kind != kNastyGift && kind != kInvitation) return false;
+  bool handed = lines[2] == "0";
+  if (!handed && kind != kRomanticGift && kind != kNastyGift && kind != kInvitation) return false;
   if (lines[3] != "G" && (item < 1 || item > 4)) return false;
   delivery.sender = static_cast<int>(sender);
   delivery.senderName = lines[1];
-  delivery.kind = static_cast<int>(kind);
+  delivery.kind = handed ? kHandedOver : static_cast<int>(kind);
   delivery.item = (lines[3] != "G" && item == std::floor(item)) ? static_cast<int>(item) : 0;
   delivery.message = lines[4];
   return true;

@@ -43,7 +43,20 @@ std::string LinesDropped(size_t from, size_t to) {
 }  // namespace
 
 DeliveryScan ScanDeliveries(std::string_view text) {
-  std::vector<std::string> lines = SplitLines(text);
+  std::vector<std::string_view> views = SplitLineViews(text);
+  std::vector<std::string> lines(views.begin(), views.end());
+  // The first byte of each line, and the end of the text after the last.
+  std::vector<size_t> starts;
+  starts.reserve(views.size() + 1);
+  for (std::string_view view : views)
+    starts.push_back(static_cast<size_t>(view.data() - text.data()));
+  starts.push_back(text.size());
+  auto place = [&](Delivery& delivery, size_t first, bool glued) {
+    delivery.offset = starts[first];
+    if (glued) delivery.offset += lines[first].size() - GluedSender(lines[first]).size();
+    delivery.end = starts[first + kRecordLines];
+    delivery.kindAt = starts[first + 2];
+  };
   DeliveryScan scan;
   size_t at = 0;
   bool glued = false;  // the line at `at` ends with the sender of a record
@@ -61,7 +74,8 @@ DeliveryScan ScanDeliveries(std::string_view text) {
         glued = true;
         continue;
       }
-      scan.deliveries.push_back(delivery);
+      place(delivery, at, glued);
+      (delivery.kind == kHandedOver ? scan.handed : scan.deliveries).push_back(delivery);
       at += kRecordLines;
       glued = false;
       continue;

@@ -11,6 +11,7 @@ namespace wmbls {
 
 struct DeliveryScan {
   std::vector<Delivery> deliveries;  // the records that pass their checks
+  std::vector<Delivery> handed;      // the records marked as handed over
   // One note per stretch of lines that could not be read as whole records
   // (a torn or cut-short record), naming the lines dropped.
   std::vector<std::string> damage;

@@ -5,7 +5,7 @@
 namespace wmbls {
 
 std::string InsideLockName(const Visit& visit, int recordNumber) {
-  return visit.moduleDirectory + "INSIDE." + std::to_string(recordNumber) + ".LCK";
+  return ModuleFilePath(visit, "INSIDE." + std::to_string(recordNumber) + ".LCK");
 }
 
 bool HoldCallersRecord(Visit& visit, int recordNumber) {

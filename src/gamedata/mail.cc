@@ -1,6 +1,7 @@
 #include "gamedata/mail.h"
 
 #include <algorithm>
+#include <string>
 
 #include "common/news.h"
 #include "common/text.h"
@@ -8,10 +9,12 @@
 
 namespace wmbls {
 
+std::string MailBoxPath(const Visit& visit, int recordNumber) {
+  return visit.hostDataDirectory + "MAIL." + std::to_string(std::clamp(recordNumber, 1, 999));
+}
+
 void AppendMail(Visit& visit, int recordNumber, const std::string& line) {
-  int box = std::clamp(recordNumber, 1, 999);
-  visit.io.disk.Append(visit.hostDataDirectory + "MAIL." + std::to_string(box),
-                       line + std::string(kCrLf));
+  visit.io.disk.Append(MailBoxPath(visit, recordNumber), line + std::string(kCrLf));
 }
 
 void AppendNews(Visit& visit, const std::string& line, int withSeparator) {

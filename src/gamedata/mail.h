@@ -7,6 +7,8 @@ namespace wmbls {
 
 struct Visit;
 
+// The mail box of record n, n held within 1..999.
+std::string MailBoxPath(const Visit& visit, int recordNumber);
 // Appends one line to MAIL.<n>, n held within 1..999.
 void AppendMail(Visit& visit, int recordNumber, const std::string& line);
 

@@ -169,6 +169,19 @@ void SaveCaller(Visit& visit) {
   WritePlayer(visit, visit.callerName, CallerValues(visit));
 }
 
+std::string CallerRecordBytes(const Visit& visit) { return PlayerRecordBytes(CallerValues(visit)); }
+
+std::string ReadRecordAt(Visit& visit, int number) {
+  return visit.io.disk.ReadAt(PlayerFilePath(visit),
+                              static_cast<int64_t>(number - 1) * kPlayerRecordLength,
+                              kPlayerRecordLength);
+}
+
+void WriteRecordAt(Visit& visit, int number, const std::string& bytes) {
+  visit.io.disk.WriteAt(PlayerFilePath(visit),
+                        static_cast<int64_t>(number - 1) * kPlayerRecordLength, bytes);
+}
+
 void SaveCallerInPlace(Visit& visit) {
   if (visit.callerLoaded <= 0) return;
   WriteRecord(visit, static_cast<size_t>(visit.callerRecordNumber - 1), CallerValues(visit));

@@ -43,6 +43,12 @@ void MarkCallerInside(Visit& visit);
 void MarkCallerOutside(Visit& visit);
 // Writes the caller's copy back once it has been loaded.
 void SaveCaller(Visit& visit);
+// The 240 bytes SaveCaller writes for the caller's copy as it is now.
+std::string CallerRecordBytes(const Visit& visit);
+// Record `number` (from 1) as it is on the disk: fewer bytes past the end.
+std::string ReadRecordAt(Visit& visit, int number);
+// Writes `bytes` as record `number` (from 1), in one write at its place.
+void WriteRecordAt(Visit& visit, int number, const std::string& bytes);
 // SaveCaller straight to callerRecordNumber, for a save right after the
 // record was found in the file as it is, where the search would find the
 // same record again.

@@ -1,10 +1,12 @@
 #include "monitor/attach.h"
 
 #include "monitor/node_link.h"
+#include "monitor/who_is_on.h"
 #include "platform/key_decoder.h"
 #include "platform/monitor_socket.h"
 #include "platform/process.h"
 #include "platform/raw_terminal.h"
+#include "platform/runtime_dir.h"
 #include "platform/screen_render.h"
 
 namespace wmbls {
@@ -40,14 +42,47 @@ bool WatchedScreen::Take(const MonitorMessage& message) {
   return false;
 }
 
-int AttachToNode(const std::string& directory, int node) {
+namespace {
+
+// The socket of `node`'s visit: the board's, or the only one that answers.
+// Empty, with the reason told, when there is none to take or several.
+std::string ChooseSocket(const std::string& directory, int node, const std::string& board) {
+  if (!board.empty()) return NodeSocketPath(directory, node, BoardId(board));
+  std::vector<std::string> paths;
+  for (const NodeSocket& socket : NodeSockets(directory))
+    if (socket.node == node) paths.push_back(socket.path);
+  if (paths.size() <= 1) return paths.empty() ? NodeSocketPath(directory, node, "") : paths[0];
+  // Several boards: those whose visits answer count.
+  std::vector<std::string> live;
+  std::vector<std::string> boards;
+  for (const std::string& path : paths) {
+    VisitProbe probe = ProbeVisit(path, kAnswerMs);
+    if (!probe.status) continue;
+    live.push_back(path);
+    boards.push_back(probe.status->hostDirectory);
+  }
+  if (live.size() == 1) return live[0];
+  if (live.empty()) return paths[0];  // told below as that socket's outcome
+  WriteErrorLine("wmbls-monitor: " + NodeName(node) + " runs on " + std::to_string(live.size()) +
+                 " boards; name one with --board <host directory>:");
+  for (const std::string& one : boards) WriteErrorLine("  " + BoardLine(one));
+  return {};
+}
+
+}  // namespace
+
+int AttachToNode(const std::string& directory, int node, const std::string& board) {
+  std::string path = ChooseSocket(directory, node, board);
+  if (path.empty()) return 1;
+  std::string ofBoard = board.empty() ? "" : " of the board " + board;
   NodeLink link;
   std::string detail;
-  switch (link.Open(directory, node, kAnswerMs, detail)) {
+  switch (link.Open(path, kAnswerMs, detail)) {
     case NodeLink::Outcome::kConnected:
       break;
     case NodeLink::Outcome::kNoVisit:
-      WriteErrorLine("wmbls-monitor: no visit runs on " + NodeName(node) + ".");
+      WriteErrorLine("wmbls-monitor: no visit runs on " + NodeName(node) + ofBoard +
+                     " (looked in " + directory + ").");
       return 1;
     case NodeLink::Outcome::kStale:
       WriteErrorLine("wmbls-monitor: no visit runs on " + NodeName(node) +

@@ -31,7 +31,9 @@ class WatchedScreen {
 
 // Attaches the terminal of standard input and output to `node`'s visit
 // until the sysop presses Ctrl-] or the visit ends; returns the exit
-// status.
-int AttachToNode(const std::string& directory, int node);
+// status. `board` (a canonical host directory) picks the board; empty
+// takes the one board that has a visit on the node, and asks for one when
+// several have.
+int AttachToNode(const std::string& directory, int node, const std::string& board = "");
 
 }  // namespace wmbls

@@ -2,6 +2,9 @@
 // terminal of the sysop's, with its status line and the sysop's chat.
 //   wmbls-monitor            who is on
 //   wmbls-monitor <node>     watch the node; Ctrl-] leaves it
+// --board <host directory> picks one board where several run visits.
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "monitor/attach.h"
@@ -14,7 +17,9 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: wmbls-monitor            who is on, one line per running visit\n"
-    "       wmbls-monitor <node>     watch the node's visit (Ctrl-] leaves it)";
+    "       wmbls-monitor <node>     watch the node's visit (Ctrl-] leaves it)\n"
+    "       --board <host directory> only that board's visits, where several boards run\n"
+    "       wmbls-monitor --help | --version";
 
 bool ParseNode(const std::string& text, int& node) {
   if (text.empty() || text.size() > 5) return false;
@@ -26,10 +31,39 @@ bool ParseNode(const std::string& text, int& node) {
   return true;
 }
 
+// Takes "--board <dir>" or "--board=<dir>" out of the arguments; false
+// when it lacks its directory.
+bool TakeBoard(int& argc, char** argv, std::string& board) {
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    int taken = 0;
+    if (argument == "--board") {
+      if (i + 1 >= argc) return false;
+      board = argv[i + 1];
+      taken = 2;
+    } else if (argument.rfind("--board=", 0) == 0) {
+      board = argument.substr(8);
+      taken = 1;
+    } else {
+      continue;
+    }
+    if (board.empty()) return false;
+    for (int j = i; j + taken <= argc; ++j) argv[j] = argv[j + taken];
+    argc -= taken;
+    return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace wmbls;
+  std::string boardGiven;
+  if (!TakeBoard(argc, argv, boardGiven)) {
+    WriteErrorLine(kUsage);
+    return 2;
+  }
   if (argc > 2) {
     WriteErrorLine(kUsage);
     return 2;
@@ -48,23 +82,33 @@ int main(int argc, char** argv) {
     WriteErrorLine(kUsage);
     return 2;
   }
+  // The board by its canonical host directory, as the visits name it.
+  std::string board;
+  if (!boardGiven.empty()) {
+    board = CanonicalDirectory(boardGiven);
+    if (board.empty()) {
+      WriteErrorLine("wmbls-monitor: no host directory " + boardGiven + ": " +
+                     std::strerror(errno) + ".");
+      return 1;
+    }
+  }
   InstallStopSignals();
   std::string directory = MonitorDirectory();
   std::string problem = CheckMonitorDirectory(directory, false, true);
   if (argc == 1) {
     if (MonitorDirectoryMissing(directory)) {
-      WriteOutputLine("No visits are running.");
+      WriteOutputLine("No visits are running in " + directory + ".");
       return 0;
     }
     if (!problem.empty()) {
       WriteErrorLine("wmbls-monitor: " + problem + ".");
       return 1;
     }
-    return ShowWhoIsOn(directory);
+    return ShowWhoIsOn(directory, board);
   }
   if (!problem.empty()) {
     WriteErrorLine("wmbls-monitor: " + problem + ".");
     return 1;
   }
-  return AttachToNode(directory, node);
+  return AttachToNode(directory, node, board);
 }

@@ -36,7 +36,7 @@ keys chat C-t
 wait_for caller2 "Doctor Hammer has broken in to chat with you!"
 who >"$work/who"
 cat "$work/who"
-[ "$(wc -l <"$work/who")" = 4 ] || fail "who is on does not list three visits: $(cat "$work/who")"
+[ "$(wc -l <"$work/who")" = 5 ] || fail "who is on does not list three visits of one board: $(cat "$work/who")"
 head -n 1 "$work/who" | grep -qE "^Node +BBS user +Game name +Where +Left +Idle$" ||
   fail "who is on has no heading: $(cat "$work/who")"
 line='^ +%s  %s +%s +%s +(30:00|29:[0-5][0-9]) +[0-9]+:[0-5][0-9]$'
@@ -149,13 +149,13 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null 2>&1 && id nobody >/dev/n
   fi
   echo "as nobody: $(cat "$work/nobody")"
   chmod 711 "$work" "$rt"
-  chmod 666 "$rt/node1"
+  chmod 666 "$(socket_path 1)"
   # socat ends by itself, with status 0, when the visit closes the link.
   connected=0
-  as_nobody timeout 5 socat -u "UNIX-CONNECT:$rt/node1" - >"$work/nobody.bytes" 2>"$work/nobody.err" ||
+  as_nobody timeout 5 socat -u "UNIX-CONNECT:$(socket_path 1)" - >"$work/nobody.bytes" 2>"$work/nobody.err" ||
     connected=$?
   chmod 700 "$work" "$rt"
-  chmod 600 "$rt/node1"
+  chmod 600 "$(socket_path 1)"
   [ "$connected" = 0 ] || fail "socat as nobody: status $connected, $(cat "$work/nobody.err")"
   [ ! -s "$work/nobody.bytes" ] || fail "the visit sent $(wc -c <"$work/nobody.bytes") bytes to nobody"
   keys caller1 R

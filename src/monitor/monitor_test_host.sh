@@ -24,12 +24,17 @@ node_files() {
   printf ' 30 \r\n 0 \r\n' >"$host/TimeLeft.$1"
 }
 
-# start_visit <node>: the visit on terminal caller<node>; what it sends is
-# kept in $work/caller<node>.bytes, its reports in $work/visit<node>.err.
+# start_visit <node> [<terminal>]: the visit on terminal caller<node> (or
+# <terminal>), on the board of $world; what it sends is kept in
+# $work/<terminal>.bytes, its reports in $work/visit<node>.err (or
+# $work/<terminal>.err).
 start_visit() {
-  tmux_ new-session -d -s "caller$1" -x 80 -y 25 -c "$world/host" \
-    "WMBLS_RUNTIME_DIR='$rt' WMBLS_COM1=stdio '$build/wmbls' N$1 '#$world/module/' 2>'$work/visit$1.err'; echo \"[visit exit \$?]\"; sleep 120"
-  tmux_ pipe-pane -t "caller$1" -o "cat >>'$work/caller$1.bytes'"
+  visit_terminal=${2:-caller$1}
+  visit_errors="$work/visit$1.err"
+  [ -z "${2:-}" ] || visit_errors="$work/$2.err"
+  tmux_ new-session -d -s "$visit_terminal" -x 80 -y 25 -c "$world/host" \
+    "WMBLS_RUNTIME_DIR='$rt' WMBLS_COM1=stdio '$build/wmbls' N$1 '#$world/module/' 2>'$visit_errors'; echo \"[visit exit \$?]\"; sleep 120"
+  tmux_ pipe-pane -t "$visit_terminal" -o "cat >>'$work/$visit_terminal.bytes'"
 }
 
 # start_monitor <terminal> <argument>...: wmbls-monitor on a terminal.
@@ -41,7 +46,14 @@ start_monitor() {
 }
 
 who() { WMBLS_RUNTIME_DIR="$rt" "$build/wmbls-monitor"; }
-socket_of() { test -S "$rt/node$1"; }
+# socket_path <node>: the socket a visit on the node offers (on any board).
+socket_path() {
+  for node_socket in "$rt/node$1"-*; do
+    [ -S "$node_socket" ] && echo "$node_socket" && return 0
+  done
+  return 1
+}
+socket_of() { socket_path "$1" >/dev/null; }
 visit_pid() { pgrep -f "wmbls N$1 #$world/module/" | head -n 1; }
 # The monitor running on a terminal of this test's tmux (other tests may run
 # monitors of their own meanwhile).

@@ -18,7 +18,7 @@ node_files 1 "Tess Whitfield"
 start_visit 1
 wait_until "the visit made no socket for node 1" caller1 socket_of 1
 [ "$(stat -c %a "$rt")" = 700 ] || fail "the socket directory has mode $(stat -c %a "$rt")"
-[ "$(stat -c %a "$rt/node1")" = 600 ] || fail "the socket has mode $(stat -c %a "$rt/node1")"
+[ "$(stat -c %a "$(socket_path 1)")" = 600 ] || fail "the socket has mode $(stat -c %a "$(socket_path 1)")"
 
 # --- Attached: the title as the caller sees it, the status line below.
 start_monitor mon1 1
@@ -72,6 +72,7 @@ wait_for mon1 "wmbls-monitor: detached from node 1; the visit goes on."
 wait_for mon1 "[monitor exit 0]"
 socket_of 1 || fail "the socket went with the monitor"
 who | grep -qE "^ +1  Tess Whitfield +Tessa Tumble +outside " || fail "who is on: $(who)"
+who | grep -qxF "$(cd "$world/host" && pwd -P):" || fail "who is on does not name the board: $(who)"
 
 # --- A second attach shows the same screen.
 start_monitor mon2 1
@@ -108,5 +109,5 @@ wait_for mon2 "wmbls-monitor: the visit on node 1 has ended."
 wait_for mon2 "[monitor exit 0]"
 socket_of 1 && fail "the socket is still there after the visit"
 [ ! -s "$work/visit1.err" ] || fail "the visit reported: $(cat "$work/visit1.err")"
-who | grep -qx "No visits are running." || fail "who is on after the visit: $(who)"
+who | grep -qxF "No visits are running in $rt." || fail "who is on after the visit: $(who)"
 echo "PASSED: a visit without a screen watched, chatted with and left from wmbls-monitor"

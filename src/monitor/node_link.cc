@@ -2,7 +2,6 @@
 
 #include "platform/clock.h"
 #include "platform/monitor_socket.h"
-#include "platform/runtime_dir.h"
 
 namespace wmbls {
 namespace {
@@ -17,9 +16,8 @@ int MillisecondsLeft(Clock& clock, double deadline) {
 
 NodeLink::~NodeLink() { CloseDescriptor(fd_); }
 
-NodeLink::Outcome NodeLink::Open(const std::string& directory, int node, int timeoutMs,
-                                 std::string& detail) {
-  switch (ConnectToPath(NodeSocketPath(directory, node), fd_, detail)) {
+NodeLink::Outcome NodeLink::Open(const std::string& path, int timeoutMs, std::string& detail) {
+  switch (ConnectToPath(path, fd_, detail)) {
     case LinkOutcome::kConnected:
       break;
     case LinkOutcome::kNoSocket:
@@ -101,5 +99,16 @@ std::optional<MonitorMessage> NodeLink::WaitFor(MonitorMessageType type, int tim
 }
 
 bool NodeLink::SendKey(const std::string& key) const { return SendAll(fd_, key); }
+
+VisitProbe ProbeVisit(const std::string& path, int timeoutMs) {
+  VisitProbe probe;
+  NodeLink link;
+  probe.outcome = link.Open(path, timeoutMs, probe.detail);
+  if (probe.outcome != NodeLink::Outcome::kConnected) return probe;
+  std::optional<MonitorMessage> message = link.WaitFor(MonitorMessageType::kStatus, timeoutMs);
+  if (message) probe.status = DecodeStatus(message->payload);
+  if (!probe.status) probe.detail = "the visit sent no status";
+  return probe;
+}
 
 }  // namespace wmbls

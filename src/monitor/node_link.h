@@ -17,9 +17,9 @@ class NodeLink {
   NodeLink& operator=(const NodeLink&) = delete;
   ~NodeLink();
 
-  // Connects to the node's socket in `directory` and waits up to
-  // `timeoutMs` for the visit's greeting. `detail` says what went wrong.
-  Outcome Open(const std::string& directory, int node, int timeoutMs, std::string& detail);
+  // Connects to the node socket at `path` and waits up to `timeoutMs` for
+  // the visit's greeting. `detail` says what went wrong.
+  Outcome Open(const std::string& path, int timeoutMs, std::string& detail);
   int Fd() const { return fd_; }
 
   // The next message that has arrived, reading what the socket has first
@@ -36,5 +36,14 @@ class NodeLink {
   MonitorStreamReader reader_;
   std::optional<MonitorMessage> pending_;  // taken with the greeting
 };
+
+// What the visit at a node socket says about itself, or why it says
+// nothing (`status` empty, `detail` set unless no visit is there).
+struct VisitProbe {
+  NodeLink::Outcome outcome = NodeLink::Outcome::kFailed;
+  std::optional<VisitStatus> status;
+  std::string detail;
+};
+VisitProbe ProbeVisit(const std::string& path, int timeoutMs);
 
 }  // namespace wmbls

@@ -1,5 +1,6 @@
 #include "monitor/who_is_on.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/text.h"
@@ -37,41 +38,42 @@ std::string WhoLine(const VisitStatus& status) {
          " " + RightAligned(left, 7) + " " + RightAligned(MinutesAndSeconds(status.idleSeconds), 6);
 }
 
-int ShowWhoIsOn(const std::string& directory) {
-  std::vector<int> nodes = NodeSockets(directory);
-  std::vector<std::string> lines;
+std::string BoardLine(const std::string& hostDirectory) {
+  std::string shown = hostDirectory;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown + ":";
+}
+
+int ShowWhoIsOn(const std::string& directory, const std::string& board) {
+  std::string wanted = board.empty() ? "" : BoardId(board);
+  std::vector<VisitStatus> visits;
   std::vector<std::string> notes;
-  for (int node : nodes) {
-    NodeLink link;
-    std::string detail;
-    std::string where = "node " + std::to_string(node) + ": ";
-    switch (link.Open(directory, node, kAnswerMs, detail)) {
-      case NodeLink::Outcome::kConnected:
-        break;
-      case NodeLink::Outcome::kNoVisit:
-        continue;  // gone meanwhile
-      case NodeLink::Outcome::kStale:
-        notes.push_back(where + "stale socket skipped (no visit runs there; the next visit on " +
-                        "the node replaces it)");
-        continue;
-      default:
-        notes.push_back(where + detail);
-        continue;
+  for (const NodeSocket& socket : NodeSockets(directory)) {
+    if (!wanted.empty() && socket.boardId != wanted) continue;
+    std::string where = "node " + std::to_string(socket.node) + ": ";
+    VisitProbe probe = ProbeVisit(socket.path, kAnswerMs);
+    if (probe.status) {
+      visits.push_back(*probe.status);
+    } else if (probe.outcome == NodeLink::Outcome::kStale) {
+      notes.push_back(where + "stale socket skipped (no visit runs there; the next visit on " +
+                      "the node replaces it)");
+    } else if (probe.outcome != NodeLink::Outcome::kNoVisit) {  // gone meanwhile: left out
+      notes.push_back(where + probe.detail);
     }
-    std::optional<MonitorMessage> message = link.WaitFor(MonitorMessageType::kStatus, kAnswerMs);
-    std::optional<VisitStatus> status;
-    if (message) status = DecodeStatus(message->payload);
-    if (!status) {
-      notes.push_back(where + "the visit sent no status");
-      continue;
-    }
-    lines.push_back(WhoLine(*status));
   }
-  if (lines.empty()) {
-    WriteOutputLine("No visits are running.");
+  std::stable_sort(visits.begin(), visits.end(), [](const VisitStatus& a, const VisitStatus& b) {
+    return a.hostDirectory != b.hostDirectory ? a.hostDirectory < b.hostDirectory : a.node < b.node;
+  });
+  if (visits.empty()) {
+    WriteOutputLine("No visits are running in " + directory + ".");
   } else {
     WriteOutputLine(WhoHeading());
-    for (const std::string& line : lines) WriteOutputLine(line);
+    for (size_t i = 0; i < visits.size(); ++i) {
+      if (i == 0 || visits[i].hostDirectory != visits[i - 1].hostDirectory)
+        WriteOutputLine(BoardLine(visits[i].hostDirectory));
+      WriteOutputLine(WhoLine(visits[i]));
+    }
   }
   for (const std::string& note : notes) WriteOutputLine(note);
   return 0;

@@ -15,8 +15,14 @@ std::string WhoLine(const VisitStatus& status);
 // Minutes ":" two-digit seconds.
 std::string MinutesAndSeconds(int32_t seconds);
 
-// Prints the visits with sockets in `directory` (stale sockets and visits
-// that do not answer are reported as such); returns the exit status.
-int ShowWhoIsOn(const std::string& directory);
+// The line above a board's visits: its host directory, as UTF-8 with
+// control characters shown as "?".
+std::string BoardLine(const std::string& hostDirectory);
+
+// Prints the visits with sockets in `directory`, board by board (stale
+// sockets and visits that do not answer are reported as such); only those
+// of the board whose canonical host directory is `board` when that is not
+// empty. Returns the exit status.
+int ShowWhoIsOn(const std::string& directory, const std::string& board = "");
 
 }  // namespace wmbls

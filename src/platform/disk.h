@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,7 +32,9 @@ class Disk {
   virtual std::string ReadFile(const std::string& path) = 0;
   // Up to `count` bytes from `offset`; fewer at the end of the file.
   virtual std::string ReadAt(const std::string& path, int64_t offset, size_t count) = 0;
-  // One positioned write of `data` at `offset`; creates a missing file.
+  // One positioned write of `data` at `offset`, on the disk before it counts
+  // as done; creates a missing file. A write that fails leaves the bytes it
+  // covered as they were.
   virtual void WriteAt(const std::string& path, int64_t offset, const std::string& data) = 0;
   // Adds `data` at the end of the file, creating a missing file, under the
   // exclusive lock of the file's lock file (its name + ".LCK"). All or
@@ -39,6 +42,7 @@ class Disk {
   virtual void Append(const std::string& path, const std::string& data) = 0;
   // Creates the file or replaces it atomically with `data`.
   virtual void Replace(const std::string& path, const std::string& data) = 0;
+  // Removes the file; the removal is made to last.
   virtual void Remove(const std::string& path) = 0;
   virtual void Rename(const std::string& from, const std::string& to) = 0;
   virtual bool Exists(const std::string& path) = 0;
@@ -52,6 +56,11 @@ class Disk {
   virtual std::string ReadLocked(const std::string& path) = 0;
   // Removes the first `count` bytes; the file goes when nothing is left.
   virtual void DropPrefixLocked(const std::string& path, size_t count) = 0;
+  // Replaces the file's contents (empty when it is missing) by what `edit`
+  // makes of them, with `edit` called while the lock is held; the file goes
+  // when nothing is left, and stays untouched when nothing changes.
+  virtual void RewriteLocked(const std::string& path,
+                             const std::function<std::string(const std::string&)>& edit) = 0;
 
   // An exclusive lock on the lock file `path` (created empty when missing,
   // never removed), or nothing when another process holds it.

@@ -68,6 +68,13 @@ TEST_F(FileSyncTest, AnAppendIsOnTheDiskBeforeItCountsAsDone) {
   EXPECT_TRUE(Called("Close MAIL.3"));
 }
 
+// A record written in place is on the disk before the write counts as done.
+TEST_F(FileSyncTest, ARecordWrittenInPlaceIsFlushed) {
+  disk->WriteAt("PLAYERS.DAT", 0, "X");
+  EXPECT_TRUE(Called("Flush PLAYERS.DAT"));
+  EXPECT_TRUE(Called("Close PLAYERS.DAT"));
+}
+
 // A record written in place cannot be taken back, but a close that fails
 // is not taken for success.
 TEST_F(FileSyncTest, ARecordWhoseCloseFailsIsAnError) {
@@ -111,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "FLIRT.1", "one\r\n"},
         FailCase{"AppendClose", "", "FLIRT.1", [](Disk& d) { d.Append("FLIRT.1", "two\r\n"); },
                  "FLIRT.1", "one\r\n"},
+        FailCase{"WriteAtFlush", "PLAYERS.DAT", "",
+                 [](Disk& d) { d.WriteAt("PLAYERS.DAT", 2, "new"); }, "PLAYERS.DAT", "an old one"},
+        FailCase{"WriteAtClose", "", "PLAYERS.DAT",
+                 [](Disk& d) { d.WriteAt("PLAYERS.DAT", 6, "new one"); }, "PLAYERS.DAT", "an old"},
         FailCase{"DropPrefixFlush", "temporary", "",
                  [](Disk& d) { d.DropPrefixLocked("FLIRT.1", 5); }, "FLIRT.1", "one\r\ntwo\r\n"}),
     [](const ::testing::TestParamInfo<FailCase>& param) { return std::string(param.param.name); });

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,15 +14,30 @@
 
 namespace wmbls {
 
-int TryLockFile(const std::string& path) {
+int TryLockFile(const std::string& path, std::string* problem) {
   int fd = OpenLockFile(path, true);  // not close-on-exec: the visit keeps it
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    if (problem != nullptr) *problem = "cannot open " + path + ": " + std::strerror(errno);
+    return -1;
+  }
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK && problem != nullptr)
+      *problem = "cannot lock " + path + ": " + std::strerror(errno);
     close(fd);
     return -1;
   }
   return fd;
+}
+
+std::string DirectoryProblem(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::strerror(errno);
+  if (!S_ISDIR(status.st_mode)) return std::strerror(ENOTDIR);
+  // As the effective user, who opens the files.
+  if (faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+    return std::strerror(errno);
+  return {};
 }
 
 std::string ProgramDirectory() {

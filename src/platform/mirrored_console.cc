@@ -9,6 +9,7 @@
 
 #include "platform/monitor_protocol.h"
 #include "platform/monitor_socket.h"
+#include "platform/process.h"
 #include "platform/restore_paths.h"
 #include "platform/runtime_dir.h"
 
@@ -52,8 +53,11 @@ struct MirroredConsole::Monitor {
   bool Behind() const { return sent < out.size(); }
 };
 
-MirroredConsole::MirroredConsole(std::unique_ptr<Console> inner, std::string directory)
+MirroredConsole::MirroredConsole(std::unique_ptr<Console> inner, std::string directory,
+                                 const std::string& hostDirectory)
     : inner_(std::move(inner)), directory_(std::move(directory)) {
+  hostDirectory_ = CanonicalDirectory(hostDirectory);
+  if (hostDirectory_.empty()) hostDirectory_ = hostDirectory;
   ShareScreen(*inner_);
   poller_ = epoll_create1(EPOLL_CLOEXEC);
   SyncInnerFd();
@@ -92,6 +96,7 @@ std::vector<std::string> MirroredConsole::TakeReports() {
 
 void MirroredConsole::SetStatus(const VisitStatus& status) {
   status_ = status;
+  status_.hostDirectory = hostDirectory_;
   if (!listenTried_ && status.node >= 0 && !directory_.empty()) StartListening(status.node);
 }
 
@@ -102,7 +107,7 @@ void MirroredConsole::StartListening(int node) {
     Report("No monitor for node " + std::to_string(node) + ": " + problem + ".");
     return;
   }
-  std::string path = NodeSocketPath(directory_, node);
+  std::string path = NodeSocketPath(directory_, node, BoardId(hostDirectory_));
   if (path.size() >= sizeof socketToRemove.path) {
     Report("No monitor for node " + std::to_string(node) + ": the path " + path + " is too long.");
     return;
@@ -286,7 +291,8 @@ void MirroredConsole::Restore() {
 }
 
 std::unique_ptr<Console> MakeMirroredConsole(std::unique_ptr<Console> inner) {
-  return std::make_unique<MirroredConsole>(std::move(inner), MonitorDirectory());
+  return std::make_unique<MirroredConsole>(std::move(inner), MonitorDirectory(),
+                                           CurrentDirectory());
 }
 
 }  // namespace wmbls

@@ -22,8 +22,11 @@ namespace wmbls {
 class MirroredConsole : public Console {
  public:
   // `directory`: where the node's socket goes once the node is known (made
-  // 0700 when missing); empty for none.
-  MirroredConsole(std::unique_ptr<Console> inner, std::string directory);
+  // 0700 when missing); empty for none. `hostDirectory`: the board the
+  // visit runs on (the host game's directory), which names the socket
+  // beside the node, so that the nodes of several boards never collide.
+  MirroredConsole(std::unique_ptr<Console> inner, std::string directory,
+                  const std::string& hostDirectory);
   ~MirroredConsole() override;
 
   std::string ReadKey() override;
@@ -61,6 +64,7 @@ class MirroredConsole : public Console {
 
   std::unique_ptr<Console> inner_;
   std::string directory_;
+  std::string hostDirectory_;  // canonical
   int poller_ = -1;
   int innerFd_ = -1;
   int listenFd_ = -1;
@@ -78,7 +82,7 @@ class MirroredConsole : public Console {
 };
 
 // The console of `inner` mirrored on the node's socket in the directory
-// that MonitorDirectory() names.
+// that MonitorDirectory() names, for the board of the current directory.
 std::unique_ptr<Console> MakeMirroredConsole(std::unique_ptr<Console> inner);
 
 }  // namespace wmbls

@@ -52,10 +52,10 @@ struct FakeMonitor {
 struct Mirror {
   FakeConsole* inner = nullptr;
   std::unique_ptr<MirroredConsole> console;
-  explicit Mirror(const std::string& directory = "") {
+  explicit Mirror(const std::string& directory = "", const std::string& host = "/tmp") {
     auto fake = std::make_unique<FakeConsole>();
     inner = fake.get();
-    console = std::make_unique<MirroredConsole>(std::move(fake), directory);
+    console = std::make_unique<MirroredConsole>(std::move(fake), directory, host);
   }
   // Attaches a new monitor through a socket pair.
   std::unique_ptr<FakeMonitor> Attach() const {
@@ -224,14 +224,18 @@ TEST_F(MonitorDirectoryTest, TheNodeSocketIsPrivateAndGoneAfterTheVisit) {
     Mirror mirror(directory_);
     EXPECT_EQ(mirror.console->SocketPath(), "");
     mirror.console->SetStatus(Node(3));
-    ASSERT_EQ(mirror.console->SocketPath(), directory_ + "/node3");
+    ASSERT_EQ(mirror.console->SocketPath(), directory_ + "/node3-" + BoardId("/tmp"));
     struct stat found {};
     ASSERT_EQ(stat(directory_.c_str(), &found), 0);
     EXPECT_EQ(found.st_mode & 07777, 0700u);
     ASSERT_EQ(lstat(mirror.console->SocketPath().c_str(), &found), 0);
     EXPECT_TRUE(S_ISSOCK(found.st_mode));
     EXPECT_EQ(found.st_mode & 0777, 0600u);
-    EXPECT_EQ(NodeSockets(directory_), std::vector<int>{3});
+    std::vector<NodeSocket> sockets = NodeSockets(directory_);
+    ASSERT_EQ(sockets.size(), 1u);
+    EXPECT_EQ(sockets[0].node, 3);
+    EXPECT_EQ(sockets[0].boardId, BoardId("/tmp"));
+    EXPECT_EQ(sockets[0].path, mirror.console->SocketPath());
 
     // A monitor that connects is served once the visit looks for keys.
     int fd = -1;
@@ -251,15 +255,16 @@ TEST_F(MonitorDirectoryTest, AStaleSocketIsReplacedAndALiveOneLeftAlone) {
   // What a killed visit leaves: a socket file nobody listens on.
   uint64_t inode = 0;
   std::string error;
-  int left = ListenAtPath(NodeSocketPath(directory_, 1), inode, error);
+  int left = ListenAtPath(NodeSocketPath(directory_, 1, BoardId("/tmp")), inode, error);
   ASSERT_GE(left, 0) << error;
   CloseDescriptor(left);
   int fd = -1;
-  ASSERT_EQ(ConnectToPath(NodeSocketPath(directory_, 1), fd, error), LinkOutcome::kStale);
+  ASSERT_EQ(ConnectToPath(NodeSocketPath(directory_, 1, BoardId("/tmp")), fd, error),
+            LinkOutcome::kStale);
 
   Mirror first(directory_);
   first.console->SetStatus(Node(1));
-  EXPECT_EQ(first.console->SocketPath(), NodeSocketPath(directory_, 1));
+  EXPECT_EQ(first.console->SocketPath(), NodeSocketPath(directory_, 1, BoardId("/tmp")));
   EXPECT_TRUE(first.console->TakeReports().empty());
 
   Mirror second(directory_);
@@ -270,8 +275,72 @@ TEST_F(MonitorDirectoryTest, AStaleSocketIsReplacedAndALiveOneLeftAlone) {
   EXPECT_NE(reports[0].find("already"), std::string::npos) << reports[0];
   second.console->Restore();
   // The first visit's socket is still there and answers.
-  ASSERT_EQ(ConnectToPath(NodeSocketPath(directory_, 1), fd, error), LinkOutcome::kConnected);
+  ASSERT_EQ(ConnectToPath(NodeSocketPath(directory_, 1, BoardId("/tmp")), fd, error),
+            LinkOutcome::kConnected);
   CloseDescriptor(fd);
+}
+
+// Two boards run by one user share the socket directory: node 1 of each is
+// offered on a socket of its own, and each visit tells its monitors which
+// board it runs on.
+TEST_F(MonitorDirectoryTest, TwoBoardsOfOneUserEachOfferTheirNodeOne) {
+  std::string boardA = parent_ + "/board-a", boardB = parent_ + "/board-b";
+  ASSERT_EQ(mkdir(boardA.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(boardB.c_str(), 0700), 0);
+  Mirror first(directory_, boardA);
+  Mirror second(directory_, boardB);
+  first.console->SetStatus(Node(1));
+  second.console->SetStatus(Node(1));
+  EXPECT_TRUE(first.console->TakeReports().empty());
+  EXPECT_TRUE(second.console->TakeReports().empty());
+  EXPECT_EQ(first.console->SocketPath(), NodeSocketPath(directory_, 1, BoardId(boardA)));
+  EXPECT_EQ(second.console->SocketPath(), NodeSocketPath(directory_, 1, BoardId(boardB)));
+  EXPECT_NE(BoardId(boardA), BoardId(boardB));
+  std::vector<NodeSocket> sockets = NodeSockets(directory_);
+  ASSERT_EQ(sockets.size(), 2u);
+  EXPECT_EQ(sockets[0].node, 1);
+  EXPECT_EQ(sockets[1].node, 1);
+
+  for (Mirror* mirror : {&first, &second}) {
+    std::unique_ptr<FakeMonitor> monitor = mirror->Attach();
+    monitor->Drain();
+    ASSERT_TRUE(monitor->status);
+    EXPECT_EQ(monitor->status->hostDirectory, mirror == &first ? boardA : boardB);
+  }
+}
+
+// Two spellings of one host directory (through a link, with "." and "..")
+// are one board: the second visit on its node is the one that collides.
+TEST_F(MonitorDirectoryTest, TwoSpellingsOfOneHostDirectoryAreOneBoard) {
+  std::string board = parent_ + "/board";
+  ASSERT_EQ(mkdir(board.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(board.c_str(), (parent_ + "/link").c_str()), 0);
+  EXPECT_EQ(CanonicalDirectory(parent_ + "/link"), CanonicalDirectory(board));
+  EXPECT_EQ(CanonicalDirectory(parent_ + "/./board/../board/"), CanonicalDirectory(board));
+  EXPECT_EQ(CanonicalDirectory(parent_ + "/missing"), "");
+  Mirror first(directory_, board);
+  Mirror second(directory_, parent_ + "/link/.");
+  first.console->SetStatus(Node(2));
+  second.console->SetStatus(Node(2));
+  EXPECT_NE(first.console->SocketPath(), "");
+  EXPECT_EQ(second.console->SocketPath(), "");
+  std::vector<std::string> reports = second.console->TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("a running visit already offers"), std::string::npos) << reports[0];
+}
+
+// The name of a board's socket is short and fixed, whatever the length of
+// the host directory, so that it fits a socket address.
+TEST(BoardId, IsTwelveHexDigitsTheSameForTheSameDirectory) {
+  std::string longDirectory = "/srv/" + std::string(3000, 'b');
+  for (const std::string& directory : {std::string("/srv/bbs"), longDirectory}) {
+    std::string id = BoardId(directory);
+    EXPECT_EQ(id.size(), 12u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    EXPECT_EQ(BoardId(directory), id);
+  }
+  EXPECT_NE(BoardId("/srv/bbs"), BoardId("/srv/bbs2"));
+  EXPECT_NE(BoardId("/srv/bbs"), BoardId("/srv/bbt"));
 }
 
 struct DirectoryCase {

@@ -46,6 +46,13 @@ void AppendText(std::string& out, const std::string& text) {
   out.append(text, 0, length);
 }
 
+// Up to `limit` bytes of `text` after a 16-bit length.
+void AppendLongText(std::string& out, const std::string& text, size_t limit) {
+  size_t length = std::min(text.size(), limit);
+  AppendInt(out, static_cast<uint32_t>(length), 2);
+  out.append(text, 0, length);
+}
+
 bool CursorFits(int row, int column) {
   return row >= 1 && row <= ScreenBuffer::kRows && column >= 1 && column <= ScreenBuffer::kColumns;
 }
@@ -108,6 +115,7 @@ std::string EncodeStatus(const VisitStatus& status) {
   AppendText(payload, status.bbsUserName);
   AppendText(payload, status.gameName);
   AppendText(payload, status.place);
+  AppendLongText(payload, status.hostDirectory, kMaxHostDirectory);
   std::string out;
   AppendMessage(out, MonitorMessageType::kStatus, payload);
   return out;
@@ -167,7 +175,11 @@ std::optional<VisitStatus> DecodeStatus(std::string_view payload) {
     text->assign(payload.substr(at, length));
     at += length;
   }
-  if (at != payload.size()) return std::nullopt;
+  if (payload.size() - at < 2) return std::nullopt;
+  size_t length = IntAt(payload, at, 2);
+  at += 2;
+  if (payload.size() - at != length) return std::nullopt;
+  status.hostDirectory.assign(payload.substr(at, length));
   return status;
 }
 

@@ -23,7 +23,8 @@
 
 namespace wmbls {
 
-constexpr uint8_t kMonitorProtocolVersion = 1;
+constexpr uint8_t kMonitorProtocolVersion = 2;
+constexpr size_t kMaxHostDirectory = 4096;
 constexpr size_t kMonitorGreetingSize = 5;
 
 enum class MonitorMessageType : uint8_t {
@@ -45,7 +46,8 @@ std::string EncodeScreen(const ScreenImage& image);
 std::string EncodeChanges(const ScreenImage& shown, const ScreenImage& wanted);
 // Node (16 bits), minutes, seconds and idle seconds (32 bits each), then
 // the BBS user name, the game name and the place, each a length byte and
-// its bytes (cut to 255).
+// its bytes (cut to 255), then the host directory, a 16-bit length and its
+// bytes (cut to kMaxHostDirectory).
 std::string EncodeStatus(const VisitStatus& status);
 std::string EncodeBye(std::string_view reason);
 

@@ -21,7 +21,7 @@ std::vector<MonitorMessage> ReadAll(const std::string& bytes, size_t piece,
 }
 
 TEST(MonitorProtocol, GreetingIsMagicAndVersion) {
-  EXPECT_EQ(EncodeGreeting(), std::string("WMON\x01", 5));
+  EXPECT_EQ(EncodeGreeting(), std::string("WMON\x02", 5));
 }
 
 TEST(MonitorProtocol, ScreenRoundTripsEveryCellAndTheCursor) {
@@ -121,6 +121,7 @@ TEST(MonitorProtocol, StatusRoundTripsWithNegativeTimesAndLongNames) {
   status.minutesLeft = -3;
   status.secondsLeft = 59;
   status.idleSeconds = 100000;
+  status.hostDirectory = "/srv/bbs/" + std::string(300, 'q');  // longer than a name may be
   std::string bytes = EncodeStatus(status);
   EXPECT_EQ(bytes[0], 'T');
   std::optional<VisitStatus> decoded = DecodeStatus(std::string_view(bytes).substr(3));
@@ -157,10 +158,10 @@ INSTANTIATE_TEST_SUITE_P(Pieces, MonitorStream, ::testing::Values(1, 2, 5, 4096,
 
 TEST(MonitorProtocol, AnotherVersionIsToldApartFromGarbage) {
   MonitorStreamReader other;
-  other.Feed(EncodeGreeting(2) + EncodeBye("x"));
+  other.Feed(EncodeGreeting(1) + EncodeBye("x"));  // a visit of the version before
   EXPECT_FALSE(other.Next());
   EXPECT_EQ(other.GetState(), MonitorStreamReader::State::kOtherVersion);
-  EXPECT_EQ(other.PeerVersion(), 2);
+  EXPECT_EQ(other.PeerVersion(), 1);
 
   MonitorStreamReader garbage;
   garbage.Feed("SSH-2.0-OpenSSH");

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -20,18 +23,28 @@ std::string OctalMode(mode_t mode) {
   return text;
 }
 
-// The node of a socket's name "node<digits>", or nothing.
-std::optional<int> NodeOfName(const char* name) {
-  if (std::strncmp(name, "node", 4) != 0) return std::nullopt;
-  const char* digits = name + 4;
-  size_t length = std::strlen(digits);
-  if (length == 0 || length > 5) return std::nullopt;
-  int node = 0;
-  for (const char* c = digits; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return std::nullopt;
-    node = node * 10 + (*c - '0');
+constexpr size_t kBoardIdLength = 12;
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// The node and board of a socket's name "node<digits>-<board id>", or
+// nothing.
+std::optional<NodeSocket> SocketOfName(const std::string& name) {
+  if (name.compare(0, 4, "node") != 0) return std::nullopt;
+  size_t dash = name.find('-', 4);
+  if (dash == std::string::npos) return std::nullopt;
+  std::string digits = name.substr(4, dash - 4);
+  std::string board = name.substr(dash + 1);
+  if (digits.empty() || digits.size() > 5 || board.size() != kBoardIdLength) return std::nullopt;
+  NodeSocket socket;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    socket.node = socket.node * 10 + (c - '0');
   }
-  return node;
+  for (char c : board)
+    if (!IsHexDigit(c)) return std::nullopt;
+  socket.boardId = board;
+  return socket;
 }
 
 }  // namespace
@@ -69,19 +82,51 @@ bool MonitorDirectoryMissing(const std::string& directory) {
   return lstat(directory.c_str(), &found) != 0 && errno == ENOENT;
 }
 
-std::string NodeSocketPath(const std::string& directory, int node) {
-  return directory + "/node" + std::to_string(node);
+std::string CanonicalDirectory(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string canonical = real;
+  free(real);
+  struct stat found {};
+  if (stat(canonical.c_str(), &found) != 0) return {};
+  if (!S_ISDIR(found.st_mode)) {
+    errno = ENOTDIR;
+    return {};
+  }
+  return canonical;
 }
 
-std::vector<int> NodeSockets(const std::string& directory) {
-  std::vector<int> nodes;
+// FNV-1a over the directory's bytes, folded to 48 bits.
+std::string BoardId(const std::string& canonicalDirectory) {
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (char c : canonicalDirectory) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  hash ^= hash >> 48;
+  char text[kBoardIdLength + 1];
+  snprintf(text, sizeof text, "%012llx", static_cast<unsigned long long>(hash & 0xFFFFFFFFFFFFULL));
+  return text;
+}
+
+std::string NodeSocketPath(const std::string& directory, int node, const std::string& boardId) {
+  return directory + "/node" + std::to_string(node) + "-" + boardId;
+}
+
+std::vector<NodeSocket> NodeSockets(const std::string& directory) {
+  std::vector<NodeSocket> sockets;
   DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return nodes;
+  if (dir == nullptr) return sockets;
   while (dirent* entry = readdir(dir))
-    if (std::optional<int> node = NodeOfName(entry->d_name)) nodes.push_back(*node);
+    if (std::optional<NodeSocket> socket = SocketOfName(entry->d_name)) {
+      socket->path = directory + "/" + entry->d_name;
+      sockets.push_back(*socket);
+    }
   closedir(dir);
-  std::sort(nodes.begin(), nodes.end());
-  return nodes;
+  std::sort(sockets.begin(), sockets.end(), [](const NodeSocket& a, const NodeSocket& b) {
+    return a.node != b.node ? a.node < b.node : a.boardId < b.boardId;
+  });
+  return sockets;
 }
 
 }  // namespace wmbls

@@ -23,10 +23,27 @@ std::string CheckMonitorDirectory(const std::string& directory, bool create,
 // True when nothing is at `directory` (no visit has made it yet).
 bool MonitorDirectoryMissing(const std::string& directory);
 
-// The socket of one node in `directory`.
-std::string NodeSocketPath(const std::string& directory, int node);
+// Several boards (host game directories) may run visits as one user, each
+// with its own nodes: a board is named by its host directory in canonical
+// form, and its sockets by a short id made from that.
 
-// The nodes whose sockets are in `directory`, in ascending order.
-std::vector<int> NodeSockets(const std::string& directory);
+// `path` as an absolute path without links, "." or ".."; empty (with errno
+// set) when it does not name a directory.
+std::string CanonicalDirectory(const std::string& path);
+
+// Twelve hexadecimal digits, the same for the same canonical directory.
+std::string BoardId(const std::string& canonicalDirectory);
+
+// The socket of one node of a board in `directory`: "node<n>-<board id>".
+std::string NodeSocketPath(const std::string& directory, int node, const std::string& boardId);
+
+struct NodeSocket {
+  int node = 0;
+  std::string boardId;
+  std::string path;
+};
+
+// The node sockets in `directory`, by node and then board id.
+std::vector<NodeSocket> NodeSockets(const std::string& directory);
 
 }  // namespace wmbls

@@ -35,6 +35,9 @@ class SerialKit {
   // Why the last OpenPort found no line to open in the settings (empty
   // when the settings were sound).
   virtual std::string SettingProblem() const { return {}; }
+  // Why the last OpenPort could not open the line it named: the device or
+  // address and the system's reason (empty when it opened, or for port 0).
+  virtual std::string OpenFailure() const { return {}; }
   // A descriptor that becomes readable when a byte arrives, or -1.
   virtual int InputFd() const { return -1; }
   // A descriptor that becomes writable when the line takes bytes again, or

@@ -255,14 +255,24 @@ class SystemDisk : public Disk {
     std::string old = PositionedRead(fd.get(), offset, data.size(), real);
     try {
       PositionedWrite(fd.get(), data, offset, real);
+      fd.Flush(real);
+      fd.Close(real);
     } catch (const FileError&) {
-      ssize_t back = pwrite(fd.get(), old.data(), old.size(), static_cast<off_t>(offset));
-      int cut = ftruncate(fd.get(), before.st_size);
-      static_cast<void>(back);
-      static_cast<void>(cut);
+      // A flush or close that fails may have lost the new bytes or kept
+      // them: the old ones go back either way, on the same or a new
+      // descriptor.
+      Fd again(fd.open() ? -1 : open(real.c_str(), O_WRONLY | O_CLOEXEC), sync_);
+      int back = fd.open() ? fd.get() : again.get();
+      if (back >= 0) {
+        ssize_t put = pwrite(back, old.data(), old.size(), static_cast<off_t>(offset));
+        int cut = ftruncate(back, before.st_size);
+        int flushed = sync_.Flush(back);
+        static_cast<void>(put);
+        static_cast<void>(cut);
+        static_cast<void>(flushed);
+      }
       throw;
     }
-    fd.Close(real);
   }
 
   // Every file the module appends to is shared with other nodes.
@@ -279,6 +289,7 @@ class SystemDisk : public Disk {
   void Remove(const std::string& path) override {
     std::string real = Real(path);
     if (unlink(real.c_str()) != 0) Fail("cannot remove", real);
+    FlushDirectory(sync_, real);
   }
 
   void Rename(const std::string& from, const std::string& to) override {
@@ -320,17 +331,30 @@ class SystemDisk : public Disk {
     return std::make_unique<FileLock>(LockFor(path, real), real, wait_);
   }
 
-  // Writers open the file by name only once they hold the lock file's lock,
-  // so the rest may take the file's place by a rename.
   void DropPrefixLocked(const std::string& path, size_t count) override {
+    RewriteLocked(path, [count](const std::string& data) {
+      return count >= data.size() ? std::string() : data.substr(count);
+    });
+  }
+
+  // Writers open the file by name only once they hold the lock file's lock,
+  // so the new contents may take the file's place by a rename. What dead
+  // processes left of earlier rewrites goes as well, also when the file
+  // itself goes.
+  void RewriteLocked(const std::string& path,
+                     const std::function<std::string(const std::string&)>& edit) override {
     std::string real = Real(path);
     FileLock lock(LockFor(path, real), real, wait_);
-    std::string data = ReadResolved(real);
-    if (count >= data.size()) {
+    RemoveStaleTemporaries(real);
+    bool exists = EntryExists(real);
+    std::string data = exists ? ReadResolved(real) : std::string();
+    std::string edited = edit(data);
+    if (edited.empty()) {
+      if (!exists) return;
       if (unlink(real.c_str()) != 0) Fail("cannot remove", real);
       FlushDirectory(sync_, real);
-    } else {
-      ReplaceFile(sync_, real, data.substr(count));
+    } else if (!exists || edited != data) {
+      ReplaceFile(sync_, real, edited);
     }
   }
 

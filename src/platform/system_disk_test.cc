@@ -271,6 +271,24 @@ TEST(SystemDisk, AReplacementRemovesWhatDeadProcessesLeftOfEarlierOnes) {
   EXPECT_TRUE(fs::exists(dir.path() + otherFile));
 }
 
+// A delivery file's rewrite killed at its rename leaves its temporary file;
+// the next rewrite of that file removes it, also when it empties the file.
+TEST(SystemDisk, ARewriteOfADeliveryFileRemovesWhatDeadProcessesLeft) {
+  TempDir dir;
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
+  for (size_t keep : {size_t{4}, size_t{0}}) {
+    const std::string dead = "FLIRT.7.tmp-" + std::to_string(DeadProcess());
+    std::ofstream(dir.path() + dead) << "one\r\n";
+    disk->Append("FLIRT.7", "one\r\ntwo\r\n");
+    std::string all = disk->ReadLocked("FLIRT.7");
+    disk->DropPrefixLocked("FLIRT.7", all.size() - keep);
+    EXPECT_FALSE(fs::exists(dir.path() + dead)) << "keeping " << keep << " bytes";
+    EXPECT_EQ(disk->Exists("FLIRT.7"), keep > 0);
+    if (keep > 0) disk->DropPrefixLocked("FLIRT.7", keep);
+  }
+  EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{});
+}
+
 // Several nodes append to one delivery file while its owner's node reads
 // and empties it: every record is read exactly once or is still there.
 TEST(SystemDisk, NodesAppendingWhileTheOwnerEmptiesTheFileLoseNoRecord) {

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include "platform/line_codec.h"
@@ -28,6 +29,10 @@ namespace {
 // How long one wait for a writable line lasts before the carrier is looked
 // at again.
 constexpr int kSendSliceMs = 100;
+
+// The most the kit reads from the line at a time, as a serial port's
+// receive buffer holds; it reads again only once the module has taken it.
+constexpr size_t kReceiveBuffer = 4096;
 
 // What puts the line back, where a signal handler and atexit can reach it:
 // the descriptors' file flags (the kit makes them non-blocking, and stdio is
@@ -96,11 +101,15 @@ class TtySerialKit : public SerialKit {
     ClosePort();
     watch_ = 0;
     problem_.clear();
+    failure_.clear();
     if (port == 0) return;
     bool fossil = useFossil != 0;
     if (fossil) irq = 0;  // no driver answers unless the line opens
     std::string value = locate_ ? locate_(port) : std::string();
-    if (value.empty()) return;
+    if (value.empty()) {
+      failure_ = "no serial device stands for port " + std::to_string(port);
+      return;
+    }
     LineSetting setting = ParseLineSetting(LineVariableFor(port), value);
     LineCoding coding = ReadLineCoding(env_);
     if (!setting.problem.empty() || !coding.problem.empty()) {
@@ -109,9 +118,13 @@ class TtySerialKit : public SerialKit {
       return;
     }
     LineEnds ends = OpenLineEnds(setting);
-    if (ends.in < 0) return;  // in UART mode a caller who receives nothing
+    if (ends.in < 0) {  // in UART mode a caller who receives nothing
+      failure_ = ends.failure;
+      return;
+    }
     termios found{};
     if (ends.terminal && tcgetattr(ends.in, &found) != 0) {
+      failure_ = "cannot read the line settings of " + value + ": " + std::strerror(errno);
       if (ends.owned) close(ends.in);
       return;
     }
@@ -142,6 +155,7 @@ class TtySerialKit : public SerialKit {
   }
 
   std::string SettingProblem() const override { return problem_; }
+  std::string OpenFailure() const override { return failure_; }
 
   void ClosePort() override {
     if (in_ < 0) return;
@@ -353,10 +367,13 @@ class TtySerialKit : public SerialKit {
     return heldAnswers_.empty();
   }
 
-  // Reads what has arrived, until some of it is data for the module: a
-  // read that held telnet commands only is answered and followed by another.
+  // Reads what has arrived, one buffer's worth at most: a read that held
+  // telnet commands only is answered and leaves no data waiting, so that a
+  // flood of commands cannot keep the module here; the line stays readable
+  // and the next look reads on, after the timer and the signals have had
+  // their turn.
   void Fill() {
-    char buffer[4096];
+    char buffer[kReceiveBuffer];
     for (;;) {
       ssize_t n = read(in_, buffer, sizeof buffer);
       if (n > 0) {
@@ -366,8 +383,7 @@ class TtySerialKit : public SerialKit {
         // answered beyond a bound.
         if (heldAnswers_.size() < kMostHeldAnswers) heldAnswers_ += replies;
         SendHeldAnswers();
-        if (inputStart_ < input_.size() || hungUp_) return;
-        continue;
+        return;
       }
       if (n < 0 && errno == EINTR) continue;
       if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) hungUp_ = true;
@@ -382,6 +398,7 @@ class TtySerialKit : public SerialKit {
   bool owned_ = false;
   bool terminal_ = false;
   std::string problem_;
+  std::string failure_;
   LineCodec codec_{false, false};
   bool modemLines_ = false;
   bool hungUp_ = false;

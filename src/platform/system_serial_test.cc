@@ -1,8 +1,11 @@
 // The serial kit over a real pseudo-terminal pair: the test holds the
 // master side (the caller's end of the line), the kit opens the slave.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -91,6 +95,81 @@ TEST(SystemSerial, FossilAnswersZeroOnARegularFile) {
   fclose(file);
   unlink(path);
 }
+
+// A port on 127.0.0.1 that nobody listens on: bound for a free number,
+// then closed.
+int ClosedTcpPort() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// A descriptor number that is not open.
+int ClosedDescriptor() {
+  int fd = dup(STDERR_FILENO);
+  close(fd);
+  return fd;
+}
+
+// A line that does not open: what the kit says about it names the device
+// or address and the system's reason; the driver does not answer.
+struct UnopenedLine {
+  const char* name;
+  std::function<std::string(const std::string& scratch)> value;  // the line setting
+  std::function<std::string(const std::string& value)> failure;  // what the kit says
+};
+void PrintTo(const UnopenedLine& c, std::ostream* out) { *out << c.name; }
+
+class LineThatDoesNotOpen : public ::testing::TestWithParam<UnopenedLine> {};
+
+TEST_P(LineThatDoesNotOpen, IsNamedWithTheSystemsReason) {
+  char scratch[] = "/tmp/wmbls-serial-XXXXXX";
+  int fd = mkstemp(scratch);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::string value = GetParam().value(scratch);
+  auto kit = MakeTtySerialKit([value](int) { return value; });
+  EXPECT_EQ(Open(*kit), 0);
+  EXPECT_EQ(kit->OpenFailure(), GetParam().failure(value));
+  EXPECT_EQ(kit->SettingProblem(), "");
+  EXPECT_EQ(kit->InputFd(), -1);
+  unlink(scratch);
+  // A port that opens afterwards leaves nothing of it.
+  PtyPair pty;
+  auto good = KitOn(pty.slavePath());
+  EXPECT_EQ(Open(*good), kFossilSignature);
+  EXPECT_EQ(good->OpenFailure(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LineThatDoesNotOpen,
+    ::testing::Values(
+        UnopenedLine{"MissingDevice", [](const std::string&) { return "/nonexistent/wmbls-tty"; },
+                     [](const std::string& v) {
+                       return "cannot open " + v + ": No such file or directory";
+                     }},
+        UnopenedLine{
+            "RegularFile", [](const std::string& scratch) { return scratch; },
+            [](const std::string& v) { return v + " is not a serial device or terminal"; }},
+        UnopenedLine{
+            "RefusedTcp",
+            [](const std::string&) { return "tcp:127.0.0.1:" + std::to_string(ClosedTcpPort()); },
+            [](const std::string& v) { return "cannot connect to " + v + ": Connection refused"; }},
+        UnopenedLine{"ClosedDescriptor",
+                     [](const std::string&) { return "fd:" + std::to_string(ClosedDescriptor()); },
+                     [](const std::string& v) {
+                       return v + " is not an open descriptor: Bad file descriptor";
+                     }},
+        UnopenedLine{
+            "NoDeviceForThePort", [](const std::string&) { return std::string(); },
+            [](const std::string&) { return std::string("no serial device stands for port 1"); }}),
+    [](const ::testing::TestParamInfo<UnopenedLine>& one) { return std::string(one.param.name); });
 
 TEST(SystemSerial, AnyFossilValueOtherThanZeroIsFossilMode) {
   PtyPair pty;
@@ -439,6 +518,55 @@ TEST(SystemSerial, TelnetAnswersNeverWaitOnALineThatIsNotRead) {
   size_t z = all.find('z');
   ASSERT_NE(z, std::string::npos);
   EXPECT_GT(z, firstRefusal);
+}
+
+}  // namespace
+}  // namespace wmbls
+
+namespace wmbls {
+namespace {
+
+// A telnet caller on a socket who sends commands only (NOP, then a
+// subnegotiation that goes on), with a key at the end: each look at the
+// line reads one buffer of them at most, so that the module comes back to
+// its timer and signals between looks, and the key still arrives.
+TEST(SystemSerial, ATelnetCommandFloodIsReadABufferPerLook) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  std::string setting = "fd:" + std::to_string(pair[1]);
+  std::unique_ptr<SerialKit> kit =
+      MakeTtySerialKit([&setting](int) { return setting; },
+                       [](const std::string& name) -> std::optional<std::string> {
+                         if (name == "WMBLS_TELNET") return "1";
+                         return std::nullopt;
+                       });
+  Open(*kit);
+  ASSERT_GE(kit->InputFd(), 0);
+  // As much as the socket holds, all of it before the kit looks.
+  fcntl(pair[0], F_SETFL, O_NONBLOCK);
+  std::string nops;
+  for (int i = 0; i < 2048; ++i) nops += "\xFF\xF1";                // IAC NOP
+  const std::string sub = "\xFF\xFA\x18" + std::string(4093, 'x');  // IAC SB TERMINAL-TYPE ...
+  size_t flooded = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::string& block = i < 20 ? nops : (i == 20 ? sub : std::string(4096, 'y'));
+    ssize_t n = write(pair[0], block.data(), block.size());
+    if (n <= 0) break;
+    flooded += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < block.size()) break;
+  }
+  ASSERT_GE(flooded, 16u * 4096);
+  const std::string end = "\xFF\xF0k";  // IAC SE, then a key
+  ASSERT_EQ(write(pair[0], end.data(), end.size()), 3);
+
+  int looks = 0;
+  while (!kit->CharWaiting() && looks < 100000) ++looks;
+  EXPECT_GE(static_cast<size_t>(looks), flooded / 4096);
+  EXPECT_EQ(kit->ReadChar(), 'k');
+  EXPECT_FALSE(kit->CharWaiting());
+  kit->ClosePort();
+  close(pair[0]);
+  close(pair[1]);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ struct VisitStatus {
   std::string place;        // "title", "outside", "counter", "buying", "chat", ...
   int32_t minutesLeft = 0;
   int32_t secondsLeft = 0;
-  int32_t idleSeconds = 0;  // since the caller's current wait for a key began
+  int32_t idleSeconds = 0;    // since the caller's current wait for a key began
+  std::string hostDirectory;  // the board: the host game's directory, canonical
   bool operator==(const VisitStatus&) const = default;
 };
 

@@ -1,9 +1,12 @@
-// The machine dies before each write of a whole visit in turn, the visit in
-// which Bobby buys Alice a rose: after every death the files hold whole
-// records, the gift is paid for exactly when it was delivered (but for the
-// one step between the two), and the next visits run as usual.
+// The machine dies before each write of a whole visit in turn: the visit in
+// which Bobby buys Alice a rose, and the one in which Glitch hands Bobby
+// what others left for him. After every death the files hold whole
+// records, and once Bobby has called again the gift is paid for exactly
+// when it was delivered, each delivery is given exactly once, and the next
+// visits run as usual.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -21,7 +24,7 @@ namespace fs = std::filesystem;
 
 struct Death {
   std::string write;  // the write the machine died before
-  bool delivered = false, paid = false;
+  bool delivered = false, paid = false, pending = false;
 };
 
 // One visit of the rose, the machine dying before write `n`; false when
@@ -58,7 +61,7 @@ void ExpectWholeFiles(HostFixture& host, const std::string& when) {
   }
 }
 
-TEST(CrashSweep, AVisitThatDiesBeforeAnyOfItsWritesLosesNothingButTheStepBetween) {
+TEST(CrashSweep, AVisitThatDiesBeforeAnyOfItsWritesIsChargedExactlyForWhatItDelivered) {
   std::vector<Death> deaths;
   for (size_t n = 1;; ++n) {
     ASSERT_LT(n, 100u) << "the visit never ends";
@@ -74,15 +77,22 @@ TEST(CrashSweep, AVisitThatDiesBeforeAnyOfItsWritesLosesNothingButTheStepBetween
     std::string flirt = host.moduleDir + "FLIRT.2";
     death.delivered = host.Exists(flirt) && ScanDeliveries(host.Read(flirt)).deliveries.size() == 1;
     death.paid = ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand == "700";
+    death.pending = host.Exists(host.moduleDir + "SALE.1");
     deaths.push_back(death);
     EXPECT_FALSE(death.paid && !death.delivered) << when << ": paid for, not delivered";
+    EXPECT_FALSE(death.delivered && !death.paid && !death.pending)
+        << when << ": delivered, not paid for, no sale pending";
 
     // The next visit of each: Bobby gets in (the dead visit's lock went
-    // with it) and leaves; Alice is handed what was delivered.
+    // with it), which settles the sale, and leaves; Alice is handed what
+    // was delivered.
     VisitRun bobby(host);
     bobby.world.Caller("x").Caller("*");
     bobby.Run();
     EXPECT_TRUE(bobby.visit.localReport.empty()) << when << ": " << bobby.visit.lastError;
+    EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand == "700", death.delivered)
+        << when << ": paid for exactly when delivered";
+    EXPECT_FALSE(host.Exists(host.moduleDir + "SALE.1")) << when;
     host.WriteModem("Alice Smith");
     VisitRun alice(host);
     KeyLog aliceKeys(alice);
@@ -95,13 +105,15 @@ TEST(CrashSweep, AVisitThatDiesBeforeAnyOfItsWritesLosesNothingButTheStepBetween
         << when;
     ExpectWholeFiles(host, when + ", after the next visits");
   }
-  // The one step where a death leaves the gift delivered but not yet paid:
-  // between the delivery and the save that follows it at once.
+  // The one step where a death leaves the gift delivered but not yet paid
+  // (between the delivery and the save that follows it at once) is the one
+  // the next start settles.
   size_t unpaid = 0;
   for (size_t i = 0; i < deaths.size(); ++i) {
     std::cout << "died before write " << i + 1 << " (" << deaths[i].write
               << "): " << (deaths[i].delivered ? "delivered" : "not delivered") << ", "
-              << (deaths[i].paid ? "paid" : "not paid") << "\n";
+              << (deaths[i].paid ? "paid" : "not paid")
+              << (deaths[i].pending ? ", sale pending" : "") << "\n";
     if (deaths[i].delivered && !deaths[i].paid) {
       ++unpaid;
       ASSERT_GT(i, 0u);
@@ -111,6 +123,86 @@ TEST(CrashSweep, AVisitThatDiesBeforeAnyOfItsWritesLosesNothingButTheStepBetween
   }
   EXPECT_EQ(unpaid, 1u);
   EXPECT_GT(deaths.size(), 4u);
+}
+
+// What Dana, Carl and Alice left for Bobby, and the first line each one's
+// hand-over writes, in the file it writes to.
+struct Left {
+  std::string record, file, given;
+};
+const std::vector<Left> kLeftForBobby = {
+    {"4\r\nDana\r\n1\r\n1\r\n`3Glitch gives you a romantic card from Dana`3.\r\n", "MAIL.4",
+     "`0Bobby`0 was very happy to get the card you sent."},
+    {"3\r\nCarl\r\n2\r\n1\r\n`2Glitch throws a brick at you, from Carl`2.\r\n", "MAIL.3",
+     "`#Glitch hit Bobby`# in the head with the brick you bought."},
+    {"2\r\nAlice\r\n3\r\nG\r\n`3Alice`3 invites you to her room.\r\n", "MAIL.2",
+     "`3You awoke in the night to find Bobby`3 sliding into bed with"},
+    {"", "NEWS.TXT", "`@!!! `!Bobby`3 got laid by `!Alice`3 today."}};
+
+size_t LinesIn(HostFixture& host, const std::string& file, const std::string& line) {
+  std::string path = host.dataDir + file;
+  if (!host.Exists(path)) return 0;
+  std::vector<std::string> lines = SplitLines(host.Read(path));
+  return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+// Bobby's visit to the counter: he accepts what asks for an answer.
+void TalkToGlitch(KeyLog& keys) {
+  keys.Type({"x", "E", "T"});
+  for (int i = 0; i < 4; ++i) keys.Type({"1", " "});
+  keys.Type({"R", "*"});
+}
+
+TEST(CrashSweep, AVisitThatDiesWhileGiftsAreHandedOverGivesEachOnce) {
+  size_t deaths = 0;
+  for (size_t n = 1;; ++n) {
+    ASSERT_LT(n, 200u) << "the visit never ends";
+    HostFixture host;
+    // Bobby took today's survey (12-22) already, and is at popularity 2.
+    PlayerRecord bobbyRecord = MakePlayer("Bobby", "M", 3);
+    bobbyRecord.moduleArea[17] = '2';
+    bobbyRecord.moduleArea[18] = '2';
+    host.WritePlayers({bobbyRecord, MakePlayer("Alice", "F", 5), MakePlayer("Carl", "M", 7),
+                       MakePlayer("Dana", "F", 4)});
+    std::string left;
+    for (const Left& l : kLeftForBobby) left += l.record;
+    host.Write(host.moduleDir + "FLIRT.1", left);
+
+    std::string when;
+    {
+      // The dead visit's lock goes with it.
+      VisitRun dying(host);
+      KeyLog keys(dying);
+      TalkToGlitch(keys);
+      dying.recorder.dieAtWrite = n;
+      try {
+        dying.Run();
+        break;
+      } catch (const MachineDied&) {
+        when = dying.recorder.writes.back();
+      }
+    }
+    ++deaths;
+    ExpectWholeFiles(host, when);
+    for (const Left& l : kLeftForBobby)
+      EXPECT_LE(LinesIn(host, l.file, l.given), 1u) << when << ": " << l.given;
+
+    VisitRun again(host);
+    KeyLog keys(again);
+    TalkToGlitch(keys);
+    again.Run();
+    EXPECT_TRUE(again.visit.localReport.empty()) << when << ": " << again.visit.lastError;
+    for (const Left& l : kLeftForBobby)
+      EXPECT_EQ(LinesIn(host, l.file, l.given), 1u) << when << ": " << l.given;
+    PlayerRecord bobby = ParsePlayerRecord(host.PlayerBytes(1));
+    EXPECT_EQ(bobby.moduleArea[17], '2') << when << ": the card up, the brick down";
+    EXPECT_EQ(bobby.experience, "950") << when << ": 3 x 150 for the night";
+    EXPECT_FALSE(host.Exists(host.moduleDir + "FLIRT.1")) << when;
+    EXPECT_FALSE(host.Exists(host.moduleDir + "HANDED.1")) << when;
+    ExpectWholeFiles(host, when + ", after the next visit");
+  }
+  std::cout << deaths << " deaths while gifts were handed over, each given once\n";
+  EXPECT_GT(deaths, 12u);
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ struct RunReport {
   bool reached = false;          // the run got to its Nth call
   bool completed = false;        // it ended by itself, as normal
   bool reportedFailure = false;  // it told of the failure (standard error)
-  bool deliveredBeforePayment = false;
-  bool handedOverTwice = false;
+  bool salePending = false;      // delivered, and paid at the next start
+  bool shownAgain = false;       // a delivery shown by the run and again by the next
+
   bool temporaryLeft = false;  // by the faulted run, before the next one
   std::string call;            // the faulted call
   std::map<std::string, std::vector<std::string>> problems;  // by check
@@ -96,13 +97,29 @@ void NoteTemporaries(const std::vector<std::string>& names, const std::string& w
 
 // ---------------------------------------------------------------------------
 // The visit: Bobby buys Alice a rose, talks to Glitch, who hands him the
-// card Dana left, answers the survey, and leaves.
+// card Dana left, the brick Carl left and Alice's invitation (he accepts
+// the card and the invitation), answers the survey, and leaves.
 
 constexpr int kPrice = 300;  // a gift at Bobby's level 3
 const std::string kSold = "Glitch is only too happy to sell you the item";
 const std::string kCardHandedOver = "Glitch gives you a romantic card";
 const std::string kDanasCard =
     "4\r\nDana\r\n1\r\n1\r\n`3Glitch gives you a romantic card, a gift from Dana`3.\r\n";
+const std::string kBobbysDeliveries =
+    kDanasCard + "3\r\nCarl\r\n2\r\n1\r\n`2Glitch throws a brick at you, from Carl`2.\r\n" +
+    "2\r\nAlice\r\n3\r\nG\r\n`3Alice`3 invites you to a night of FUN in her room.\r\n";
+
+// What handing each of Bobby's deliveries over gives: the first line of the
+// mail or news it writes, in the file it writes to.
+struct Given {
+  std::string sender, file, line;
+};
+const std::vector<Given> kGiven = {
+    {"4", "data/MAIL.4", "`0Bobby`0 was very happy to get the card you sent."},
+    {"3", "data/MAIL.3", "`#Glitch hit Bobby`# in the head with the brick you bought."},
+    {"2", "data/MAIL.2", "`3You awoke in the night to find Bobby`3 sliding into bed with"},
+    {"2", "data/NEWS.TXT", "`@!!! `!Bobby`3 got laid by `!Alice`3 today."}};
+const std::string kExperienceBefore = "500", kExperienceAfter = "950";  // 3 x 150 for the night
 
 void LayOutVisitHost(HostFixture& host) {
   host.WritePlayers({MakePlayer("Bobby", "M", 3), MakePlayer("Alice", "F", 5),
@@ -110,7 +127,7 @@ void LayOutVisitHost(HostFixture& host) {
   host.WriteNameList({"Bob Jones~Bobby", "Alice Smith~Alice", "Carl Kent~Carl", "Dana Ross~Dana"});
   host.Write(host.moduleDir + "GLITCH.DAT",
              "1\r\nWhat colour is a red rose?\r\nRed\r\nBlue\r\nPlaid\r\n");
-  host.Write(host.moduleDir + "FLIRT.1", kDanasCard);
+  host.Write(host.moduleDir + "FLIRT.1", kBobbysDeliveries);
 }
 
 ProgramRun VisitRunOf(const HostFixture& host, const Fault& fault, bool injector) {
@@ -130,6 +147,7 @@ ProgramRun VisitRunOf(const HostFixture& host, const Fault& fault, bool injector
                         {"(Y/N)", "Y"},
                         {"Will you pay that? (Y/n)", "Y"},
                         {"Happily accept the gift", "1"},
+                        {"'s room right now", "1"},
                         {"----->", "1"}};
   run.script.commands = {"E", "B", "T", "R", "*"};
   return run;
@@ -140,10 +158,6 @@ struct VisitReference {
   std::string playersBefore;
   std::set<std::string> mailLines;
   size_t calls = 0;
-  // The calls from just after the delivery's write to the write of the
-  // buyer's record: a death before one of them leaves the gift delivered
-  // before it is paid for.
-  long windowFirst = 0, windowLast = 0;
 };
 
 int BobbysDeliveries(const HostFixture& host) {
@@ -154,9 +168,45 @@ int BobbysDeliveries(const HostFixture& host) {
   return count;
 }
 
-bool DanasCardWaiting(const HostFixture& host) {
+// The senders of the deliveries still waiting for Bobby.
+std::set<int> WaitingFrom(const HostFixture& host) {
   std::string path = host.moduleDir + "FLIRT.1";
-  return host.Exists(path) && !ScanDeliveries(host.Read(path)).deliveries.empty();
+  std::set<int> senders;
+  if (!host.Exists(path)) return senders;
+  for (const Delivery& d : ScanDeliveries(host.Read(path)).deliveries) senders.insert(d.sender);
+  return senders;
+}
+
+size_t TimesIn(const HostFixture& host, const std::string& file, const std::string& line) {
+  std::string path = host.RootDir() + file;
+  if (!host.Exists(path)) return 0;
+  std::vector<std::string> lines = Lines(host.Read(path));
+  return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+// Each of Bobby's deliveries given at most once, and, with `settled` (after
+// a normal visit), exactly once; one not given is still waiting for him or
+// being handed over.
+void CheckGiven(const HostFixture& host, const std::string& when, bool settled, RunReport& report) {
+  std::set<int> waiting = WaitingFrom(host);
+  bool handing = host.Exists(host.moduleDir + "HANDED.1");
+  for (const Given& given : kGiven) {
+    size_t times = TimesIn(host, given.file, given.line);
+    if (times > 1)
+      report.problems["given once"].push_back(when + ": " + given.line + " " +
+                                              std::to_string(times) + " times");
+    bool waits = waiting.count(std::stoi(given.sender)) > 0;
+    if (times == 0 && (settled || (!waits && !handing)))
+      report.problems["no delivery lost"].push_back(when + ": never given: " + given.line);
+    if (settled && waits)
+      report.problems["no delivery lost"].push_back(when + ": still waiting: " + given.line);
+  }
+  PlayerRecord bobby = ParsePlayerRecord(host.PlayerBytes(1));
+  if (bobby.experience != kExperienceAfter && (settled || bobby.experience != kExperienceBefore))
+    report.problems["given once"].push_back(when + ": experience " + bobby.experience);
+  // The card up, the brick down: back at 0 once both are given.
+  if (settled && bobby.moduleArea[17] != '0')
+    report.problems["given once"].push_back(when + ": popularity " + bobby.moduleArea[17]);
 }
 
 int MoneyOf(const HostFixture& host) {
@@ -196,8 +246,10 @@ void CheckVisitFiles(const HostFixture& host, const VisitReference& ref, const s
       problem("whole records", "another player's record changed");
     PlayerRecord before = ParsePlayerRecord(ref.playersBefore.substr(0, 240));
     PlayerRecord now = ParsePlayerRecord(players.substr(0, 240));
-    // What the visit changes: the money, the markers, the inside mark.
+    // What the visit changes: the money, the experience, the markers, the
+    // inside mark.
     before.moneyOnHand = now.moneyOnHand;
+    before.experience = now.experience;
     before.moduleArea = now.moduleArea;
     before.statusFlags = now.statusFlags;
     if (PlayerRecordBytes(before) != PlayerRecordBytes(now))
@@ -215,7 +267,8 @@ void CheckVisitFiles(const HostFixture& host, const VisitReference& ref, const s
     if (host.Exists(path) && !ScanDeliveries(host.Read(path)).damage.empty())
       problem("whole deliveries", flirt + " holds a broken record");
   }
-  for (const std::string& box : std::vector<std::string>{"MAIL.2", "MAIL.4"}) {
+  for (const std::string& box :
+       std::vector<std::string>{"MAIL.2", "MAIL.3", "MAIL.4", "NEWS.TXT"}) {
     std::string path = host.dataDir + box;
     if (!host.Exists(path)) continue;
     std::string mail = host.Read(path);
@@ -247,23 +300,19 @@ VisitReference ReferenceVisit() {
   EXPECT_TRUE(WIFEXITED(normal.status) && WEXITSTATUS(normal.status) == 0) << normal.errors;
   EXPECT_TRUE(Contains(normal.line, kSold)) << normal.line;
   EXPECT_TRUE(Contains(normal.line, kCardHandedOver)) << normal.line;
+  EXPECT_TRUE(WaitingFrom(host).empty());
+  RunReport given;
+  CheckGiven(host, "the normal visit", true, given);
+  for (const auto& [check, found] : given.problems)
+    for (const std::string& what : found) ADD_FAILURE() << check << ": " << what;
   EXPECT_EQ(BobbysDeliveries(host), 1);
   EXPECT_EQ(MoneyOf(host), 1000 - kPrice);
-  for (const std::string& box : std::vector<std::string>{"MAIL.2", "MAIL.4"}) {
+  for (const std::string& box :
+       std::vector<std::string>{"MAIL.2", "MAIL.3", "MAIL.4", "NEWS.TXT"}) {
     EXPECT_TRUE(host.Exists(host.dataDir + box)) << box;
     for (const std::string& line : Lines(host.Read(host.dataDir + box))) ref.mailLines.insert(line);
   }
   ref.calls = normal.calls.size();
-  for (size_t i = 0; i < normal.calls.size(); ++i) {
-    const std::string& call = normal.calls[i];
-    if (ref.windowFirst == 0 && Contains(call, " write ") && Contains(call, "/FLIRT.2"))
-      ref.windowFirst = static_cast<long>(i) + 2;
-    if (ref.windowFirst != 0 && ref.windowLast == 0 && Contains(call, " pwrite ") &&
-        Contains(call, "/PLAYERS.DAT"))
-      ref.windowLast = static_cast<long>(i) + 1;
-  }
-  EXPECT_GT(ref.windowFirst, 0);
-  EXPECT_GE(ref.windowLast, ref.windowFirst);
   if (std::getenv("WMBLS_SWEEP_CALLS") != nullptr)
     for (const std::string& call : normal.calls) std::cout << call << "\n";
   return ref;
@@ -291,10 +340,13 @@ RunReport FaultedVisit(const VisitReference& ref, const Fault& fault) {
   bool paid = MoneyOf(host) == 1000 - kPrice;
   if (sold && delivered == 0) report.problems["sold => delivered"].push_back(when);
   if (paid && delivered == 0) report.problems["paid => delivered"].push_back(when);
-  report.deliveredBeforePayment = delivered == 1 && !paid;
+  // A gift delivered and not yet paid for is one whose sale is pending,
+  // to be paid for at Bobby's next start.
+  report.salePending = host.Exists(host.moduleDir + "SALE.1");
+  if (delivered == 1 && !paid && !report.salePending)
+    report.problems["delivered => paid"].push_back(when + ": delivered, no sale pending");
   bool handedOver = Contains(dead.line, kCardHandedOver);
-  if (!DanasCardWaiting(host) && !handedOver)
-    report.problems["no delivery lost"].push_back(when + ": Dana's card gone, never handed over");
+  CheckGiven(host, when, false, report);
   report.temporaryLeft = !Temporaries(host.RootDir()).empty();
 
   // The next visit, as usual, buying again and talking to Glitch again.
@@ -306,18 +358,19 @@ RunReport FaultedVisit(const VisitReference& ref, const Fault& fault) {
   images.insert(nextImages.begin(), nextImages.end());
   CheckVisitFiles(host, ref, after, images, report);
   NoteTemporaries(Temporaries(host.RootDir()), after, report);
-  // Every gift of Bobby's in the file is paid for, but the one delivered
-  // before its payment by the dead visit.
+  // Every gift of Bobby's in the file is paid for, each once.
   int unpaid = BobbysDeliveries(host) - (1000 - MoneyOf(host)) / kPrice;
-  if (unpaid != (report.deliveredBeforePayment ? 1 : 0))
-    report.problems["paid => delivered"].push_back(after + ": " + std::to_string(unpaid) +
+  if (unpaid != 0)
+    report.problems["delivered => paid"].push_back(after + ": " + std::to_string(unpaid) +
                                                    " gifts not paid for");
-  bool handedOverAgain = Contains(next.line, kCardHandedOver);
-  report.handedOverTwice = handedOver && handedOverAgain;
-  if (!handedOver && !handedOverAgain)
-    report.problems["no delivery lost"].push_back(after + ": Dana's card never handed over");
-  if (DanasCardWaiting(host))
-    report.problems["no delivery lost"].push_back(after + ": Dana's card still waiting");
+  for (const std::string pending : {"SALE.1", "HANDED.1"}) {
+    if (!host.Exists(host.moduleDir + pending)) continue;
+    std::string what = after + ": ";
+    what += pending;
+    report.problems["nothing left pending"].push_back(what);
+  }
+  report.shownAgain = handedOver && Contains(next.line, kCardHandedOver);
+  CheckGiven(host, after, true, report);
   return report;
 }
 
@@ -467,7 +520,10 @@ const std::vector<std::string> kChecks = {"ends",
                                           "whole lines",
                                           "sold => delivered",
                                           "paid => delivered",
+                                          "delivered => paid",
+                                          "given once",
                                           "no delivery lost",
+                                          "nothing left pending",
                                           "IGM.DAT old or new",
                                           "news old or whole entry",
                                           "told => done",
@@ -484,14 +540,14 @@ void PrintTable(const std::string& program, size_t calls, const std::vector<RunR
   for (const RunReport& r : reports) byKind[KindName(r.fault)].push_back(&r);
   std::cout << "\n" << program << ": " << calls << " file calls swept\n";
   std::printf("  %-26s %5s %7s %8s %9s %8s %6s %6s\n", "fault", "runs", "reached", "reported",
-              "deliv.<pay", "2x hand", "temps", "lost");
+              "sale pend", "shown 2x", "temps", "lost");
   for (const auto& [kind, runs] : byKind) {
     size_t reached = 0, reported = 0, early = 0, twice = 0, temps = 0, lost = 0;
     for (const RunReport* r : runs) {
       reached += r->reached;
       reported += r->reached && r->fault.kind != "kill" && r->reportedFailure;
-      early += r->deliveredBeforePayment;
-      twice += r->handedOverTwice;
+      early += r->salePending;
+      twice += r->shownAgain;
       temps += r->temporaryLeft;
       for (const auto& [check, found] : r->problems) lost += found.size();
     }
@@ -507,11 +563,6 @@ void PrintTable(const std::string& program, size_t calls, const std::vector<RunR
     std::printf("    %-26s %zu\n", check.c_str(), found);
   }
   for (const RunReport& r : reports) {
-    if (r.deliveredBeforePayment) {
-      // The call without the bytes of a positioned write.
-      std::string call = r.call.substr(0, r.call.find(" @"));
-      std::cout << "  delivered before payment: " << call << " (" << r.fault.kind << ")\n";
-    }
     if (std::getenv("WMBLS_SWEEP_CALLS") != nullptr && r.reached && r.fault.kind != "kill" &&
         !r.reportedFailure)
       std::cout << "  failed without a report: " << r.call << "\n";
@@ -536,19 +587,11 @@ void ExpectWholeSweep(const std::vector<RunReport>& reports, size_t calls) {
   }
 }
 
-// Only the step between the delivery and the save right after it leaves a
-// gift delivered before it is paid for; a death anywhere in it does.
-void ExpectDeliveredBeforePaymentOnlyAtTheSave(const std::vector<RunReport>& reports,
-                                               const VisitReference& ref) {
-  for (const RunReport& r : reports) {
-    bool inWindow = r.fault.at >= ref.windowFirst && r.fault.at <= ref.windowLast;
-    if (r.deliveredBeforePayment) {
-      EXPECT_TRUE(inWindow) << r.call << " " << r.fault.kind;
-    }
-    if (inWindow && r.fault.kind == "kill") {
-      EXPECT_TRUE(r.deliveredBeforePayment) << r.call;
-    }
-  }
+// The kill reached the steps where a sale or a hand-over was pending.
+void ExpectPendingStepsReached(const std::vector<RunReport>& reports) {
+  size_t sales = 0;
+  for (const RunReport& r : reports) sales += r.fault.kind == "kill" && r.salePending;
+  EXPECT_GT(sales, 0u);
 }
 
 TEST(FaultSweep, AVisitKilledAtEachOfItsFileCallsLosesNothing) {
@@ -559,7 +602,7 @@ TEST(FaultSweep, AVisitKilledAtEachOfItsFileCallsLosesNothing) {
       ref.calls, {Fault{"kill"}}, [&](const Fault& fault) { return FaultedVisit(ref, fault); });
   ExpectNoProblems(reports);
   ExpectWholeSweep(reports, ref.calls);
-  ExpectDeliveredBeforePaymentOnlyAtTheSave(reports, ref);
+  ExpectPendingStepsReached(reports);
 }
 
 TEST(FaultSweep, AnInstallKilledAtEachOfItsFileCallsLeavesTheOldOrTheNewFiles) {
@@ -584,7 +627,7 @@ TEST(FaultSweep, Full) {
   PrintTable("wmbls: a whole visit", ref.calls, visit);
   ExpectNoProblems(visit);
   ExpectWholeSweep(visit, ref.calls);
-  ExpectDeliveredBeforePaymentOnlyAtTheSave(visit, ref);
+  ExpectPendingStepsReached(visit);
   for (const std::string verb : {"install", "remove"}) {
     SetupReference setupRef = ReferenceSetup(verb);
     std::vector<RunReport> setup = Sweep(setupRef.calls, kinds, [&](const Fault& fault) {

@@ -66,13 +66,7 @@ class LineModule {
   void SetTypingEnd(int fd) { typing_ = fd; }
 
   bool CallerSees(const std::string& text, int times = 1, double seconds = 10) {
-    auto start = SteadyClock::now();
-    while (caller_.Count(text) < times) {
-      if (SecondsSince(start) > seconds) return false;
-      caller_.Pump(20);
-      child_.PumpErrors();
-    }
-    return true;
+    return caller_.Await(text, times, seconds, [this] { child_.PumpErrors(); });
   }
   void Type(const std::string& bytes) {
     int fd = typing_ >= 0 ? typing_ : caller_.fd;
@@ -380,23 +374,68 @@ TEST(LineOnSocket, ModuleConnectsToTheServerOfTheVisit) {
   ExpectEndedAsCarrierLoss(module, host);
 }
 
-TEST(LineOnSocket, RefusedConnectionIsADriverThatDoesNotAnswer) {
+// A line that cannot be opened counts as a FOSSIL driver that does not
+// answer; below that line the report names the line and the system's
+// reason. Nothing is written.
+struct UnopenedLine {
+  const char* name;
+  // The value of WMBLS_COM1, from the host's directory.
+  std::function<std::string(const HostFixture& host)> value;
+  // The line below the FOSSIL line, for that value.
+  std::function<std::string(const std::string& value)> cause;
+};
+// The test list shows the case by its name, not by its bytes.
+void PrintTo(const UnopenedLine& c, std::ostream* out) { *out << c.name; }
+
+class LineThatCannotBeOpened : public ::testing::TestWithParam<UnopenedLine> {};
+
+// The descriptor that the closed-descriptor case names: closed in the child.
+constexpr int kClosedDescriptor = 57;
+
+TEST_P(LineThatCannotBeOpened, IsADriverThatDoesNotAnswerAndItsCauseIsNamed) {
   HostFixture host;
-  Listener gone;
-  int port = gone.port();
-  gone.Stop();  // nobody listens there any more
+  std::string value = GetParam().value(host);
   std::string players = host.Read(host.dataDir + "PLAYERS.DAT");
   LineModule module;
-  module.Start(host, {{"WMBLS_COM1", "tcp:127.0.0.1:" + std::to_string(port)}}, [] {
+  module.Start(host, {{"WMBLS_COM1", value}}, [] {
     ToNull(0);
     ToNull(1);
+    close(kClosedDescriptor);
   });
   int status = module.Ended();
   EXPECT_TRUE(EndedWell(status)) << status;
-  EXPECT_EQ(module.errors(), " SYSOP: Fossil was not initialized correctly.\n");
+  EXPECT_EQ(module.errors(),
+            " SYSOP: Fossil was not initialized correctly.\n" + GetParam().cause(value) + "\n");
   EXPECT_EQ(host.Read(host.dataDir + "PLAYERS.DAT"), players);
   EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "25\r\n0\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LineThatCannotBeOpened,
+    ::testing::Values(
+        UnopenedLine{"MissingDevice",
+                     [](const HostFixture& host) { return host.hostDir + "no-such-tty"; },
+                     [](const std::string& v) {
+                       return "cannot open " + v + ": No such file or directory";
+                     }},
+        UnopenedLine{
+            "NotATerminal", [](const HostFixture& host) { return host.hostDir + "MODEM.CFG"; },
+            [](const std::string& v) { return v + " is not a serial device or terminal"; }},
+        UnopenedLine{
+            "RefusedConnection",
+            [](const HostFixture&) {
+              Listener gone;
+              int port = gone.port();
+              gone.Stop();  // nobody listens there any more
+              return "tcp:127.0.0.1:" + std::to_string(port);
+            },
+            [](const std::string& v) { return "cannot connect to " + v + ": Connection refused"; }},
+        UnopenedLine{"ClosedDescriptor",
+                     [](const HostFixture&) { return "fd:" + std::to_string(kClosedDescriptor); },
+                     [](const std::string& v) {
+                       return v + " is not an open descriptor: Bad file descriptor";
+                     }}),
+    [](const ::testing::TestParamInfo<UnopenedLine>& one) { return std::string(one.param.name); });
 
 struct BadSetting {
   const char* name;

@@ -12,8 +12,30 @@
 #include "platform/process.h"
 #include "program/run_visit.h"
 
+#ifndef WMBLS_VERSION
+#define WMBLS_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: wmbls N<node> #<module directory>\n"
+    "       wmbls --help | --version\n"
+    "The host game runs it in its own directory for one caller's visit; see wmbls(6).";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace wmbls;
+  // Tails no host game passes; every other tail is the host's, as it is.
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    WriteOutputLine(kUsage);
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    WriteOutputLine("wmbls " WMBLS_VERSION);
+    return 0;
+  }
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';

@@ -33,6 +33,10 @@ void OpenSerialLink(Visit& visit) {
   }
   if (s.commPort > 0 && s.useFossil == 1 && s.commIrq != kFossilSignature) {
     WriteLocalLine(visit, " SYSOP: Fossil was not initialized correctly.");
+    // Below it, what the system said about the line, so that the sysop
+    // need not guess.
+    if (std::string failure = visit.io.serial.OpenFailure(); !failure.empty())
+      WriteLocalLine(visit, failure);
     EndProgram(visit);
   }
   if (s.commPort > 0) visit.remoteCaller = 1;

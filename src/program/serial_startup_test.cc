@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "common/text.h"
 #include "gamedata/visit.h"
 #include "testing/host_fixture.h"
 
@@ -119,6 +120,45 @@ TEST(OpenSerialLink, OpensThePortWithTheModemFilesItemsAndNoSpeed) {
     } else {
       EXPECT_TRUE(run.visit.localReport.empty());
     }
+    EXPECT_TRUE(run.world.serial.sent.empty());
+    EXPECT_TRUE(run.recorder.writes.empty());
+  }
+}
+
+// A line that did not open: with FOSSIL selected, below the unchanged
+// FOSSIL line, what the system said about it, on the local screen and in
+// the report for standard error; in UART mode the open reports nothing.
+// Either way nothing reaches the caller and nothing is written.
+TEST(OpenSerialLink, ALineThatDidNotOpenIsNamedBelowTheFossilLine) {
+  const std::string failure = "cannot open /dev/ttyS0: No such file or directory";
+  struct Case {
+    const char* name;
+    const char* useFossil;
+    bool ended;
+    std::vector<std::string> report;
+  } cases[] = {
+      {"FOSSIL", "1", true, {" SYSOP: Fossil was not initialized correctly.", failure}},
+      {"UART", "0", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostFixture host;
+    host.Write(host.hostDir + "MODEM.CFG",
+               Modem({"Bob", "1", "0", "8", "0", "1", "38400", "0", c.useFossil}));
+    VisitRun run(host);
+    run.world.serial.fossilPresent = false;
+    run.world.serial.openFailure = failure;
+    bool ended = false;
+    try {
+      OpenSerialLink(run.visit);
+    } catch (const ProgramEnd&) {
+      ended = true;
+    }
+    EXPECT_EQ(ended, c.ended);
+    EXPECT_EQ(run.visit.localReport, c.report);
+    for (size_t i = 0; i < c.report.size(); ++i)
+      EXPECT_EQ(TrimTrailingBlanks(run.Row(static_cast<int>(i) + 1)), c.report[i]);
+    EXPECT_EQ(run.visit.remoteCaller, c.ended ? 0 : 1);
     EXPECT_TRUE(run.world.serial.sent.empty());
     EXPECT_TRUE(run.recorder.writes.empty());
   }

@@ -4,6 +4,7 @@
 #include "common/text.h"
 #include "gamedata/inside_lock.h"
 #include "gamedata/name_list.h"
+#include "gamedata/pending.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
@@ -60,7 +61,7 @@ std::string NormaliseCommandTail(const std::string& tail) {
 std::optional<int16_t> NodeFromTail(const std::string& tail) {
   size_t n = tail.find('N');
   if (n == std::string::npos) return std::nullopt;
-  return ToInt16(ValueOf(tail.substr(n + 1, 2)));
+  return ToInt16(ValueOf(tail.substr(n + 1, kNodeDigits)));
 }
 
 std::optional<std::string> ModuleDirectoryFromTail(const std::string& tail) {
@@ -74,6 +75,7 @@ std::optional<std::string> ModuleDirectoryFromTail(const std::string& tail) {
 void StartVisit(Visit& visit) {
   // The visit state starts as the Visit object's initial values.
   visit.moduleDirectory.clear();
+  visit.moduleDirectoryAsGiven.clear();
   std::string tail = NormaliseCommandTail(visit.commandTail);
 
   // The node.
@@ -89,6 +91,9 @@ void StartVisit(Visit& visit) {
   std::optional<std::string> directory = ModuleDirectoryFromTail(tail);
   if (!directory) EndProgram(visit);
   visit.moduleDirectory = *directory;
+  // The same characters with their case: folding changes no position.
+  visit.moduleDirectoryAsGiven =
+      *ModuleDirectoryFromTail(TrimLeadingBlanks(visit.commandTail) + "  ");
 
   // Timer held; host files and the caller's line.
   SetUpTimer(visit);
@@ -122,9 +127,11 @@ void StartVisit(Visit& visit) {
   std::optional<FoundPlayer> caller = FindPlayer(visit, visit.callerName);
   if (!caller) RaiseError("no player record for " + visit.callerName);
   if (!HoldCallersRecord(visit, caller->recordNumber)) TurnAwaySecondVisit(visit);
-  // The record as it is now that this visit holds it: another node's visit
-  // of the same player may have saved it just before it let go.
+  // What a dead visit of the same player left pending is finished first;
+  // then the record as it is now that this visit holds it: another node's
+  // visit of the same player may have saved it just before it let go.
   int16_t held = caller->recordNumber;
+  SettlePending(visit, held);
   caller = FindPlayer(visit, visit.callerName);
   if (!caller || caller->recordNumber != held)
     RaiseError("the record of " + visit.callerName + " moved while the visit began");
@@ -139,7 +146,7 @@ void StartVisit(Visit& visit) {
   visit.stage = VisitStage::kTitle;
   DrawStatusLine(visit);
   ShowText(visit, "`7");
-  ShowAnsiFile(visit, visit.moduleDirectory, "WIMBLEST.ANS");
+  ShowAnsiFile(visit, ModuleFilePath(visit, ""), "WIMBLEST.ANS");
   MoveCursor(visit, 1, 24);
   PressAnyKey(visit);
 

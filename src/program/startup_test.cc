@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "gamedata/visit.h"
 #include "program/run_visit.h"
@@ -22,6 +24,15 @@ TEST(CommandTail, NodeNumberFromTheTwoCharactersAfterN) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(NodeFromTail(NormaliseCommandTail(c.tail)), c.node) << c.tail;
+}
+
+// The highest node a launcher may hand out is the highest the tail can
+// name: one more reads as another node.
+TEST(CommandTail, HighestNodeIsTheHighestTheTailCanName) {
+  std::string highest = std::to_string(kHighestNode);
+  std::string beyond = std::to_string(kHighestNode + 1);
+  EXPECT_EQ(NodeFromTail(NormaliseCommandTail("N" + highest + " #X")), kHighestNode);
+  EXPECT_NE(NodeFromTail(NormaliseCommandTail("N" + beyond + " #X")), kHighestNode + 1);
 }
 
 TEST(CommandTail, ModuleDirectoryAfterTheHashAlwaysEndsInABackslash) {
@@ -61,6 +72,22 @@ TEST(StartVisit, WithANodeButNoDirectoryEndsAtOnceWithNoOutput) {
   EXPECT_TRUE(run.visit.localReport.empty());
   EXPECT_EQ(run.world.serial.openCount, 0);
   EXPECT_TRUE(run.recorder.writes.empty());
+}
+
+// A module directory that does not exist is reported as the command line
+// spelt it, though the tail is read in capitals; where the path was found
+// whatever its case, with the case the file system has.
+TEST(StartVisit, AMissingModuleDirectoryIsReportedAsTheCommandLineSpeltIt) {
+  HostFixture host;
+  VisitRun run(host);
+  EXPECT_EQ(run.Run("N0 #" + FoldUpper(host.RootDir()) + "NoMod"), 0);
+  std::string expected =
+      "cannot open " + host.RootDir() + "NoMod/INSIDE.1.LCK: No such file or directory";
+  EXPECT_NE(std::find(run.visit.localReport.begin(), run.visit.localReport.end(), expected),
+            run.visit.localReport.end())
+      << ::testing::PrintToString(run.visit.localReport);
+  // The texts that show the module directory keep it in capitals.
+  EXPECT_EQ(run.visit.moduleDirectory, FoldUpper(host.RootDir()) + "NOMOD\\");
 }
 
 // A disk on which reading the item tables takes a while.

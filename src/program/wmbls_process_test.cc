@@ -169,8 +169,10 @@ TEST(WmblsProcess, MissingFossilDeviceEndsWithTheSysopMessage) {
   EXPECT_TRUE(EndedWell(status)) << status;
   EXPECT_NE(module.errors().find("SYSOP: Fossil was not initialized correctly."), std::string::npos)
       << module.errors();
-  // That line alone, as the local screen showed it.
-  EXPECT_EQ(module.errors(), " SYSOP: Fossil was not initialized correctly.\n");
+  // That line as the local screen showed it, and below it the line's cause.
+  EXPECT_EQ(module.errors(),
+            " SYSOP: Fossil was not initialized correctly.\n"
+            "cannot open /nonexistent/wmbls-line: No such file or directory\n");
   EXPECT_EQ(module.caller(), "");
   // Nothing written: no record loaded yet, the time left untouched.
   EXPECT_EQ(ChangedFiles(before, FilesUnder(RootOf(host))), std::vector<std::string>{});

@@ -82,7 +82,11 @@ struct Session {
 
   // Start-up and main flow.
   int16_t nodeNumber = 0;
-  std::string moduleDirectory;
+  std::string moduleDirectory;  // in capitals, as the texts show it
+  // The same directory as the command line spelt it, case kept: where the
+  // module's files are opened, so that a report names the path as given.
+  // Empty (a visit set up by hand): moduleDirectory.
+  std::string moduleDirectoryAsGiven;
   std::string hostDataDirectory;
   std::string newsFilePath;
   std::string bbsUserName;
@@ -99,9 +103,11 @@ struct Session {
   VisitStage stage = VisitStage::kStarting;
   SerialSettings serial;
 
-  // The caller's keys: bytes read from the line but not yet taken, and
-  // whether the last byte taken was a carriage return.
+  // The caller's keys: bytes read from the line but not yet taken (those of
+  // callerKeysHeld from callerKeysStart on), and whether the last byte taken
+  // was a carriage return.
   std::string callerKeysHeld;
+  size_t callerKeysStart = 0;
   bool afterCarriageReturn = false;
   // When the current wait for a key began (seconds since midnight), or -1.
   double keyWaitStart = -1;
@@ -126,6 +132,9 @@ void InstallHandler(Session& visit, ErrorHandler handler);
 // Ends the visit through the common exit when the caller's line has hung
 // up; a local visit has no line to lose.
 void CheckCarrier(Session& visit);
+
+// The path of a file in the module's directory, to open.
+std::string ModuleFilePath(const Session& visit, const std::string& fileName);
 
 // Writes a line on the local screen only, at the cursor in the current
 // colour, then a line break; the line is also kept for the sysop's log.

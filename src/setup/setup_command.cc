@@ -18,7 +18,7 @@ const char* const kUsage[] = {
     "usage: wmbls-setup                                  the menu, on the sysop's console",
     "       wmbls-setup install <host dir> <module dir>  adds the module to the host's IGM.DAT",
     "       wmbls-setup remove <host dir>                takes it out of IGM.DAT again",
-    "       wmbls-setup --version",
+    "       wmbls-setup --help | --version",
 };
 
 // The directory as a prefix of file names: a separator is added when it

@@ -21,17 +21,12 @@ config() {
 }
 config "$host/NEWS.TXT" >"$host/QUORVEX.CFG"
 
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
+. "$(dirname "$0")/../testing/command_harness.sh"
 # run <expected status> <args...>: the program in $work with no terminal.
 run() {
   want=$1
   shift
-  status=0
-  (cd "$work" && "$program" "$@" </dev/null >"$work/out" 2>"$work/err") || status=$?
-  [ "$status" = "$want" ] || fail "$* ended with $status, not $want; stderr: $(cat "$work/err")"
+  run_command "$want" "$program" "$@"
 }
 out_is() {
   : >"$work/want"

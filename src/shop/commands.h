@@ -8,6 +8,7 @@
 namespace wmbls {
 
 struct Visit;
+struct Handover;
 
 // "B": the recipient of a gift; kBuying when one was chosen.
 int16_t ChooseRecipient(Visit& visit);
@@ -25,8 +26,11 @@ void RunSurvey(Visit& visit);
 
 // "G": the greeting cards and the invitation.
 int16_t SendInvitation(Visit& visit);
-// The answer to an invitation found at the counter.
-void AnswerInvitation(Visit& visit, int senderNumber, const std::string& senderName);
+// The answer to an invitation found at the counter: the mail, the news and
+// the caller's experience it gives go into `effects` and the copy; returns
+// what the caller is told once they are made.
+std::string AnswerInvitation(Visit& visit, int senderNumber, const std::string& senderName,
+                             Handover& effects);
 
 // "E" at the counter.
 int16_t UseSpinningDoor(Visit& visit);

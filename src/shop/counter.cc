@@ -6,7 +6,8 @@
 #include "common/text.h"
 #include "gamedata/deliveries.h"
 #include "gamedata/delivery_scan.h"
-#include "gamedata/mail.h"
+#include "gamedata/pending.h"
+#include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/visit.h"
 #include "session/timer.h"
@@ -43,8 +44,10 @@ const std::array<std::array<const char*, 2>, 4> kNastyReports = {{
     {"`#Your stink bomb gift had quite an effect on ", "`#."},
 }};
 
-void MailSender(Visit& visit, const Delivery& delivery, const std::string& line) {
-  AppendMail(visit, delivery.sender, line + std::string(kCrLf));
+// A reply to the sender: one line, followed in the mail by an empty line.
+std::string Reply(const std::string& line) {
+  const std::string crlf(kCrLf);
+  return line + crlf + crlf;
 }
 
 void ChangePopularity(Visit& visit, int change) {
@@ -52,42 +55,54 @@ void ChangePopularity(Visit& visit, int change) {
   SetMarkerValue(visit, ShopMarker::kPopularity, std::clamp(popularity, 0, 9));
 }
 
-void HandOverRomanticGift(Visit& visit, const Delivery& delivery) {
+void HandOverRomanticGift(Visit& visit, const Delivery& delivery, Handover& effects) {
   bool accepted =
       AskOneOrTwo(visit, "Happily accept the gift", "Tell Glitch you don't want it", false) == "1";
   if (delivery.item != 0) {
     const auto& replies = accepted ? kAcceptedReplies : kRefusedReplies;
-    MailSender(visit, delivery,
-               "`0" + visit.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
+    effects.mail = Reply("`0" + visit.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
   }
   if (accepted) ChangePopularity(visit, +1);
 }
 
-void HandOverNastyGift(Visit& visit, const Delivery& delivery) {
+void HandOverNastyGift(Visit& visit, const Delivery& delivery, Handover& effects) {
   if (delivery.item != 0) {
     const auto& report = kNastyReports[static_cast<size_t>(delivery.item - 1)];
-    MailSender(visit, delivery, report[0] + visit.callerName + report[1]);
+    effects.mail = Reply(report[0] + visit.callerName + report[1]);
   }
   ChangePopularity(visit, -1);
 }
 
-void HandOver(Visit& visit, const Delivery& delivery) {
+// One delivery: shown, answered, and then handed over on the disk in one
+// step, so that a visit cut short gives it whole or leaves it for the next
+// talk. What the caller is told of the outcome follows the step.
+void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapshot) {
   const std::string crlf(kCrLf);
   DrawStatusLine(visit);
   ShowText(visit, crlf + "`9You step up to the counter to talk to glitch." + crlf +
                       delivery.message + crlf + crlf);
+  PlayerRecord copy = visit.callerPlayer;
+  std::string before = CallerRecordBytes(visit);
+  Handover effects;
+  std::string told;
   switch (delivery.kind) {
     case kRomanticGift:
-      HandOverRomanticGift(visit, delivery);
+      HandOverRomanticGift(visit, delivery, effects);
       break;
     case kNastyGift:
-      HandOverNastyGift(visit, delivery);
+      HandOverNastyGift(visit, delivery, effects);
       break;
     case kInvitation:
-      AnswerInvitation(visit, delivery.sender, delivery.senderName);
+      told = AnswerInvitation(visit, delivery.sender, delivery.senderName, effects);
       break;
   }
-  ShowText(visit, crlf + crlf);
+  try {
+    GiveDelivery(visit, delivery, snapshot, before, effects);
+  } catch (const StepNotMade&) {
+    visit.callerPlayer = copy;
+    throw;
+  }
+  ShowText(visit, told + crlf + crlf);
   PressAnyKey(visit);
 }
 
@@ -96,10 +111,11 @@ void HandOver(Visit& visit, const Delivery& delivery) {
 void VisitCounter(Visit& visit) {
   // Senders append whole records under the file's lock, so the snapshot
   // holds only whole records unless the file was damaged; what cannot be
-  // read as records is dropped and the sysop told. Records appended while
-  // the caller answers stay for the next talk: only the bytes read here are
-  // removed, and only once every record is done. A talk that ends early
-  // leaves the file as it was.
+  // read as records is dropped and the sysop told. Each delivery is marked
+  // in the file as handed over in the step that gives it; records appended
+  // while the caller answers stay for the next talk, and only what this
+  // talk read is taken out, once every record is done. A talk that ends
+  // early leaves what it has not handed over.
   std::string path = DeliveryFileName(visit, visit.callerRecordNumber);
   std::string snapshot = visit.io.disk.ReadLocked(path);
   DeliveryScan scan = ScanDeliveries(snapshot);
@@ -110,9 +126,9 @@ void VisitCounter(Visit& visit) {
   }
   for (const Delivery& delivery : scan.deliveries) {
     SafePoint(visit);
-    HandOver(visit, delivery);
+    HandOver(visit, delivery, snapshot);
   }
-  visit.io.disk.DropPrefixLocked(path, snapshot.size());
+  TidyDeliveries(visit, snapshot.size());
 }
 
 }  // namespace wmbls

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gamedata/delivery_scan.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/visit.h"
@@ -238,19 +239,53 @@ TEST_F(CounterTest, ADeliveryAppendedDuringTheTalkWaitsForTheNextTalk) {
   EXPECT_FALSE(host.Exists(DeliveryFile()));
 }
 
-TEST_F(CounterTest, ADroppedCarrierLeavesEveryRecordInPlace) {
-  SetPopularity(5);
-  std::string deliveries =
-      DeliveryText("3", "Carl", "2", "1", kBrick) + DeliveryText("2", "Alice", "1", "2", kRose);
-  Deliver(deliveries);
-  run.world.Key(" ").DropCarrier();
+// A line that drops during the talk leaves what was handed over marked
+// in the file and the rest waiting: the next talk gives only the rest.
+TEST_F(CounterTest, AHangUpDuringTheTalkLeavesOnlyTheGiftsNotYetGiven) {
+  SetPopularity(2);
+  std::string rose = DeliveryText("2", "Alice", "1", "2", kRose);
+  Deliver(rose + rose + rose);
+  run.world.Key("1").Key(" ").Key("1").Key(" ").DropCarrier();
 
   EXPECT_THROW(AsAtTop(run.visit, [&] { return VisitCounter(run.visit); }), ProgramEnd);
 
-  EXPECT_EQ(host.Read(DeliveryFile()), deliveries);
-  // What was done before the line dropped stands: the reply and the record.
-  EXPECT_EQ(Mail(3), "`#Glitch hit Bobby`# in the head with the brick you bought.\r\n\r\n");
+  const std::string reply = "`0Bobby`0 promptly put the rose you sent in water.\r\n\r\n";
+  EXPECT_EQ(Mail(2), reply + reply);
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[17], '4');
+  DeliveryScan left = ScanDeliveries(host.Read(DeliveryFile()));
+  EXPECT_EQ(left.deliveries.size(), 1u);
+  EXPECT_EQ(left.handed.size(), 2u);
+  EXPECT_TRUE(left.damage.empty());
+
+  VisitRun next(host);
+  EnterShop(next);
+  next.world.Key("1").Key(" ");
+  VisitCounter(next.visit);
+  EXPECT_EQ(MarkerValue(next.visit, ShopMarker::kPopularity), 5);
+  EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[17], '5');
+  EXPECT_EQ(Mail(2), reply + reply + reply);
+  EXPECT_FALSE(host.Exists(DeliveryFile()));
+  EXPECT_TRUE(next.world.ScriptDone());
+}
+
+// What the talk gives is on the disk before the caller is told the
+// outcome: the mark in the file, the reply, the record.
+TEST_F(CounterTest, EachGiftIsGivenOnTheDiskBeforeTheNextScreen) {
+  SetPopularity(5);
+  Deliver(DeliveryText("2", "Alice", "1", "2", kRose));
+  std::string mail, file;
+  char popularity = ' ';
+  run.world.Key("1").Do([&] {
+    mail = Mail(2);
+    file = host.Read(DeliveryFile());
+    popularity = ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[17];
+  });
+  run.world.Key(" ");
+  VisitCounter(run.visit);
+  EXPECT_EQ(mail, "`0Bobby`0 promptly put the rose you sent in water.\r\n\r\n");
+  EXPECT_EQ(file, DeliveryText("2", "Alice", "0", "2", kRose));
+  EXPECT_EQ(popularity, '6');
+  EXPECT_FALSE(host.Exists(host.moduleDir + "HANDED.1"));
 }
 
 }  // namespace

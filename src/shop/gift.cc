@@ -6,7 +6,7 @@
 
 #include "common/text.h"
 #include "gamedata/deliveries.h"
-#include "gamedata/mail.h"
+#include "gamedata/pending.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
@@ -144,32 +144,37 @@ int16_t BuyGift(Visit& visit, int gift) {
     PressAnyKey(visit);
     return kCounter;
   }
-  // The gift is with Glitch before it is sold, and paid for on the disk as
-  // soon as it is: a failed write charges nothing, and the caller's record
-  // is saved at once after the delivery, so a crash cannot leave a gift
+  // The gift and its payment are made in one step: a sale of the module's
+  // own goes to the disk first, then the delivery, then the caller's
+  // record, flushed. A failed delivery charges nothing, and a crash
+  // anywhere is settled at the caller's next start (charged when the
+  // delivery was left, dropped when not), so it cannot leave a gift
   // delivered and still paid for by nobody.
   const Gift& chosen = GiftList(visit)[static_cast<size_t>(gift - 1)];
-  try {
-    AppendDelivery(visit, visit.chosenPlayer.recordNumber, visit.callerRecordNumber,
-                   visit.callerName, SameSex(visit) ? "2" : "1", std::to_string(gift),
-                   chosen.messageBefore + visit.callerName + chosen.messageAfter);
-  } catch (const FileError& error) {
-    TurnOrderAway(visit, DeliveryFileName(visit, visit.chosenPlayer.recordNumber), error);
-    return kCounter;
-  }
+  PlayerRecord copy = visit.callerPlayer;
+  std::string before = CallerRecordBytes(visit);
   SetMarker(visit, ShopMarker::kGiftDayMark, Today(visit));
   AddToDecimalField(visit.callerPlayer.moneyOnHand, -price);
   std::optional<int32_t> refund = ContinueRun(visit, gift, price);
-  SaveCaller(visit);
+  try {
+    SellDelivery(visit, visit.chosenPlayer.recordNumber,
+                 DeliveryRecordText(visit.callerRecordNumber, visit.callerName,
+                                    SameSex(visit) ? "2" : "1", std::to_string(gift),
+                                    chosen.messageBefore + visit.callerName + chosen.messageAfter),
+                 before,
+                 "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important..." +
+                     kLineEnd + "    " + kLineEnd);
+  } catch (const StepNotMade& error) {
+    visit.callerPlayer = copy;
+    TurnOrderAway(visit, DeliveryFileName(visit, visit.chosenPlayer.recordNumber), error);
+    return kCounter;
+  }
 
   const PlayerRecord& recipient = visit.chosenPlayer.record;
   ShowText(visit,
            "`@Glitch is only too happy to sell you the item.  He keeps it to give to " + kLineEnd);
   ShowText(visit, recipient.name + "`@ the next time he sees " +
                       (recipient.sex == "F" ? "her" : "him") + "." + kLineEnd);
-  AppendMail(visit, visit.chosenPlayer.recordNumber,
-             "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important...");
-  AppendMail(visit, visit.chosenPlayer.recordNumber, "    ");
   if (refund) {
     ShowText(visit, "`@Glitch appreciates your business and gives you a`5" + NumberText(*refund) +
                         " `@ Crazy Buck Refund!" + kLineEnd);

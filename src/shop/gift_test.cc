@@ -284,20 +284,27 @@ TEST_F(Gift, AGiftThatCannotBeLeftWithGlitchIsNotSold) {
   EXPECT_EQ(Money(), "1300");
 }
 
-// Once Glitch has the gift, the caller's record is written at once, before
-// the sale is told, so no way out can leave the gift unpaid.
+// The sale is on the disk before the gift is left with Glitch, and the
+// caller's record is written at once after it, before the sale is told;
+// the sale goes once both are made.
 TEST_F(Gift, TheCallersRecordIsSavedAsSoonAsTheGiftIsLeft) {
   For("Alice");
   run.recorder.writes.clear();
   std::string savedMoney;  // on the disk when the sale has been told
-  run.world.Caller("Y").Do(
-      [&] { savedMoney = ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand; });
+  bool salePending = true;
+  run.world.Caller("Y").Do([&] {
+    savedMoney = ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand;
+    salePending = host.Exists(host.moduleDir + "SALE.1");
+  });
   run.world.Caller("x");
   BuyGift(run.visit, 2);
   EXPECT_EQ(savedMoney, "700");
-  ASSERT_GE(run.recorder.writes.size(), 2u);
-  EXPECT_EQ(run.recorder.writes[0], "AppendLocked " + host.moduleDir + "FLIRT.2");
-  EXPECT_EQ(run.recorder.writes[1], "WriteAt " + host.dataDir + "PLAYERS.DAT@0+240");
+  EXPECT_FALSE(salePending);
+  const std::vector<std::string> expected = {
+      "Replace " + host.moduleDir + "SALE.1",       "Replace " + host.moduleDir + "SALE.1",
+      "AppendLocked " + host.moduleDir + "FLIRT.2", "WriteAt " + host.dataDir + "PLAYERS.DAT@0+240",
+      "Append " + host.dataDir + "MAIL.2",          "Remove " + host.moduleDir + "SALE.1"};
+  EXPECT_EQ(run.recorder.writes, expected);
 }
 
 TEST_F(Gift, EachGiftCarriesItsMessage) {

@@ -1,8 +1,11 @@
 // The greeting cards: a caller at popularity 9 invites a player of the
 // other sex to their room; the invited player answers at the counter.
+#include "common/news.h"
 #include "common/text.h"
 #include "gamedata/deliveries.h"
 #include "gamedata/mail.h"
+#include "gamedata/pending.h"
+#include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
 #include "gamedata/visit.h"
@@ -40,31 +43,28 @@ bool TurnedAway(Visit& visit, const std::optional<ConfirmedPlayer>& invitee) {
   return true;
 }
 
-void GoToTheRoom(Visit& visit, int sender, const std::string& senderName) {
+std::string GoToTheRoom(Visit& visit, const std::string& senderName, Handover& effects) {
   const std::string& me = visit.callerName;
-  AppendMail(visit, sender, "`3You awoke in the night to find " + me + "`3 sliding into bed with");
-  AppendMail(visit, sender, "`3you.  In the dim light you can just see " + me + "`3 smile at you");
-  AppendMail(visit, sender, "`3before " + me + "`3 leans over and gives you a passionate kiss.");
-  AppendMail(visit, sender,
-             "`3What happened after that is left to your imagination..." + kCrLfText);
-  AppendNews(visit, "`@!!! `!" + me + "`3 got laid by `!" + senderName + "`3 today.", 1);
-  ShowText(visit, kCrLfText);
-  ShowLines(visit,
-            {"`9You leave the Wimblestall for a while to go to " + senderName + "`9's room.",
-             "`9You crawl into the bed.  " + senderName + "`9 wakes up, smiles, kisses you,"});
+  const std::string& crlf = kCrLfText;
+  effects.mail = "`3You awoke in the night to find " + me + "`3 sliding into bed with" + crlf +
+                 "`3you.  In the dim light you can just see " + me + "`3 smile at you" + crlf +
+                 "`3before " + me + "`3 leans over and gives you a passionate kiss." + crlf +
+                 "`3What happened after that is left to your imagination..." + crlf + crlf;
+  effects.news = NewsEntry({"`@!!! `!" + me + "`3 got laid by `!" + senderName + "`3 today."}, 1);
   int32_t gain = ToInt32(3.0 * ExperienceAtLevel(visit));
   AddToDecimalField(visit.callerPlayer.experience, gain);
-  ShowLines(visit,
-            {"`9and then the fun begins... `2(You gained" + NumberText(gain) + " experience)."});
+  return crlf + "`9You leave the Wimblestall for a while to go to " + senderName + "`9's room." +
+         crlf + "`9You crawl into the bed.  " + senderName + "`9 wakes up, smiles, kisses you," +
+         crlf + "`9and then the fun begins... `2(You gained" + NumberText(gain) + " experience)." +
+         crlf;
 }
 
-void RefuseTheOffer(Visit& visit, int sender, const std::string& senderName) {
-  AppendMail(visit, sender,
-             "`3You were TURNED DOWN by " + visit.callerName + "`3.  Sorry." + kCrLfText);
-  ShowLines(visit, {"`9Okay, " + senderName + " will be notified that you said 'no.'"});
-  AppendNews(visit,
-             "`#!!! `6" + senderName + "`3 got TURNED DOWN by `6" + visit.callerName + "`3 today.",
-             1);
+std::string RefuseTheOffer(Visit& visit, const std::string& senderName, Handover& effects) {
+  effects.mail =
+      "`3You were TURNED DOWN by " + visit.callerName + "`3.  Sorry." + kCrLfText + kCrLfText;
+  effects.news = NewsEntry(
+      {"`#!!! `6" + senderName + "`3 got TURNED DOWN by `6" + visit.callerName + "`3 today."}, 1);
+  return "`9Okay, " + senderName + " will be notified that you said 'no.'" + kCrLfText;
 }
 
 }  // namespace
@@ -89,28 +89,38 @@ int16_t SendInvitation(Visit& visit) {
   if (TurnedAway(visit, invitee)) return CommandResult::kPromptAgain;
   const FoundPlayer& invited = invitee->player;
 
+  // The invitation is paid for with the popularity: the two are made in
+  // one step.
   std::string room = visit.callerPlayer.sex == "F" ? "her" : "his";
-  AppendDelivery(
-      visit, invited.recordNumber, visit.callerRecordNumber, visit.callerName, "3", "G",
-      "`3" + visit.callerName + "`3 invites you to a night of FUN in " + room + " room.");
-  AppendMail(visit, invited.recordNumber,
-             "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important...");
-  AppendMail(visit, invited.recordNumber, "    ");
+  PlayerRecord copy = visit.callerPlayer;
+  std::string before = CallerRecordBytes(visit);
+  SetMarker(visit, ShopMarker::kPopularity, '0');
+  try {
+    SellDelivery(
+        visit, invited.recordNumber,
+        DeliveryRecordText(
+            visit.callerRecordNumber, visit.callerName, "3", "G",
+            "`3" + visit.callerName + "`3 invites you to a night of FUN in " + room + " room."),
+        before,
+        "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important..." +
+            kCrLfText + "    " + kCrLfText);
+  } catch (const StepNotMade&) {
+    visit.callerPlayer = copy;
+    throw;
+  }
   ShowText(visit, kCrLfText);
   ShowLines(visit, {"`9Okay... when " + invited.record.name +
                     "`9 talks to Glitch, you might get a visitor."});
-  SetMarker(visit, ShopMarker::kPopularity, '0');
   return CommandResult::kPromptAgain;
 }
 
-void AnswerInvitation(Visit& visit, int senderNumber, const std::string& senderName) {
+std::string AnswerInvitation(Visit& visit, int senderNumber, const std::string& senderName,
+                             Handover& effects) {
+  static_cast<void>(senderNumber);  // the counter mails the sender of the delivery
   std::string answer =
       AskOneOrTwo(visit, "Go to " + senderName + "`3's room right now", "Refuse the offer", true);
-  if (answer == "1") {
-    GoToTheRoom(visit, senderNumber, senderName);
-  } else {
-    RefuseTheOffer(visit, senderNumber, senderName);
-  }
+  return answer == "1" ? GoToTheRoom(visit, senderName, effects)
+                       : RefuseTheOffer(visit, senderName, effects);
 }
 
 }  // namespace wmbls

@@ -21,7 +21,8 @@ int16_t UseSpinningDoor(Visit& visit) {
     return CommandResult::kPromptAgain;
   }
   // The draw comes first: a missing list ends the visit before any reward.
-  std::string invention = PickRandomLine(visit, visit.moduleDirectory, "INVENTS.DAT");
+  std::string invention =
+      PickRandomLine(visit, visit.moduleDirectory, "INVENTS.DAT", ModuleFilePath(visit, ""));
 
   ShowText(visit,
            "`9You step into the spiral door and feel all your stored wisdom being put to" + crlf +

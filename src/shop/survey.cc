@@ -73,7 +73,7 @@ void RunSurvey(Visit& visit) {
   ShowText(visit, crlf + crlf);
   visit.errorContext = "No Glitch.dat file";
   std::vector<std::string> lines =
-      SplitLines(ReadTextFile(visit.io.disk, visit.moduleDirectory + "GLITCH.DAT"));
+      SplitLines(ReadTextFile(visit.io.disk, ModuleFilePath(visit, "GLITCH.DAT")));
   if (lines.empty()) RaiseError("Input past end of file");
   // A count line this long is not the sysop's count: no survey today.
   if (lines[0].size() > 3) return;

@@ -1,43 +1,120 @@
 #include "terminal/caller_keys.h"
 
-#include <string>
+#include <algorithm>
+#include <optional>
+#include <string_view>
 
+#include "platform/key_decoder.h"
 #include "session/session.h"
+#include "session/timer.h"
 
 namespace wmbls {
 namespace {
 
-bool EndsAnEnter(char c) { return c == '\n' || c == '\0'; }
+constexpr uint8_t kEscape = 0x1B;
+// A sequence longer than this is broken off: its bytes so far are one key.
+constexpr size_t kLongestSequence = 32;
+
+bool EndsAnEnter(uint8_t c) { return c == '\n' || c == '\0'; }
+
+size_t HeldCount(const Session& visit) {
+  return visit.callerKeysHeld.size() - visit.callerKeysStart;
+}
+
+uint8_t HeldAt(const Session& visit, size_t at) {
+  return static_cast<uint8_t>(visit.callerKeysHeld[visit.callerKeysStart + at]);
+}
+
+// Takes `count` bytes off the front of what is held. The bytes taken are
+// let go of in whole stretches, so that taking is linear in what was read.
+void DropHeld(Session& visit, size_t count) {
+  visit.callerKeysStart += count;
+  if (visit.callerKeysStart == visit.callerKeysHeld.size()) {
+    visit.callerKeysHeld.clear();
+    visit.callerKeysStart = 0;
+  } else if (visit.callerKeysStart >= kMostCallerBytesHeld) {
+    visit.callerKeysHeld.erase(0, visit.callerKeysStart);
+    visit.callerKeysStart = 0;
+  }
+}
+
+// Reads one byte from the line into what is held, if one is waiting.
+bool ReadOneMore(Session& visit) {
+  if (!visit.io.serial.CharWaiting()) return false;
+  visit.callerKeysHeld.push_back(static_cast<char>(visit.io.serial.ReadChar()));
+  return true;
+}
+
+// Whether byte `at` of what is held is there, or arrives before `deadline`
+// on the monotonic clock. The sleeps end at the deadline or the next tick,
+// not at a local key, which would wake them at once.
+bool Arrives(Session& visit, size_t at, double deadline) {
+  while (HeldCount(visit) <= at) {
+    if (ReadOneMore(visit)) continue;
+    CheckCarrier(visit);
+    if (visit.io.clock.Monotonic() >= deadline) return false;
+    visit.io.waiter.WaitUntil(std::min(deadline, NextTimerDeadline(visit)), false);
+    SafePoint(visit);
+  }
+  return true;
+}
+
+bool IsFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// How many bytes of what is held, from the ESC at its front, make one key.
+size_t SequenceLength(Session& visit) {
+  double deadline = visit.io.clock.Monotonic() + kSequencePause;
+  if (!Arrives(visit, 1, deadline)) return 1;
+  uint8_t introducer = HeldAt(visit, 1);
+  if (introducer != '[' && introducer != 'O') return 1;  // ESC and a key: each its own
+  for (size_t at = 2; at < kLongestSequence; ++at) {
+    if (!Arrives(visit, at, deadline)) return at;
+    uint8_t byte = HeldAt(visit, at);
+    // The Linux console's F1 to F5: ESC [ [ and one letter.
+    if (introducer == '[' && at == 2 && byte == '[') return Arrives(visit, 3, deadline) ? 4 : 3;
+    if (IsFinal(byte)) return at + 1;
+    // Parameters and intermediates of CSI; the modifier digits some
+    // terminals put into SS3. Anything else breaks the sequence off and
+    // stands alone.
+    bool inside = introducer == '[' ? byte >= 0x20 && byte <= 0x3F : byte >= '0' && byte <= '9';
+    if (!inside) return at;
+  }
+  return kLongestSequence;
+}
+
+// The PC key an escape sequence stands for.
+std::string KeyOfSequence(std::string_view bytes) {
+  KeyDecoder decoder;
+  std::optional<std::string> key;
+  for (unsigned char byte : bytes) key = decoder.Feed(byte);
+  if (key && !decoder.Pending() && key->size() == 2) return *key;
+  return kUnknownCallerKey;
+}
 
 }  // namespace
 
 bool CallerKeyWaiting(Session& visit) {
-  std::string& held = visit.callerKeysHeld;
   for (;;) {
-    if (held.empty()) {
-      if (!visit.io.serial.CharWaiting()) return false;
-      held.push_back(static_cast<char>(visit.io.serial.ReadChar()));
-    }
-    if (!(visit.afterCarriageReturn && EndsAnEnter(held.front()))) return true;
-    held.erase(0, 1);
+    if (HeldCount(visit) == 0 && !ReadOneMore(visit)) return false;
+    if (!(visit.afterCarriageReturn && EndsAnEnter(HeldAt(visit, 0)))) return true;
+    DropHeld(visit, 1);
     visit.afterCarriageReturn = false;
   }
 }
 
-char TakeCallerKey(Session& visit) {
-  if (!CallerKeyWaiting(visit)) return '\0';
-  std::string& held = visit.callerKeysHeld;
-  char key = held.front();
-  held.erase(0, 1);
-  visit.afterCarriageReturn = key == '\r';
-  return key;
+std::string TakeCallerKey(Session& visit) {
+  if (!CallerKeyWaiting(visit)) return {};
+  uint8_t first = HeldAt(visit, 0);
+  size_t length = first == kEscape ? SequenceLength(visit) : 1;
+  std::string bytes = visit.callerKeysHeld.substr(visit.callerKeysStart, length);
+  DropHeld(visit, length);
+  visit.afterCarriageReturn = first == '\r';
+  return length == 1 ? bytes : KeyOfSequence(bytes);
 }
 
-void HoldCallerKeys(Session& visit, std::string_view keys) {
-  if (keys.empty()) return;
-  visit.callerKeysHeld.insert(0, keys);
-  // The first of them was looked at once already and is not dropped again.
-  visit.afterCarriageReturn = false;
+void GatherCallerKeys(Session& visit) {
+  while (HeldCount(visit) < kMostCallerBytesHeld && ReadOneMore(visit)) {
+  }
 }
 
 }  // namespace wmbls

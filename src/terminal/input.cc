@@ -1,7 +1,7 @@
 #include "terminal/input.h"
 
-#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "common/text.h"
@@ -18,7 +18,6 @@ namespace {
 
 constexpr char kCtrlT = 20;
 constexpr char kDelete = 127;
-constexpr char kEscape = 27;
 const std::string kCursorBlock = "\xDE\b";
 const std::string kChatBanner = std::string(kCrLf) + std::string(kCrLf) +
                                 "`%     Doctor Hammer `$has broken in to `%chat `$with you!" +
@@ -53,38 +52,45 @@ void AwaitInput(Session& visit) {
   WaitForInput(visit);
 }
 
-// The next group of keys for a line: a local key if there is one (a local
-// key without a character gives an empty group), otherwise every key the
-// caller has waiting.
-std::string AwaitGroup(Session& visit) {
+// Waits for the keys of a line's next pass: a local key if there is one
+// (a local key without a character stands for no key of the line),
+// otherwise nothing, and the caller's keys are waiting.
+std::optional<std::string> AwaitKeys(Session& visit) {
   IdleClock idle(visit);
   for (;;) {
     SafePoint(visit);
     double elapsed = idle.Elapsed();
     if (elapsed >= 120 && elapsed <= 300) throw IdleTimeOut{};
     std::string key = visit.io.console.ReadKey();
-    if (!key.empty()) return key.size() == 1 ? key : std::string();
+    if (!key.empty()) return key;
     CheckCarrier(visit);
-    if (CallerKeyWaiting(visit)) break;
+    if (CallerKeyWaiting(visit)) return std::nullopt;
     AwaitInput(visit);
   }
-  std::string group;
-  while (CallerKeyWaiting(visit)) {
-    group += TakeCallerKey(visit);
-    CheckCarrier(visit);
-  }
-  return group;
 }
 
-// Where the escape sequence that starts at `at` ends within the group: a
-// cursor or function key (ESC [ ... or ESC O and a final character) is
-// skipped whole, so that its tail does not land in the line.
-size_t EndOfSequence(std::string_view group, size_t at) {
-  size_t next = at + 1;
-  if (next >= group.size() || (group[next] != '[' && group[next] != 'O')) return at;
-  ++next;
-  while (next < group.size() && group[next] >= 0x20 && group[next] <= 0x3F) ++next;
-  return std::min(next, group.size() - 1);
+// One key typed into a line; true for the Enter that ends it. Control keys
+// and keys without a character (a cursor key, from either side) are ignored.
+bool TypeIntoLine(Session& visit, std::string& line, const std::string& key, int maxLength) {
+  if (key == "\r") {
+    ShowText(visit, " \b");
+    return true;
+  }
+  if (key == "\b" || key == std::string(1, kDelete)) {
+    if (!line.empty()) {
+      ShowText(visit, " \b\b \b");
+      ShowText(visit, kCursorBlock);
+      line.pop_back();
+    }
+  } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 &&
+             static_cast<int>(line.size()) < maxLength) {
+    // Not through ShowText: colour codes are echoed and kept as typed.
+    SendToCaller(visit, key);
+    LocalScreenWrite(visit, key);
+    line += key;
+    ShowText(visit, kCursorBlock);
+  }
+  return false;
 }
 
 }  // namespace
@@ -121,7 +127,7 @@ std::string WaitKey(Session& visit) {
       AwaitInput(visit);
     }
     CheckCarrier(visit);
-    if (CallerKeyWaiting(visit)) key = std::string(1, TakeCallerKey(visit));
+    if (CallerKeyWaiting(visit)) key = TakeCallerKey(visit);
 
     bool chat = visit.chatMode == 2;
     // Modern terminals send delete for the backspace key.
@@ -146,32 +152,21 @@ std::string InputLine(Session& visit, int maxLength) {
   visit.io.serial.FlushInput();
   ShowText(visit, kCursorBlock);
   for (;;) {
-    std::string group = AwaitGroup(visit);
-    // The keys of a group are taken one by one, as if typed one by one.
-    for (size_t at = 0; at < group.size(); ++at) {
+    if (std::optional<std::string> local = AwaitKeys(visit)) {
+      if (TypeIntoLine(visit, line, *local, maxLength)) return line;
+      continue;
+    }
+    // The caller's keys one by one, as if typed one by one, each after the
+    // timer, the signals and the carrier have had their turn; a pass takes
+    // a bounded number, so that a paste without end also comes back to the
+    // local keyboard.
+    for (size_t taken = 0; taken < kMostCallerBytesHeld && CallerKeyWaiting(visit); ++taken) {
+      SafePoint(visit);
       CheckCarrier(visit);
-      char key = group[at];
-      if (key == '\r') {
-        HoldCallerKeys(visit, std::string_view(group).substr(at + 1));
-        ShowText(visit, " \b");
+      if (TypeIntoLine(visit, line, TakeCallerKey(visit), maxLength)) {
+        // What came with the Enter is the next reader's.
+        GatherCallerKeys(visit);
         return line;
-      }
-      if (key == '\b' || key == kDelete) {
-        if (!line.empty()) {
-          ShowText(visit, " \b\b \b");
-          ShowText(visit, kCursorBlock);
-          line.pop_back();
-        }
-      } else if (key == kEscape) {
-        at = EndOfSequence(group, at);
-      } else if (static_cast<unsigned char>(key) >= 32 &&
-                 static_cast<int>(line.size()) < maxLength) {
-        // Not through ShowText: colour codes are echoed and kept as typed.
-        const std::string typed(1, key);
-        SendToCaller(visit, typed);
-        LocalScreenWrite(visit, typed);
-        line += typed;
-        ShowText(visit, kCursorBlock);
       }
     }
   }

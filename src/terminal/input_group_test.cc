@@ -16,14 +16,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// A remote caller on an open line, as after the start-up.
-struct Line {
-  Line() { run.OpenLine(); }
-  HostFixture host;
-  VisitRun run{host};
-  FakeWorld& world = run.world;
-  Visit& visit = run.visit;
-};
+using Line = RemoteLine;
 
 struct GroupCase {
   const char* name;

@@ -36,9 +36,10 @@ void DrawInputField(Session& visit, int width) {
 }
 
 std::string PickRandomLine(Session& visit, const std::string& directory,
-                           const std::string& fileName) {
+                           const std::string& fileName, const std::string& openIn) {
   visit.errorContext = "Couldn't read from " + directory + fileName;
-  std::vector<std::string> lines = SplitLines(ReadTextFile(visit.io.disk, directory + fileName));
+  std::vector<std::string> lines =
+      SplitLines(ReadTextFile(visit.io.disk, (openIn.empty() ? directory : openIn) + fileName));
   if (lines.empty()) RaiseError("Input past end of file");
   std::string countText = ItemReader(lines[0]).AtEnd() ? "" : ItemReader(lines[0]).NextText();
   double count = ValueOf(countText);

@@ -12,8 +12,10 @@ void PressAnyKey(Session& visit);
 std::string AskYesNo(Session& visit);
 // A white-on-red bar of `width` blanks with the cursor at its start.
 void DrawInputField(Session& visit, int width);
-// One line of a counted text file, chosen at random.
+// One line of a counted text file, chosen at random. The error context
+// names `directory`; the file is opened in `openIn` when given (the same
+// directory as the command line spelt it).
 std::string PickRandomLine(Session& visit, const std::string& directory,
-                           const std::string& fileName);
+                           const std::string& fileName, const std::string& openIn = "");
 
 }  // namespace wmbls

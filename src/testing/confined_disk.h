@@ -46,6 +46,10 @@ class ConfinedDisk : public Disk {
   void DropPrefixLocked(const std::string& path, size_t count) override {
     Inside(path).DropPrefixLocked(path, count);
   }
+  void RewriteLocked(const std::string& path,
+                     const std::function<std::string(const std::string&)>& edit) override {
+    Inside(path).RewriteLocked(path, edit);
+  }
   std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
     return Inside(path).TryLock(path);
   }

@@ -57,8 +57,10 @@ class FakeSerial : public SerialKit {
     ++flushCount;
   }
   void SetCarrierWatch(int mode) override { carrierWatch = mode; }
+  std::string OpenFailure() const override { return openFailure; }
 
   bool fossilPresent = true;  // answers the FOSSIL signature on open
+  std::string openFailure;    // what the system said when the line did not open
   bool open = false;
   bool carrier = true;
   int carrierWatch = 0;

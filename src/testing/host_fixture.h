@@ -100,4 +100,14 @@ class VisitRun {
   std::string ScreenText();
 };
 
+// A remote caller on an open line, as after the start-up, for tests of the
+// input routines.
+struct RemoteLine {
+  RemoteLine() { run.OpenLine(); }
+  HostFixture host;
+  VisitRun run{host};
+  FakeWorld& world = run.world;
+  Visit& visit = run.visit;
+};
+
 }  // namespace wmbls

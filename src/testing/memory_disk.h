@@ -67,6 +67,16 @@ class MemoryDisk : public Disk {
       file.erase(0, count);
     }
   }
+  void RewriteLocked(const std::string& path,
+                     const std::function<std::string(const std::string&)>& edit) override {
+    const std::string* found = Find(path);
+    std::string edited = edit(found == nullptr ? std::string() : *found);
+    if (edited.empty()) {
+      files.erase(Key(path));
+    } else {
+      files[Key(path)] = edited;
+    }
+  }
   std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
     Touch(path);
     return std::make_unique<HeldLock>();

@@ -37,6 +37,8 @@ class ModuleChild {
   // more rounds after the exit collect what was still on the way.
   int Ended(double seconds, const std::function<void(int ms)>& pump);
 
+  // The child's process id while it runs, or -1.
+  pid_t pid() const { return pid_; }
   // Sends `signal` to the child while it runs.
   void Signal(int signal) const;
   // Kills the child and waits for it, if it still runs.

@@ -35,6 +35,19 @@ struct OutputReader {
     if (n <= 0 && !(p.revents & POLLIN)) ended = true;
   }
 
+  // Reads until `needle` has come `times` times, for at most `seconds`;
+  // `between` runs after each round. False when it did not come.
+  template <typename Between>
+  bool Await(const std::string& needle, int times, double seconds, Between between) {
+    auto start = SteadyClock::now();
+    while (Count(needle) < times) {
+      if (SecondsSince(start) > seconds) return false;
+      Pump(20);
+      between();
+    }
+    return true;
+  }
+
   // How often `needle` stands in what was read, counted without overlap.
   int Count(const std::string& needle) const {
     int found = 0;

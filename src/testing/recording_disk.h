@@ -63,6 +63,11 @@ class RecordingDisk : public Disk {
     Note("DropPrefixLocked " + path);
     inner_.DropPrefixLocked(path, count);
   }
+  void RewriteLocked(const std::string& path,
+                     const std::function<std::string(const std::string&)>& edit) override {
+    Note("RewriteLocked " + path);
+    inner_.RewriteLocked(path, edit);
+  }
   // A lock is no change to the files: it is not noted as a write.
   std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
     if (beforeTryLock) beforeTryLock();

@@ -24,6 +24,18 @@ trap cleanup EXIT INT TERM
 # tests running at the same time on the same node do not meet.
 export WMBLS_RUNTIME_DIR="$work/monitor"
 
+# need_tools WHY TOOL...: skips the test (exit 77) when a tool is missing.
+need_tools() {
+  why=$1
+  shift
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIPPED: $tool is not installed, so $why"
+      exit 77
+    fi
+  done
+}
+
 tmux_() { tmux -u -f /dev/null -S "$socket" "$@"; }
 screen() { tmux_ capture-pane -p -t "$tmux_target"; }
 keys() { tmux_ send-keys -t "$tmux_target" "$@"; }

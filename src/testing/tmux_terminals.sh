@@ -1,27 +1,18 @@
 # Shared by the tmux tests that drive several terminals at once (make play
 # and its kin). Source it after tmux_harness.sh; it only defines functions:
 #
-#   need_tools WHY TOOL...   skips the test (exit 77) when a tool is missing
 #   need_utf8_locale         skips it without a C.UTF-8 locale, else uses it
 #                            (call both before the first terminal starts)
 #
-# and, in place of the harness's, helpers that name the terminal first:
+# (need_tools, of the harness, skips it when a tool is missing) and, in
+# place of the harness's, helpers that name the terminal first:
 # screen T, row T N, keys T KEYS..., on_screen T TEXT, gone T TEXT,
 # wait_for T TEXT, wait_until WHAT T CHECK..., fail WHAT [T...] (shows the
 # screens and runs `fail_more` when the test defines one), and
 # wait_for_visits_to_end (for cleanup_more: visits that lost their callers
-# save before their demo host may go).
-
-need_tools() {
-  why=$1
-  shift
-  for tool in "$@"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "SKIPPED: $tool is not installed, so $why"
-      exit 77
-    fi
-  done
-}
+# save before their demo host may go); free_port N (the first port from N on
+# that nobody listens on) and start T COMMAND... (a terminal T of 80x25 in
+# $source_dir running COMMAND, kept open two minutes after it ends).
 
 need_utf8_locale() {
   if ! locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$'; then
@@ -39,6 +30,19 @@ wait_for_visits_to_end() {
     tries=$((tries + 1))
     sleep 0.1
   done
+}
+
+# A port nobody listens on, from the range the kernel does not hand out.
+free_port() {
+  port=$1
+  while socat -T1 /dev/null "TCP:127.0.0.1:$port" 2>/dev/null; do port=$((port + 1)); done
+  echo "$port"
+}
+
+start() {
+  name=$1
+  shift
+  tmux_ new-session -d -s "$name" -x 80 -y 25 -c "$source_dir" "$*; echo \"[exit \$?]\"; sleep 120"
 }
 
 screen() { tmux_ capture-pane -p -t "$1"; }

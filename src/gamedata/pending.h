@@ -1,0 +1,65 @@
+// Changes that span several files, made so that a visit that dies part way
+// gives nothing twice and takes nothing for free: what is to be done is
+// written first to a file of the module's own beside the delivery files,
+// each step is then made, and the file goes once all are made. The next
+// start of the same player finishes what a dead visit left (see
+// docs/RELIABILITY.md for the files and their lines).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/disk.h"
+
+namespace wmbls {
+
+struct Visit;
+struct Delivery;
+
+// Raised when the first step of a change fails: nothing of it was made.
+class StepNotMade : public FileError {
+ public:
+  using FileError::FileError;
+};
+
+// What handing one delivery over gives besides the caller's record: lines
+// for the sender's mail box and for the news, each ended by CR LF (empty:
+// none).
+struct Handover {
+  std::string mail;
+  std::string news;
+};
+
+// The pending files of player n in the module directory: a delivery being
+// handed over (HANDED.<n>) and a sale being made (SALE.<n>).
+std::string HandedFileName(const Visit& visit, int recordNumber);
+std::string SaleFileName(const Visit& visit, int recordNumber);
+
+// Hands `delivery`, read from the caller's delivery file as `snapshot`,
+// over: marks it there as handed over, mails the sender, tells the news,
+// and writes the caller's record as the copy now holds it (`recordBefore`
+// is the record before this delivery changed it).
+void GiveDelivery(Visit& visit, const Delivery& delivery, const std::string& snapshot,
+                  const std::string& recordBefore, const Handover& effects);
+
+// Leaves the five lines `record` in FLIRT.<recipient>, paid for by the
+// change of the caller's record from `recordBefore` to the copy as it is
+// now, and mails the recipient `hint`. Raises StepNotMade when the
+// delivery cannot be written; any later failure is a FileError and the
+// next start finishes the sale.
+void SellDelivery(Visit& visit, int recipient, const std::string& record,
+                  const std::string& recordBefore, const std::string& hint);
+
+// Takes out of the caller's delivery file what the talk that read its
+// first `snapshotSize` bytes handed over, and what could not be read there;
+// a record handed over is kept while its sender's sale is pending.
+void TidyDeliveries(Visit& visit, size_t snapshotSize);
+
+// Finishes what a visit of player `recordNumber` left pending; run at
+// start-up while the visit holds the player's record, before it is read.
+void SettlePending(Visit& visit, int recordNumber);
+
+// The records from `sender` in a delivery file's text, handed over or not.
+size_t RecordsFrom(const std::string& text, int sender);
+
+}  // namespace wmbls
