@@ -113,9 +113,12 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 # (tools/faults/) killing them before each file call in turn or failing that
 # call (a disk that fills, an I/O error), each run checked and followed by a
 # normal one; then the in-process sweep of the machine dying before each
-# write. `make test` runs the quick form (the kill only).
+# write; then a hundred pairs of each kind of two setup runs at once on one
+# host directory. `make test` runs the quick forms (the kill only, five
+# pairs of each kind).
 faults: build
 	WMBLS_FULL_SWEEP=1 $(BUILD)/wmbls_tests --gtest_filter='FaultSweep.Full'
+	WMBLS_FULL_SWEEP=1 $(BUILD)/wmbls_tests --gtest_filter='FaultSweep.TwoInstallersAtOnceFull'
 	$(BUILD)/wmbls_tests --gtest_filter='CrashSweep.*'
 
 clean:
