@@ -27,10 +27,14 @@ namespace {
 }
 
 // The reports kept for the end of the visit, which would garble the
-// caller's screen mirrored on the local one if shown while it lasts.
+// caller's screen mirrored on the local one if shown while it lasts; each
+// on a line of its own.
 int EndOfVisit(Visit& visit) {
-  if (std::string dropped = DroppedInputReport(visit); !dropped.empty())
+  if (std::string dropped = DroppedInputReport(visit); !dropped.empty()) {
+    ScreenBuffer& screen = visit.io.console.Screen();
+    if (screen.CursorColumn() != 1) screen.NewLine();
     WriteLocalLine(visit, dropped);
+  }
   return 0;
 }
 
