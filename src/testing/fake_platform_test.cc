@@ -28,14 +28,15 @@ TEST(FakeWorld, ADelayedEventArrivesAfterItsSilence) {
   EXPECT_DOUBLE_EQ(world.clock.Monotonic() - start, 30);
 }
 
-// A megabyte from the caller read byte by byte, in order and in well under
-// a second (taking each byte off the front of the text needs a minute).
+// Two megabytes from the caller read byte by byte, in order and in well
+// under a second (taking each byte off the front of the text needs half a
+// minute).
 TEST(FakeSerial, ReadingIsLinear) {
   FakeSerial serial;
   int irq = 0;
   serial.OpenPort(1, irq, 8, 0, 1, 0, 0, 1);
   std::string text;
-  for (size_t i = 0; i < (1u << 20); ++i) text += static_cast<char>('a' + i % 26);
+  for (size_t i = 0; i < (2u << 20); ++i) text += static_cast<char>('a' + i % 26);
   serial.input = text;
   auto start = std::chrono::steady_clock::now();
   std::string read;
