@@ -10,7 +10,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= $(patsubst fuzz/%_fuzz.cc,%,$(wildcard fuzz/*_fuzz.cc))
 
-.PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh play-telnet fuzz faults clean
+.PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh play-telnet play-web fuzz faults clean
 
 all: build
 
@@ -82,6 +82,13 @@ CHARSET ?=
 play-telnet: deps build
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" PORT=$(PORT) CHARSET=$(CHARSET) tools/play.sh telnet
 
+# The web front for the demo host: http://127.0.0.1:8023/ calls in from a
+# browser. WEB_PORT= picks another port, BOARD_PORT= the plain port behind it.
+WEB_PORT   ?= 8023
+BOARD_PORT ?= 2324
+play-web: deps build
+	@BUILD=$(BUILD) PLAYER="$(PLAYER)" WEB_PORT=$(WEB_PORT) BOARD_PORT=$(BOARD_PORT) tools/play.sh web
+
 # Each fuzz target under libFuzzer (clang) for FUZZ_SECONDS seconds, one
 # after the other (some sixteen minutes), from its seed corpus in
 # fuzz/corpus/ (FUZZ_TARGETS="visit telnet" picks some); what it finds new stays in
@@ -106,9 +113,12 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 # (tools/faults/) killing them before each file call in turn or failing that
 # call (a disk that fills, an I/O error), each run checked and followed by a
 # normal one; then the in-process sweep of the machine dying before each
-# write. `make test` runs the quick form (the kill only).
+# write; then a hundred pairs of each kind of two setup runs at once on one
+# host directory. `make test` runs the quick forms (the kill only, five
+# pairs of each kind).
 faults: build
 	WMBLS_FULL_SWEEP=1 $(BUILD)/wmbls_tests --gtest_filter='FaultSweep.Full'
+	WMBLS_FULL_SWEEP=1 $(BUILD)/wmbls_tests --gtest_filter='FaultSweep.TwoInstallersAtOnceFull'
 	$(BUILD)/wmbls_tests --gtest_filter='CrashSweep.*'
 
 clean:

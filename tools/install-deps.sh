@@ -18,6 +18,13 @@ have_cmd groff || need="$need groff-base"
 have_cmd dpkg-shlibdeps || need="$need dpkg-dev"
 have_cmd lintian || need="$need lintian"
 have_cmd less || need="$need less"
+# The web front: websockify, npm for the page's terminal emulator, and the
+# browser of its tests with a monospaced font for the letters.
+have_cmd websockify || need="$need websockify"
+have_cmd node || need="$need nodejs"
+have_cmd npm || need="$need npm"
+have_cmd chromium || have_cmd chromium-browser || [ -n "${CHROMIUM:-}" ] || need="$need chromium"
+have_pkg fonts-dejavu-core || need="$need fonts-dejavu-core"
 have_pkg libgtest-dev || need="$need libgtest-dev"
 have_pkg libgmock-dev || need="$need libgmock-dev"
 have_pkg libbenchmark-dev || need="$need libbenchmark-dev"

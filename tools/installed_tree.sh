@@ -3,6 +3,11 @@
 # host game runs the module. Source it after src/testing/tmux_harness.sh
 # (with `tmux_target=visit`), with `source_dir`, `build` and `version` set.
 
+# The web front's page: our files and the terminal emulator's, with its
+# licences.
+web_files="index.html wmbls-web.js wmbls-web.css xterm.js xterm.css xterm-LICENSE.txt
+  addon-webgl.js addon-webgl-LICENSE.txt"
+
 # The files under the installation prefix, one relative path a line, sorted.
 expected_files() {
   {
@@ -13,6 +18,7 @@ expected_files() {
       share/man/man8/wmbls-monitor.8.gz share/man/man8/wmbls-launch.8.gz bin/wmbls-launch \
       share/doc/wmbls/copyright share/doc/wmbls/changelog.Debian.gz \
       lib/sysusers.d/wmbls.conf lib/tmpfiles.d/wmbls.conf
+    for file in $web_files; do echo "share/wmbls/web/$file"; done
     for unit in "$source_dir"/sysop/*.service "$source_dir"/sysop/*.socket; do
       [ -f "$unit" ] && echo "lib/systemd/system/$(basename "$unit")"
     done
@@ -57,6 +63,10 @@ check_tree() {
   for file in WIMBLEST.ANS INVENTS.DAT GLITCH.DAT wmbls-node.sh wmbls-ssh.sh; do
     cmp -s "$source_dir/sysop/$file" "$tree/share/wmbls/$file" ||
       fail "share/wmbls/$file is not the one of sysop/"
+  done
+  for file in $web_files; do
+    cmp -s "$build/web/page/$file" "$tree/share/wmbls/web/$file" ||
+      fail "share/wmbls/web/$file is not the page's $file of the build"
   done
   cmp -s "$source_dir/docs/SYSOP.md" "$tree/share/doc/wmbls/SYSOP.md" ||
     fail "the sysop's guide is not docs/SYSOP.md"

@@ -8,6 +8,10 @@
 #   tools/play.sh call     this terminal becomes the caller of the remote visit
 #   tools/play.sh telnet   the telnet front on 127.0.0.1 port $PORT (2323):
 #                          every connection becomes a visit on a free node
+#   tools/play.sh web      the web front on 127.0.0.1 port $WEB_PORT (8023):
+#                          websockify serves the page and bridges each
+#                          browser's call to the board's plain port
+#                          $BOARD_PORT (2324), where it becomes a visit
 #   tools/play.sh summary  tells again what the last visit changed
 #
 # PLAYER="<BBS user name>" picks who calls; without it the last caller of
@@ -30,6 +34,7 @@ case "${PLAY_DIR:-}" in
 esac
 GENERATOR=$BUILD_DIR/make_demo_host
 TO_UTF8=$BUILD_DIR/cp437_to_utf8
+WEB_PAGE=$BUILD_DIR/web/page
 MODULE=$BUILD_DIR/wmbls
 LAUNCH=$BUILD_DIR/wmbls-launch
 LINE_MODULE_NAME=line-module
@@ -203,6 +208,24 @@ caller_line() {
   (cd "$PLAY" && exec socat - "OPEN:$LINE_CALLER_NAME,raw,echo=0") | show
 }
 
+# front_script <name> <command> <argument>...: socat cuts its addresses at
+# blanks, colons and commas, which the launcher's path and the caller's
+# name may hold: a front runs a start script in the demo host that holds
+# each argument quoted for the shell.
+front_script() {
+  script=$1
+  shift
+  {
+    echo '#!/bin/sh'
+    printf 'exec'
+    for argument in "$@"; do
+      printf " '%s'" "$(printf '%s' "$argument" | sed "s/'/'\\\\''/g")"
+    done
+    echo
+  } >"$PLAY/$script"
+  chmod 755 "$PLAY/$script"
+}
+
 # socat listens and, for each connection, becomes the launcher with the
 # connection as its standard input and output (as inetd and systemd's
 # Accept=yes do), which takes a free node and becomes the module.
@@ -215,23 +238,54 @@ telnet_front() {
   [ -n "${CHARSET:-}" ] && set -- "$@" --charset "$CHARSET"
   [ -n "$PLAYER" ] && set -- "$@" --caller "$PLAYER"
   set -- "$@" --log telnet.log host module
-  # socat cuts its addresses at blanks, colons and commas, which the
-  # launcher's path and the caller's name may hold: it runs a start script
-  # in the demo host that holds each argument quoted for the shell.
-  {
-    echo '#!/bin/sh'
-    printf 'exec'
-    for argument in "$@"; do
-      printf " '%s'" "$(printf '%s' "$argument" | sed "s/'/'\\\\''/g")"
-    done
-    echo
-  } >"$PLAY/telnet-front.sh"
-  chmod 755 "$PLAY/telnet-front.sh"
+  front_script telnet-front.sh "$@"
   echo "Telnet front on 127.0.0.1 port $port: call in with  telnet localhost $port"
   echo "Each caller gets a free node of 1 to 8; the module's reports go to $PLAY/telnet.log."
   echo "Ctrl-C stops the front (visits going on are not cut)."
   cd "$PLAY"
-  exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" "EXEC:./telnet-front.sh,nofork"
+  exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork,nodelay" "EXEC:./telnet-front.sh,nofork"
+}
+
+# The web front: the board's own front (socat here, systemd or inetd on a
+# board) listens on a plain port of 127.0.0.1 that speaks UTF-8, and
+# websockify serves the page and bridges each WebSocket to that port. Both
+# stop together, on Ctrl-C or when either ends.
+web_front() {
+  need_build
+  need_socat
+  if ! command -v websockify >/dev/null 2>&1; then
+    echo "websockify is missing: tools/install-deps.sh installs it" >&2
+    exit 1
+  fi
+  if [ ! -f "$WEB_PAGE/index.html" ] || [ ! -f "$WEB_PAGE/xterm.js" ]; then
+    echo "$WEB_PAGE is missing: run make first" >&2
+    exit 1
+  fi
+  lay_out
+  web_port=${WEB_PORT:-8023}
+  board_port=${BOARD_PORT:-2324}
+  set -- "$LAUNCH" --charset utf-8
+  [ -n "$PLAYER" ] && set -- "$@" --caller "$PLAYER"
+  front_script web-front.sh "$@" --log web.log host module
+  cd "$PLAY"
+  # nodelay: each echo goes out at once, not held back for the last one's
+  # acknowledgement.
+  socat "TCP-LISTEN:$board_port,bind=127.0.0.1,reuseaddr,fork,nodelay" \
+    "EXEC:./web-front.sh,nofork" &
+  board_pid=$!
+  websockify --web "$WEB_PAGE" "127.0.0.1:$web_port" "127.0.0.1:$board_port" \
+    >>websockify.log 2>&1 &
+  bridge_pid=$!
+  trap 'kill $board_pid $bridge_pid 2>/dev/null || true' EXIT
+  trap 'exit 130' INT TERM
+  echo "Web front on 127.0.0.1 port $web_port (the board's port $board_port behind it)."
+  echo "Open  http://127.0.0.1:$web_port/  in a web browser: one visit per tab."
+  echo "Each caller gets a free node of 1 to 8; the module's reports go to $PLAY/web.log."
+  echo "Ctrl-C stops the front (visits going on are not cut)."
+  # Whichever ends first takes the other with it.
+  while kill -0 $board_pid 2>/dev/null && kill -0 $bridge_pid 2>/dev/null; do
+    wait $board_pid $bridge_pid 2>/dev/null || true
+  done
 }
 
 case "$1" in
@@ -251,8 +305,9 @@ case "$1" in
   summary) last_summary ;;
   caller-line) caller_line ;;
   telnet) telnet_front ;;
+  web) web_front ;;
   *)
-    echo "usage: $0 local|fresh|remote|call|summary|telnet" >&2
+    echo "usage: $0 local|fresh|remote|call|summary|telnet|web" >&2
     exit 2
     ;;
 esac

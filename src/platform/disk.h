@@ -65,18 +65,29 @@ class Disk {
   // An exclusive lock on the lock file `path` (created empty when missing,
   // never removed), or nothing when another process holds it.
   virtual std::unique_ptr<HeldLock> TryLock(const std::string& path) = 0;
+  // The exclusive lock of the file's lock file (its name + ".LCK"), for a
+  // step that reads, changes and replaces the file as one. Waits for it as
+  // every lock is waited for (bounded; see platform/lock_wait.h) and raises
+  // FileError naming the file when it is not had.
+  virtual std::unique_ptr<HeldLock> HoldLock(const std::string& path) = 0;
 };
 
 // The real disk. Relative paths are taken from `currentDirectory` (the host
 // game's directory). "\" and "/" both separate directories, and each name is
 // found without regard to the case of the letters a to z.
 // Every write is closed and checked; appends and replacements are flushed
-// to the disk before they count as done.
+// to the disk before they count as done. A lock held by another process is
+// waited for on the machine's clock, ended early by a stop signal.
 std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory);
 
 class FileSync;
 // The same, flushing and closing through `sync` (for tests that fail them).
 std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory, FileSync& sync);
+
+class LockWait;
+// The same, waiting for locks as `wait` says: a visit's platform, whose
+// clock and waiter tests replace, and whose lost line ends the wait.
+std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory, LockWait& wait);
 
 // The Linux path that a DOS-style name resolves to under `currentDirectory`.
 std::string ResolvePath(const std::string& currentDirectory, const std::string& dosPath);

@@ -1,12 +1,15 @@
 #include "platform/file_lock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/disk.h"
+#include "platform/lock_wait.h"
 
 namespace wmbls {
 namespace {
@@ -20,44 +23,85 @@ namespace {
                   lockPath + ")");
 }
 
-int OpenLockFile(const std::string& lockPath, const std::string& guarded) {
-  int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+int OpenOrFail(const std::string& lockPath, const std::string& guarded) {
+  int fd = OpenLockFile(lockPath);
   if (fd < 0) LockFailed(lockPath, guarded, errno);
   return fd;
 }
 
-// One attempt with `wait` (F_OFD_SETLKW or F_SETLKW style); the POSIX form
-// stands in on a kernel without open-file-description locks.
-int Lock(int fd, bool wait) {
+bool InOurGroups(gid_t group) {
+  if (group == getegid()) return true;
+  int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  count = getgroups(count, groups.data());
+  for (int i = 0; i < count; ++i)
+    if (groups[static_cast<size_t>(i)] == group) return true;
+  return false;
+}
+
+// Gives a lock file of ours the mode (and group) the directory calls for.
+// A file of another user is left as it is: only its owner may change it.
+void SetLockFileMode(int fd, const std::string& lockPath) {
+  struct stat file {};
+  if (fstat(fd, &file) != 0 || file.st_uid != geteuid()) return;
+  size_t slash = lockPath.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : lockPath.substr(0, slash + 1);
+  struct stat dir {};
+  bool shared = stat(directory.c_str(), &dir) == 0 && (dir.st_mode & S_IWGRP) != 0 &&
+                InOurGroups(dir.st_gid);
+  mode_t wanted = shared ? 0660 : 0600;
+  if (shared && file.st_gid != dir.st_gid && fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0)
+    wanted = 0600;  // not the board's group after all: keep it to ourselves
+  if ((file.st_mode & 07777) != wanted) fchmod(fd, wanted);
+}
+
+// One attempt, without waiting; the POSIX form stands in on a kernel
+// without open-file-description locks.
+int Lock(int fd) {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   for (;;) {
-    int rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &whole);
-    if (rc != 0 && errno == EINVAL) rc = fcntl(fd, wait ? F_SETLKW : F_SETLK, &whole);
+    int rc = fcntl(fd, F_OFD_SETLK, &whole);
+    if (rc != 0 && errno == EINVAL) rc = fcntl(fd, F_SETLK, &whole);
     if (rc == 0 || errno != EINTR) return rc;
   }
 }
 
+bool HeldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
+
 }  // namespace
 
-FileLock::FileLock(const std::string& lockPath, const std::string& guarded)
-    : fd_(OpenLockFile(lockPath, guarded)) {
-  if (Lock(fd_, true) != 0) {
-    int saved = errno;
-    close(fd_);
-    LockFailed(lockPath, guarded, saved);
-  }
+int OpenLockFile(const std::string& lockPath, bool keepOnExec) {
+  int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | (keepOnExec ? 0 : O_CLOEXEC), 0600);
+  if (fd >= 0) SetLockFileMode(fd, lockPath);
+  return fd;
+}
+
+FileLock::FileLock(const std::string& lockPath, const std::string& guarded, LockWait& wait)
+    : fd_(OpenOrFail(lockPath, guarded)) {
+  int error = 0;
+  std::string why = WaitForLock(wait, [&] {
+    if (Lock(fd_) == 0) return true;
+    if (HeldElsewhere(errno)) return false;
+    error = errno;
+    return true;
+  });
+  if (error == 0 && why.empty()) return;
+  close(fd_);
+  if (error != 0) LockFailed(lockPath, guarded, error);
+  throw FileError("cannot lock " + guarded + ": " + why + " (lock file " + lockPath + ")");
 }
 
 FileLock::~FileLock() { close(fd_); }
 
 std::unique_ptr<FileLock> FileLock::TryTake(const std::string& lockPath) {
-  int fd = OpenLockFile(lockPath, lockPath);
-  if (Lock(fd, false) == 0) return std::unique_ptr<FileLock>(new FileLock(fd));
+  int fd = OpenOrFail(lockPath, lockPath);
+  if (Lock(fd) == 0) return std::unique_ptr<FileLock>(new FileLock(fd));
   int saved = errno;
   close(fd);
-  if (saved == EAGAIN || saved == EACCES) return nullptr;
+  if (HeldElsewhere(saved)) return nullptr;
   LockFailed(lockPath, lockPath, saved);
 }
 

@@ -5,6 +5,10 @@
 // NFS alike. The lock is an open-file-description lock where the kernel has
 // them (a POSIX record lock otherwise); the kernel releases it when the
 // descriptor is closed or the process dies, so a crash never leaves it held.
+//
+// A lock file gives nothing to other users (see OpenLockFile), and a wait
+// for a lock is bounded (LockWait), so that no local user can hold a node,
+// a player or a gift by locking a file they can open.
 #pragma once
 
 #include <memory>
@@ -14,12 +18,14 @@
 
 namespace wmbls {
 
+class LockWait;
+
 class FileLock : public HeldLock {
  public:
-  // Waits until the lock on `lockPath` is ours. Raises FileError, naming
-  // `guarded` (the file the lock is for), when the lock file cannot be made
-  // or locked.
-  FileLock(const std::string& lockPath, const std::string& guarded);
+  // Waits, as `wait` allows, until the lock on `lockPath` is ours. Raises
+  // FileError, naming `guarded` (the file the lock is for), when the lock
+  // file cannot be made or locked, or another process holds it longer.
+  FileLock(const std::string& lockPath, const std::string& guarded, LockWait& wait);
   ~FileLock() override;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
@@ -31,6 +37,15 @@ class FileLock : public HeldLock {
   explicit FileLock(int fd) : fd_(fd) {}
   int fd_;
 };
+
+// Opens the lock file at `lockPath` for reading and writing, creating it
+// when missing, with no access for other users: mode 0600, or 0660 when the
+// directory is shared with a group of this process (group-writable, and of
+// one of its groups), the group then being the directory's. A lock file of
+// ours found with other modes (made by an older version) is given these.
+// Close-on-exec unless `keepOnExec`. Answers the descriptor, or -1 with
+// errno set.
+int OpenLockFile(const std::string& lockPath, bool keepOnExec = false);
 
 // The name of the lock file that guards `path`.
 inline std::string LockFileName(const std::string& path) { return path + ".LCK"; }

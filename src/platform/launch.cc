@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_lock.h"
+
 namespace wmbls {
 
 int TryLockFile(const std::string& path, std::string* problem) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);  // not close-on-exec: the visit keeps it
+  int fd = OpenLockFile(path, true);  // not close-on-exec: the visit keeps it
   if (fd < 0) {
     if (problem != nullptr) *problem = "cannot open " + path + ": " + std::strerror(errno);
     return -1;

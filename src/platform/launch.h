@@ -7,8 +7,8 @@
 
 namespace wmbls {
 
-// Takes the exclusive lock of the file at `path` (created when missing)
-// without waiting. Answers the descriptor that holds it, or -1 when another
+// Takes the exclusive lock of the file at `path` (created when missing,
+// with no access for other users, as every lock file) without waiting. Answers the descriptor that holds it, or -1 when another
 // process holds it or the file cannot be opened or locked; in those two
 // cases `problem`, when given, is set to the reason (it is left alone when
 // the lock is merely held). The descriptor is passed on to the program this

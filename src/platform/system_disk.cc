@@ -13,6 +13,7 @@
 #include "platform/disk.h"
 #include "platform/file_lock.h"
 #include "platform/file_sync.h"
+#include "platform/lock_wait.h"
 
 namespace wmbls {
 namespace {
@@ -230,8 +231,8 @@ void ReplaceFile(FileSync& sync, const std::string& path, const std::string& dat
 
 class SystemDisk : public Disk {
  public:
-  SystemDisk(std::string currentDirectory, FileSync& sync)
-      : current_(std::move(currentDirectory)), sync_(sync) {}
+  SystemDisk(std::string currentDirectory, FileSync& sync, LockWait& wait)
+      : current_(std::move(currentDirectory)), sync_(sync), wait_(wait) {}
 
   std::string ReadFile(const std::string& path) override { return ReadResolved(Real(path)); }
 
@@ -277,7 +278,7 @@ class SystemDisk : public Disk {
   // Every file the module appends to is shared with other nodes.
   void Append(const std::string& path, const std::string& data) override {
     std::string real = Real(path);
-    FileLock lock(LockFor(path, real), real);
+    FileLock lock(LockFor(path, real), real, wait_);
     AppendWhole(sync_, real, data);
   }
 
@@ -315,7 +316,7 @@ class SystemDisk : public Disk {
 
   std::string ReadLocked(const std::string& path) override {
     std::string real = Real(path);
-    FileLock lock(LockFor(path, real), real);
+    FileLock lock(LockFor(path, real), real, wait_);
     Fd fd(open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (fd.get() < 0) Fail("cannot open", real);
     return ReadAll(fd.get(), real);
@@ -323,6 +324,11 @@ class SystemDisk : public Disk {
 
   std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
     return FileLock::TryTake(Real(path));
+  }
+
+  std::unique_ptr<HeldLock> HoldLock(const std::string& path) override {
+    std::string real = Real(path);
+    return std::make_unique<FileLock>(LockFor(path, real), real, wait_);
   }
 
   void DropPrefixLocked(const std::string& path, size_t count) override {
@@ -338,7 +344,7 @@ class SystemDisk : public Disk {
   void RewriteLocked(const std::string& path,
                      const std::function<std::string(const std::string&)>& edit) override {
     std::string real = Real(path);
-    FileLock lock(LockFor(path, real), real);
+    FileLock lock(LockFor(path, real), real, wait_);
     RemoveStaleTemporaries(real);
     bool exists = EntryExists(real);
     std::string data = exists ? ReadResolved(real) : std::string();
@@ -378,6 +384,7 @@ class SystemDisk : public Disk {
   }
   std::string current_;
   FileSync& sync_;
+  LockWait& wait_;
 };
 
 }  // namespace
@@ -416,7 +423,11 @@ std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory) {
 }
 
 std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory, FileSync& sync) {
-  return std::make_unique<SystemDisk>(currentDirectory, sync);
+  return std::make_unique<SystemDisk>(currentDirectory, sync, SystemLockWait());
+}
+
+std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory, LockWait& wait) {
+  return std::make_unique<SystemDisk>(currentDirectory, SystemFileSync(), wait);
 }
 
 int FileSync::Flush(int fd) { return fsync(fd); }

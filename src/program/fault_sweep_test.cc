@@ -639,5 +639,131 @@ TEST(FaultSweep, Full) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Two installers at once on one host directory. Each pair of `wmbls-setup`
+// runs starts together; afterwards the two reports, IGM.DAT and the news
+// must be those of the two runs one after the other, in one order or the
+// other: each run's report true, one entry at most, one news entry per
+// change, in the order of the changes.
+
+struct SetupPair {
+  const char* label;
+  bool installedBefore;
+  std::string verbs[2];
+};
+
+const SetupPair kSetupPairs[] = {
+    {"two installs", false, {"install", "install"}},
+    {"install and remove, not installed", false, {"install", "remove"}},
+    {"install and remove, installed", true, {"install", "remove"}},
+    {"two removes", true, {"remove", "remove"}},
+};
+
+// What a run says of the list in each case.
+std::string SetupSays(const std::string& verb, bool installed) {
+  if (verb == "install") return installed ? "is already installed" : "Installed ";
+  return installed ? "Removed " : "was not found";
+}
+
+struct PairOutcome {
+  std::string says[2];
+  std::string list, news;
+};
+
+// The two runs of `pair` one after the other, `first` first.
+PairOutcome Serially(const SetupPair& pair, int first, const SetupReference& install,
+                     const SetupReference& remove) {
+  const std::string opened = install.news[1].substr(install.news[0].size());
+  const std::string closed = remove.news[1].substr(remove.news[0].size());
+  PairOutcome outcome;
+  bool installed = pair.installedBefore;
+  outcome.news = installed ? remove.news[0] : install.news[0];
+  for (int i : {first, 1 - first}) {
+    const std::string& verb = pair.verbs[i];
+    outcome.says[i] = SetupSays(verb, installed);
+    if (verb == "install" && !installed) outcome.news += opened;
+    if (verb == "remove" && installed) outcome.news += closed;
+    installed = verb == "install";
+  }
+  outcome.list = installed ? install.list[1] : install.list[0];
+  return outcome;
+}
+
+struct PairReport {
+  std::string problem;  // empty when the pair went as one run after the other
+  int first = -1;       // the run that went first
+};
+
+PairReport RunPairAtOnce(const SetupPair& pair, const SetupReference& install,
+                         const SetupReference& remove) {
+  SetupHost host;
+  if (pair.installedBefore) RunProgram(SetupRunOf(host, "install", Fault{}, false));
+  RunResult results[2];
+  {
+    std::thread second([&] { results[1] = RunProgram(SetupRunOf(host, pair.verbs[1], {}, false)); });
+    results[0] = RunProgram(SetupRunOf(host, pair.verbs[0], Fault{}, false));
+    second.join();
+  }
+  PairReport report;
+  std::string list = host.Read("IGM.DAT"), news = host.Read("NEWS.TXT");
+  for (const RunResult& r : results) {
+    if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0 || !r.errors.empty())
+      report.problem += "a run failed: " + r.errors + "; ";
+  }
+  for (int first : {0, 1}) {
+    PairOutcome expected = Serially(pair, first, install, remove);
+    if (Contains(results[0].out, expected.says[0]) && Contains(results[1].out, expected.says[1]) &&
+        list == expected.list && news == expected.news) {
+      report.first = first;
+      break;
+    }
+  }
+  if (report.first < 0) {
+    report.problem += "not as one after the other: [" + results[0].out + "] [" + results[1].out +
+                      "] IGM.DAT [" + list + "] news [" + news + "]";
+  }
+  if (!Temporaries(host.root.path()).empty() || host.Read("IGM.TMP") != "<missing>")
+    report.problem += " a temporary file was left";
+  return report;
+}
+
+// `rounds` pairs of each kind, a few pairs at a time.
+void RunSetupPairs(int rounds) {
+  const SetupReference install = ReferenceSetup("install");
+  const SetupReference remove = ReferenceSetup("remove");
+  for (const SetupPair& pair : kSetupPairs) {
+    std::vector<PairReport> reports(static_cast<size_t>(rounds));
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+      for (size_t i = next++; i < reports.size(); i = next++)
+        reports[i] = RunPairAtOnce(pair, install, remove);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u); ++t)
+      pool.emplace_back(worker);
+    for (std::thread& t : pool) t.join();
+    int wrong = 0, firstWon = 0;
+    for (const PairReport& r : reports) {
+      if (!r.problem.empty()) {
+        ++wrong;
+        ADD_FAILURE() << pair.label << ": " << r.problem;
+      }
+      firstWon += r.first == 0;
+    }
+    std::cout << "two installers at once, " << pair.label << ": " << rounds << " pairs, "
+              << firstWon << " with the first run first, " << wrong << " wrong\n";
+  }
+}
+
+TEST(FaultSweep, TwoInstallersAtOnceEachTellTheTruth) {
+  if (FullSweep()) GTEST_SKIP() << "the whole sweep runs a hundred pairs of each";
+  RunSetupPairs(5);
+}
+
+TEST(FaultSweep, TwoInstallersAtOnceFull) {
+  if (!FullSweep()) GTEST_SKIP() << "WMBLS_FULL_SWEEP=1 (make faults) runs the hundred pairs";
+  RunSetupPairs(100);
+}
+
 }  // namespace
 }  // namespace wmbls

@@ -6,6 +6,7 @@
 #include "common/random.h"
 #include "gamedata/visit.h"
 #include "platform/cp437.h"
+#include "platform/lock_wait.h"
 #include "platform/mirrored_console.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -42,11 +43,14 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<Clock> clock = MakeSystemClock();
-  std::unique_ptr<Disk> disk = MakeSystemDisk(CurrentDirectory());
   // The node's screen also goes to the sysop's monitors (wmbls-monitor).
   std::unique_ptr<Console> console = MakeMirroredConsole(MakeLocalConsole());
   std::unique_ptr<SerialKit> serial = MakeSystemSerialKit();
   std::unique_ptr<Waiter> waiter = MakeSystemWaiter(*clock, *console, *serial);
+  // A lock held by another process is waited for a bounded time, and not
+  // at all once the caller hangs up or a stop signal comes.
+  std::unique_ptr<LockWait> lockWait = MakePlatformLockWait(*clock, *waiter, *serial);
+  std::unique_ptr<Disk> disk = MakeSystemDisk(CurrentDirectory(), *lockWait);
   std::unique_ptr<RandomSource> random = MakeRandomSource();
   Platform platform{*clock, *disk, *console, *serial, *waiter};
   InstallStopSignals();

@@ -8,14 +8,29 @@ namespace wmbls {
 
 const std::string kModuleTitle = "`!T`3he W`9imblestall O`9f G`3limmerfold";
 
+namespace {
+
+const std::string kProgramFile = "WMBLS.EXE";
+
+// The file name of the program a command line runs: its first word (leading
+// blanks skipped) after the last directory separator.
+std::string_view ProgramFile(std::string_view line) {
+  size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  std::string_view program = line.substr(start, line.find(' ', start) - start);
+  size_t separator = program.find_last_of("\\/");
+  return separator == std::string_view::npos ? program : program.substr(separator + 1);
+}
+
+}  // namespace
+
 bool IsOwnLine(std::string_view line) {
-  std::string upper = FoldUpper(line);
-  return upper.find("WMBLS") != std::string::npos ||
-         upper.find("`!T`3HE W`9IMBLESTALL") != std::string::npos;
+  return FoldUpper(line.substr(0, kModuleTitle.size())) == FoldUpper(kModuleTitle) ||
+         FoldUpper(ProgramFile(line)) == kProgramFile;
 }
 
 std::vector<std::string> ModuleEntry(const std::string& setupModuleDirectory) {
-  return {kModuleTitle, setupModuleDirectory + "WMBLS.EXE N* #" + setupModuleDirectory};
+  return {kModuleTitle, setupModuleDirectory + kProgramFile + " N* #" + setupModuleDirectory};
 }
 
 ListChange AddModule(const std::vector<std::string>& lines,

@@ -11,8 +11,10 @@ namespace wmbls {
 // The module's display title, in colour codes.
 extern const std::string kModuleTitle;
 
-// True for a line of this module: its upper-case form holds the program's
-// name or the start of the title.
+// True for a line of this module: a title line that begins with the title,
+// or a command line whose program is WMBLS.EXE, in any letter case and in
+// any directory. Another module's line that merely mentions the name (a
+// directory called wmbls-tools, say) is not ours.
 bool IsOwnLine(std::string_view line);
 
 // The two lines that make the host list and start the module.

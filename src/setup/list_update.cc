@@ -1,5 +1,6 @@
 #include "setup/list_update.h"
 
+#include <memory>
 #include <string>
 
 #include "common/host_config.h"
@@ -28,21 +29,26 @@ void ShowListMissing(LocalScreen& screen) {
 
 }  // namespace
 
+std::unique_ptr<HeldLock> LockList(Disk& disk, const SetupPaths& paths) {
+  // No lock file is made in a directory that holds no list.
+  const std::string list = paths.setupHostDirectory + "IGM.DAT";
+  return disk.Exists(list) ? disk.HoldLock(list) : nullptr;
+}
+
 std::optional<ListChange> RewriteList(Disk& disk, const SetupPaths& paths, bool install) {
-  const std::string& hostDirectory = paths.setupHostDirectory;
+  const std::string list = paths.setupHostDirectory + "IGM.DAT";
   std::string oldList;
   try {
-    oldList = disk.ReadFile(hostDirectory + "IGM.DAT");
+    oldList = disk.ReadFile(list);
   } catch (const FileError&) {
     return std::nullopt;
   }
   std::vector<std::string> lines = SplitLines(oldList);
   ListChange change = install ? AddModule(lines, paths.setupModuleDirectory) : RemoveModule(lines);
-  // The new list goes to IGM.TMP first and then takes the place of IGM.DAT
-  // in one rename, so the host never finds the list missing or half written.
-  const std::string temporary = hostDirectory + "IGM.TMP";
-  disk.Replace(temporary, JoinLines(change.lines));
-  disk.Rename(temporary, hostDirectory + "IGM.DAT");
+  // The new list is written to a temporary file of this run's own beside
+  // IGM.DAT and takes its place in one rename, so the host never finds the
+  // list missing or half written.
+  disk.Replace(list, JoinLines(change.lines));
   return change;
 }
 
@@ -57,6 +63,7 @@ void AnnounceListChange(Disk& disk, const std::string& newsFilePath, bool instal
 
 void UpdateList(LocalScreen& screen, const SetupPaths& paths, bool install) {
   Disk& disk = screen.FileStore();
+  std::unique_ptr<HeldLock> lock = LockList(disk, paths);
   std::optional<ListChange> change = RewriteList(disk, paths, install);
   if (!change) {
     ShowListMissing(screen);
@@ -81,6 +88,7 @@ void UpdateList(LocalScreen& screen, const SetupPaths& paths, bool install) {
                      kLightGreen);
     AnnounceListChange(disk, newsFilePath, install);
   }
+  lock.reset();  // not held while the sysop reads the screen
 
   screen.NewLine();
   screen.Print("       Press <enter> to continue: ", kLightRed);

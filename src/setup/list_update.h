@@ -1,6 +1,7 @@
 // Rewriting the host's list of modules and announcing the change.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 namespace wmbls {
 
 class Disk;
+class HeldLock;
 class LocalScreen;
 struct SetupPaths;
 
@@ -16,10 +18,18 @@ struct SetupPaths;
 // Each raises FileError or ModuleError when it fails; what the steps before
 // it did stays done.
 //
-// Adds the module's entry to IGM.DAT in the host directory (install) or
-// takes every line of the module out of it, writing the new list through
-// IGM.TMP (also when nothing changes). Nothing when IGM.DAT cannot be read:
-// then nothing is written either.
+// The lock of IGM.DAT in the host directory (IGM.DAT.LCK), held from the
+// list's read until its change is in the news, so that of two installers at
+// once the second reads what the first wrote (and says so) and the news
+// tells the changes in the order they were made. Nothing when there is no
+// IGM.DAT. Raises FileError when another process holds it longer than a
+// lock is waited for.
+std::unique_ptr<HeldLock> LockList(Disk& disk, const SetupPaths& paths);
+// With the list's lock held: adds the module's entry to IGM.DAT (install)
+// or takes every line of the module out of it, replacing the list
+// atomically through a temporary file of this run's own (also when nothing
+// changes). Nothing when IGM.DAT cannot be read: then nothing is written
+// either.
 std::optional<ListChange> RewriteList(Disk& disk, const SetupPaths& paths, bool install);
 // The news file named by the host directory's QUORVEX.CFG (record 2).
 std::string ReadNewsPath(Disk& disk, const std::string& hostDirectory);

@@ -119,13 +119,19 @@ TEST_F(ListUpdateTest, UninstallingWhenNotListedChangesNothing) {
   EXPECT_EQ(RowHolding(kNowUninstalled), 0);
 }
 
+// Our title and every command line that runs WMBLS.EXE go, wherever they
+// stand; the lines of other modules stay byte for byte, also those whose
+// directory holds the letters WMBLS.
 TEST_F(ListUpdateTest, UninstallRemovesEveryOwnLineAndKeepsTheRest) {
   Write("host/IGM.DAT", "`!T`3he Other Place\r\n" + kModuleTitle +
                             "\r\nC:\\WMBLS\\WMBLS.EXE N* #C:\\WMBLS\\\r\n"
-                            "  keep  me  \r\nc:\\old\\WmBlS.bat\r\n\r\nC:\\OTHER\\OTHER.EXE");
+                            "  keep  me  \r\nc:\\old\\WmBlS.bat\r\n\r\nC:\\OTHER\\OTHER.EXE\r\n"
+                            "`!T`3he Tool Shed\r\n/srv/bbs/wmbls-tools/TOOLS.EXE N* #/srv/bbs/wmbls-tools/"
+                            "\r\nd:\\old\\wmbls.exe N* #d:\\old\\\r\n");
   ASSERT_TRUE(Update(false));
   EXPECT_EQ(Read("host/IGM.DAT"),
-            "`!T`3he Other Place\r\n  keep  me  \r\n\r\nC:\\OTHER\\OTHER.EXE\r\n");
+            "`!T`3he Other Place\r\n  keep  me  \r\nc:\\old\\WmBlS.bat\r\n\r\nC:\\OTHER\\OTHER.EXE\r\n"
+            "`!T`3he Tool Shed\r\n/srv/bbs/wmbls-tools/TOOLS.EXE N* #/srv/bbs/wmbls-tools/\r\n");
   EXPECT_EQ(Read("daily/NEWS.TXT"), NewsEntry("`9 locked up its doors today."));
   EXPECT_EQ(ColourOf(RowHolding(kNowUninstalled), 1, kNowUninstalled.size()), kLightGreen);
   EXPECT_EQ(RowHolding(kNotFound), 0);
@@ -196,12 +202,12 @@ TEST_F(ListUpdateTest, TheListIsReplacedByOneRenameAndNeverRemoved) {
   Write("host/IGM.DAT", kOtherLines);
   RecordingDisk recorder(*disk_);
   ASSERT_TRUE(Update(true, &recorder));
-  // rename(2) puts the new list in place in one step: the host finds the
-  // old list or the new one, never none and never half of one. The news
-  // entry is one append, so the news holds all of it or none.
+  // The replacement (a temporary file of this run's own, renamed over the
+  // list) puts the new list in place in one step: the host finds the old
+  // list or the new one, never none and never half of one. The news entry
+  // is one append, so the news holds all of it or none.
   EXPECT_EQ(recorder.writes,
-            (std::vector<std::string>{"Replace host/IGM.TMP", "Rename host/IGM.TMP host/IGM.DAT",
-                                      "Append daily\\NEWS.TXT"}));
+            (std::vector<std::string>{"Replace host/IGM.DAT", "Append daily\\NEWS.TXT"}));
   EXPECT_EQ(Read("host/IGM.DAT"), kOtherLines + JoinLines(ModuleEntry("C:\\WMBLS\\")));
   EXPECT_FALSE(Exists("host/IGM.TMP"));
 }

@@ -1,5 +1,6 @@
 #include "setup/setup_command.h"
 
+#include <memory>
 #include <optional>
 
 #include "common/error.h"
@@ -35,7 +36,9 @@ class Command {
   int Change(const SetupPaths& paths, bool install) {
     const std::string list = paths.setupHostDirectory + "IGM.DAT";
     std::optional<ListChange> change;
+    std::unique_ptr<HeldLock> lock;  // until the news is told
     try {
+      lock = LockList(disk_, paths);
       change = RewriteList(disk_, paths, install);
     } catch (const std::exception& error) {
       return Fail(std::string(error.what()) + "; IGM.DAT is as it was");

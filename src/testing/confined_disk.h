@@ -53,6 +53,9 @@ class ConfinedDisk : public Disk {
   std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
     return Inside(path).TryLock(path);
   }
+  std::unique_ptr<HeldLock> HoldLock(const std::string& path) override {
+    return Inside(path).HoldLock(path);
+  }
 
  private:
   // The inner disk, once the path is known to stay under the root.

@@ -142,8 +142,9 @@ std::string HostFixture::StuffDat() {
 
 VisitRun::VisitRun(HostFixture& fixture, std::vector<double> fractions)
     : host(fixture),
-      systemDisk(std::make_unique<ConfinedDisk>(MakeSystemDisk(fixture.hostDir), fixture.hostDir,
-                                                fixture.RootDir())),
+      lockWait(MakePlatformLockWait(world.clock, world, world.serial)),
+      systemDisk(std::make_unique<ConfinedDisk>(MakeSystemDisk(fixture.hostDir, *lockWait),
+                                                fixture.hostDir, fixture.RootDir())),
       disk(std::make_unique<RecordingDisk>(*systemDisk)),
       recorder(static_cast<RecordingDisk&>(*disk)),
       random(std::move(fractions)),

@@ -11,6 +11,7 @@
 #include "gamedata/player_record.h"
 #include "gamedata/visit.h"
 #include "platform/disk.h"
+#include "platform/lock_wait.h"
 #include "testing/fake_platform.h"
 #include "testing/recording_disk.h"
 
@@ -82,6 +83,8 @@ class VisitRun {
 
   HostFixture& host;
   FakeWorld world;
+  // Locks held by other processes are waited for on the fake clock.
+  std::unique_ptr<LockWait> lockWait;
   // The real disk on the fixture's directories; no path outside them.
   std::unique_ptr<Disk> systemDisk;
   std::unique_ptr<Disk> disk;  // what the visit uses: `recorder` over systemDisk

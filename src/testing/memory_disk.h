@@ -81,6 +81,9 @@ class MemoryDisk : public Disk {
     Touch(path);
     return std::make_unique<HeldLock>();
   }
+  std::unique_ptr<HeldLock> HoldLock(const std::string& /*path*/) override {
+    return std::make_unique<HeldLock>();
+  }
 
  private:
   std::string Key(const std::string& path) const {

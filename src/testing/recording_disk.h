@@ -73,6 +73,9 @@ class RecordingDisk : public Disk {
     if (beforeTryLock) beforeTryLock();
     return inner_.TryLock(path);
   }
+  std::unique_ptr<HeldLock> HoldLock(const std::string& path) override {
+    return inner_.HoldLock(path);
+  }
 
  private:
   void Note(const std::string& what) {

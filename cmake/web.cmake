@@ -1,0 +1,72 @@
+# The web front's page: our own files of web/page and, from the npm
+# packages of web/package-lock.json (installed by `npm ci` into the build
+# tree), the terminal emulator and its WebGL renderer, laid out together in
+# <build>/web/page, which websockify serves and which is installed as
+# share/wmbls/web. The page loads nothing from anywhere else.
+find_program(NPM npm)
+if(NOT NPM)
+  message(FATAL_ERROR "npm not found: the web page's terminal emulator comes from npm "
+                      "(tools/install-deps.sh installs nodejs and npm)")
+endif()
+
+include(GNUInstallDirs)
+
+set(WMBLS_WEB_TREE ${CMAKE_BINARY_DIR}/web)
+set(WMBLS_WEB_PAGE ${WMBLS_WEB_TREE}/page)
+set(WMBLS_NPM_STAMP ${WMBLS_WEB_TREE}/node_modules/.wmbls-lock)
+# Each file of the page: where it comes from and the name it is served as.
+set(modules ${WMBLS_WEB_TREE}/node_modules/@xterm)
+set(WMBLS_WEB_FILES
+    "${CMAKE_SOURCE_DIR}/web/page/index.html=index.html"
+    "${CMAKE_SOURCE_DIR}/web/page/wmbls-web.js=wmbls-web.js"
+    "${CMAKE_SOURCE_DIR}/web/page/wmbls-web.css=wmbls-web.css"
+    "${modules}/xterm/lib/xterm.js=xterm.js"
+    "${modules}/xterm/css/xterm.css=xterm.css"
+    "${modules}/xterm/LICENSE=xterm-LICENSE.txt"
+    "${modules}/addon-webgl/lib/addon-webgl.js=addon-webgl.js"
+    "${modules}/addon-webgl/LICENSE=addon-webgl-LICENSE.txt")
+set(WMBLS_NPM_FILES)
+foreach(entry ${WMBLS_WEB_FILES})
+  if(entry MATCHES "^${WMBLS_WEB_TREE}/node_modules/([^=]*)=")
+    list(APPEND WMBLS_NPM_FILES ${WMBLS_WEB_TREE}/node_modules/${CMAKE_MATCH_1})
+  endif()
+endforeach()
+add_custom_command(
+  OUTPUT ${WMBLS_NPM_STAMP}
+  BYPRODUCTS ${WMBLS_NPM_FILES}
+  COMMAND ${CMAKE_COMMAND} -DNPM=${NPM} -DSOURCE=${CMAKE_SOURCE_DIR}/web -DTREE=${WMBLS_WEB_TREE}
+          -DSTAMP=${WMBLS_NPM_STAMP} -P ${CMAKE_SOURCE_DIR}/cmake/npm_install.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/package.json ${CMAKE_SOURCE_DIR}/web/package-lock.json
+          ${CMAKE_SOURCE_DIR}/cmake/npm_install.cmake
+  COMMENT "The web page's npm packages (npm ci)"
+  VERBATIM)
+
+set(WMBLS_WEB_OUTPUTS)
+foreach(entry ${WMBLS_WEB_FILES})
+  string(REPLACE "=" ";" parts ${entry})
+  list(GET parts 0 from)
+  list(GET parts 1 name)
+  add_custom_command(
+    OUTPUT ${WMBLS_WEB_PAGE}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${from} ${WMBLS_WEB_PAGE}/${name}
+    DEPENDS ${from} ${WMBLS_NPM_STAMP}
+    VERBATIM)
+  list(APPEND WMBLS_WEB_OUTPUTS ${WMBLS_WEB_PAGE}/${name})
+endforeach()
+add_custom_target(web_page ALL DEPENDS ${WMBLS_WEB_OUTPUTS})
+install(FILES ${WMBLS_WEB_OUTPUTS} DESTINATION ${CMAKE_INSTALL_DATADIR}/wmbls/web)
+
+# make play-web called from headless Chromium, beside make play-telnet;
+# skipped without Chromium, websockify, socat or tmux.
+add_test(NAME web_browser_calls COMMAND sh ${CMAKE_SOURCE_DIR}/web/browser_test.sh ${CMAKE_BINARY_DIR})
+# It runs make in the build tree, as the tests that take turns at it do.
+set_tests_properties(web_browser_calls PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+                     RESOURCE_LOCK wmbls_build_tree)
+
+# The package serves the page only with websockify beside it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS websockify)
+
+# The npm step without a network, on the packages this build installed.
+add_test(NAME web_npm_offline COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/npm_install_test.sh
+                                      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(web_npm_offline PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

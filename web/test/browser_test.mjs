@@ -1,0 +1,633 @@
+// Calls the web front of `make play-web` from headless Chromium, driven
+// through its DevTools protocol: the title as drawn (cells, glyphs and
+// colours in a screenshot), keys as a terminal sends them, two tabs on two
+// nodes, a closed tab's visit saved and its node freed, the notices of an
+// ended call and of a board that cannot be reached, the screen scaled to
+// the window, and the key-to-echo latency of the web path beside that of
+// the telnet front.
+//
+// Settings, from the environment:
+//   WEB_URL        the page of make play-web
+//   PLAY           that front's demo host
+//   TITLE_UTF8     the title screen file converted to UTF-8
+//   TELNET_PORT    a make play-telnet front of another demo host
+//   WEB_PAGE       the page's directory, for a front with no board behind it
+//   CHROMIUM       the browser
+//   WORK           a private directory for the browser's profile
+// Exit status 0 when every check held.
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { PNG } from 'pngjs';
+import puppeteer from 'puppeteer-core';
+
+const env = process.env;
+const COLUMNS = 80;
+const ROWS = 25;
+const TITLE_ROWS = 23;
+const PROMPT = 'PresS AnY KeY To ContinuE';
+const TIMEOUT = 20000;
+
+// The PC's colours in ANSI order, as the board's colour numbers 0 to 15 mean
+// them (bright = bold + 8).
+const COLOURS = [
+  [0x00, 0x00, 0x00], [0xaa, 0x00, 0x00], [0x00, 0xaa, 0x00], [0xaa, 0x55, 0x00],
+  [0x00, 0x00, 0xaa], [0xaa, 0x00, 0xaa], [0x00, 0xaa, 0xaa], [0xaa, 0xaa, 0xaa],
+  [0x55, 0x55, 0x55], [0xff, 0x55, 0x55], [0x55, 0xff, 0x55], [0xff, 0xff, 0x55],
+  [0x55, 0x55, 0xff], [0xff, 0x55, 0xff], [0x55, 0xff, 0xff], [0xff, 0xff, 0xff],
+];
+
+let failures = 0;
+function Check(holds, what) {
+  if (!holds) {
+    failures++;
+    console.log(`FAILED: ${what}`);
+  }
+  return holds;
+}
+class Fatal extends Error {}
+function Require(holds, what) {
+  if (!holds) throw new Fatal(what);
+}
+
+// ---------------------------------------------------------------------------
+// What the title should show: the file's cells after its cursor and colour
+// sequences, each with its character and colour numbers.
+
+function ExpectedTitle(text) {
+  const cells = Array.from({ length: ROWS }, () =>
+    Array.from({ length: COLUMNS }, () => ({ glyph: ' ', fg: 7, bg: 0 })));
+  let row = 0;
+  let column = 0;
+  let fg = 7;
+  let bg = 0;
+  let bold = false;
+  const glyphs = Array.from(text);
+  for (let i = 0; i < glyphs.length; i++) {
+    const c = glyphs[i];
+    if (c === '\x1b' && glyphs[i + 1] === '[') {
+      let j = i + 2;
+      let params = '';
+      while (j < glyphs.length && /[0-9;]/.test(glyphs[j])) params += glyphs[j++];
+      const final = glyphs[j];
+      const numbers = params.split(';').map((p) => (p === '' ? 0 : Number(p)));
+      if (final === 'H' || final === 'f') {
+        row = Math.max(1, numbers[0] || 1) - 1;
+        column = Math.max(1, numbers[1] || 1) - 1;
+      } else if (final === 'm') {
+        for (const n of numbers) {
+          if (n === 0) [fg, bg, bold] = [7, 0, false];
+          else if (n === 1) bold = true;
+          else if (n >= 30 && n <= 37) fg = n - 30;
+          else if (n >= 40 && n <= 47) bg = n - 40;
+        }
+      } else {
+        throw new Fatal(`the title file holds a sequence the test does not know: ESC[${params}${final}`);
+      }
+      i = j;
+    } else if (c === '\r') {
+      column = 0;
+    } else if (c === '\n') {
+      row++;
+    } else {
+      if (row < ROWS && column < COLUMNS) {
+        cells[row][column] = { glyph: c, fg: fg + (bold ? 8 : 0), bg };
+      }
+      column++;
+    }
+  }
+  return cells;
+}
+
+// ---------------------------------------------------------------------------
+// The page.
+
+const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  // WebGL on the CPU, for the page's own renderer of trusted content.
+  '--enable-unsafe-swiftshader'];
+if (process.getuid?.() === 0) flags.push('--no-sandbox');
+
+async function Open(browser, url = env.WEB_URL) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 768 });
+  page.on('pageerror', (error) => Check(false, `the page threw: ${error.message}`));
+  await page.goto(url);
+  return page;
+}
+
+// The terminal's rows as text, and each cell's glyph and colour numbers.
+function Rows(page) {
+  return page.evaluate(() => {
+    const buffer = wmblsCall.terminal.buffer.active;
+    const rows = [];
+    for (let y = 0; y < wmblsCall.terminal.rows; y++) rows.push(buffer.getLine(y).translateToString(true));
+    return rows;
+  });
+}
+function Cells(page) {
+  return page.evaluate(() => {
+    const buffer = wmblsCall.terminal.buffer.active;
+    const rows = [];
+    for (let y = 0; y < wmblsCall.terminal.rows; y++) {
+      const line = buffer.getLine(y);
+      const row = [];
+      for (let x = 0; x < wmblsCall.terminal.cols; x++) {
+        const cell = line.getCell(x);
+        const fg = cell.isFgDefault() ? 7 : cell.getFgColor();
+        row.push({
+          glyph: cell.getChars() || ' ',
+          fg: fg < 8 && cell.isBold() ? fg + 8 : fg,
+          bg: cell.isBgDefault() ? 0 : cell.getBgColor(),
+        });
+      }
+      rows.push(row);
+    }
+    return rows;
+  });
+}
+async function WaitFor(page, text, what = `"${text}" on the screen`) {
+  try {
+    await page.waitForFunction((wanted) => {
+      const buffer = wmblsCall.terminal.buffer.active;
+      for (let y = 0; y < wmblsCall.terminal.rows; y++) {
+        if (buffer.getLine(y).translateToString(true).includes(wanted)) return true;
+      }
+      return false;
+    }, { timeout: TIMEOUT, polling: 50 }, text);
+  } catch {
+    throw new Fatal(`no ${what}; the screen:\n${(await Rows(page)).join('\n')}`);
+  }
+}
+async function OnScreen(page, text) {
+  return (await Rows(page)).some((row) => row.includes(text));
+}
+// The notice over the screen, once shown.
+async function WaitForNotice(page, text) {
+  try {
+    await page.waitForFunction((wanted) => {
+      const notice = document.getElementById('notice');
+      return !notice.hidden && notice.textContent.includes(wanted);
+    }, { timeout: TIMEOUT, polling: 50 }, text);
+  } catch {
+    throw new Fatal(`no notice "${text}"; the page says: ${await page.evaluate(() => document.body.innerText)}`);
+  }
+}
+// Two frames later whatever was written is drawn.
+function Drawn(page) {
+  return page.evaluate(() => new Promise((done) =>
+    requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+// Every byte the page sends to the board from now on, in order.
+function RecordSent(page) {
+  return page.evaluate(() => {
+    const socket = wmblsCall.socket;
+    window.sentBytes = [];
+    const send = socket.send.bind(socket);
+    socket.send = (bytes) => {
+      window.sentBytes.push(...new Uint8Array(bytes));
+      send(bytes);
+    };
+  });
+}
+const SentBytes = (page) => page.evaluate(() => window.sentBytes.splice(0));
+
+// ---------------------------------------------------------------------------
+// The host's files.
+
+function NodeBusy(node) {
+  const lock = path.join(env.PLAY, 'host', `NODE.${node}.LCK`);
+  return fs.existsSync(lock) && spawnSync('flock', ['-n', lock, 'true']).status !== 0;
+}
+// Column 49 of the caller's record: "+" while inside the shop.
+function InsideMarker(name) {
+  const players = fs.readFileSync(path.join(env.PLAY, 'data', 'PLAYERS.DAT'));
+  const at = players.indexOf(name);
+  Require(at >= 0, `${name} is not in the player file`);
+  return String.fromCharCode(players[Math.floor(at / 240) * 240 + 48]);
+}
+async function Until(what, check, ms = TIMEOUT) {
+  const end = Date.now() + ms;
+  while (!check()) {
+    if (Date.now() > end) return Check(false, what);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The screenshot: pixels of each cell.
+
+function Distance(a, b) {
+  return Math.max(Math.abs(a[0] - b[0]), Math.abs(a[1] - b[1]), Math.abs(a[2] - b[2]));
+}
+class Shot {
+  constructor(png) {
+    this.png = png;
+    this.cellWidth = png.width / COLUMNS;
+    this.cellHeight = png.height / ROWS;
+  }
+  Pixel(row, column, x, y) {
+    const px = column * this.cellWidth + x;
+    const py = row * this.cellHeight + y;
+    const i = (py * this.png.width + px) * 4;
+    return [this.png.data[i], this.png.data[i + 1], this.png.data[i + 2]];
+  }
+  // Whether a pixel is drawn in the foreground (nearer it than the
+  // background).
+  Lit(row, column, x, y, cell) {
+    const p = this.Pixel(row, column, x, y);
+    return Distance(p, COLOURS[cell.fg]) < Distance(p, COLOURS[cell.bg]);
+  }
+  // The share of a cell's pixels within `slack` of a colour.
+  Share(row, column, colour, slack = 8) {
+    let hits = 0;
+    for (let y = 0; y < this.cellHeight; y++) {
+      for (let x = 0; x < this.cellWidth; x++) {
+        if (Distance(this.Pixel(row, column, x, y), colour) <= slack) hits++;
+      }
+    }
+    return hits / (this.cellWidth * this.cellHeight);
+  }
+  // The lit pixels along one edge of a cell, as a string of 0 and 1.
+  Edge(row, column, cell, side) {
+    const marks = [];
+    const along = side === 'left' || side === 'right' ? this.cellHeight : this.cellWidth;
+    for (let i = 0; i < along; i++) {
+      const [x, y] = {
+        left: [0, i], right: [this.cellWidth - 1, i],
+        top: [i, 0], bottom: [i, this.cellHeight - 1],
+      }[side];
+      marks.push(this.Lit(row, column, x, y, cell) ? '1' : '0');
+    }
+    return marks.join('');
+  }
+}
+const Runs = (edge) => (edge.match(/1+/g) || []).length;
+
+// The line characters by the edges their strokes reach (and how many
+// strokes cross each: 2 for the double lines).
+const LINES = {
+  '═': { left: 2, right: 2 }, '─': { left: 1, right: 1 },
+  '║': { top: 2, bottom: 2 }, '│': { top: 1, bottom: 1 },
+  '╔': { right: 2, bottom: 2 }, '╗': { left: 2, bottom: 2 },
+  '╚': { right: 2, top: 2 }, '╝': { left: 2, top: 2 },
+  '┌': { right: 1, bottom: 1 }, '┐': { left: 1, bottom: 1 },
+  '└': { right: 1, top: 1 }, '┘': { left: 1, top: 1 },
+  '╟': { top: 2, bottom: 2, right: 1 }, '╢': { top: 2, bottom: 2, left: 1 },
+  '╨': { left: 1, right: 1, top: 2 },
+};
+// The share of a shade's cell in its colour: light, medium, dark, in
+// that order.
+const SHADES = { '░': [0.05, 0.35], '▒': [0.2, 0.6], '▓': [0.6, 0.9] };
+// Characters the renderer draws itself, filling their cells to the edges.
+const SelfDrawn = (glyph) => glyph === '█' || glyph === '▀' || glyph === '▄' || LINES[glyph] || SHADES[glyph];
+const OPPOSITE = { left: 'right', right: 'left', top: 'bottom', bottom: 'top' };
+
+function CheckTitlePixels(shot, expected) {
+  Require(Number.isInteger(shot.cellWidth) && Number.isInteger(shot.cellHeight),
+    `the screen of ${shot.png.width}x${shot.png.height} pixels is not made of whole cells`);
+  const bad = { block: [], half: [], line: [], join: [], shade: [], colour: [], blank: [] };
+  const counts = { block: 0, line: 0 };
+  const half = shot.cellHeight / 2;
+  for (let r = 0; r < TITLE_ROWS; r++) {
+    for (let c = 0; c < COLUMNS; c++) {
+      const cell = expected[r][c];
+      const where = `row ${r + 1} column ${c + 1} "${cell.glyph}"`;
+      if (cell.glyph === '█') {
+        counts.block++;
+        if (shot.Share(r, c, COLOURS[cell.fg], 0) < 1) bad.block.push(where);
+      } else if (cell.glyph === '▀' || cell.glyph === '▄') {
+        const topLit = cell.glyph === '▀';
+        let wrong = 0;
+        for (let y = 0; y < shot.cellHeight; y++) {
+          if (Math.abs(y + 0.5 - half) < 1) continue;
+          for (let x = 0; x < shot.cellWidth; x++) {
+            if (shot.Lit(r, c, x, y, cell) !== (topLit === y < half)) wrong++;
+          }
+        }
+        if (wrong > 0) bad.half.push(where);
+      } else if (LINES[cell.glyph]) {
+        counts.line++;
+        const wanted = LINES[cell.glyph];
+        for (const side of ['left', 'right', 'top', 'bottom']) {
+          const edge = shot.Edge(r, c, cell, side);
+          if (Runs(edge) !== (wanted[side] || 0)) bad.line.push(`${where} ${side} edge ${edge}`);
+          // A stroke that leaves a cell goes on in the next one.
+          const [nr, nc] = { left: [r, c - 1], right: [r, c + 1], top: [r - 1, c], bottom: [r + 1, c] }[side];
+          const next = expected[nr]?.[nc];
+          if (wanted[side] && next && LINES[next.glyph]?.[OPPOSITE[side]] === wanted[side] &&
+              next.fg === cell.fg && shot.Edge(nr, nc, next, OPPOSITE[side]) !== edge) {
+            bad.join.push(`${where} and its ${side} neighbour`);
+          }
+        }
+        if (shot.Share(r, c, COLOURS[cell.fg], 8) === 0) bad.colour.push(where);
+      } else if (SHADES[cell.glyph]) {
+        const share = shot.Share(r, c, COLOURS[cell.fg], 8);
+        const [least, most] = SHADES[cell.glyph];
+        if (share < least || share > most) bad.shade.push(`${where} ${share.toFixed(2)}`);
+      } else if (cell.glyph === ' ') {
+        // A letter's glyph from the font may reach a pixel into the next
+        // cell; nothing the renderer draws itself does.
+        const spill = (next) => next && next.glyph !== ' ' && !SelfDrawn(next.glyph);
+        const [from, to] = [spill(expected[r][c - 1]) ? 1 : 0,
+          shot.cellWidth - (spill(expected[r][c + 1]) ? 1 : 0)];
+        let stray = 0;
+        for (let y = 0; y < shot.cellHeight; y++) {
+          for (let x = from; x < to; x++) {
+            if (Distance(shot.Pixel(r, c, x, y), COLOURS[cell.bg]) > 0) stray++;
+          }
+        }
+        if (stray > 0) bad.blank.push(where);
+      } else if (/[A-Za-z0-9]/.test(cell.glyph)) {
+        if (shot.Share(r, c, COLOURS[cell.fg], 8) === 0) bad.colour.push(where);
+      }
+    }
+  }
+  Check(counts.block > 100 && counts.line > 300,
+    `the title has only ${counts.block} full blocks and ${counts.line} line characters`);
+  const tell = {
+    block: 'full blocks not filled with their colour',
+    half: 'half blocks not drawn as halves',
+    line: 'line characters whose strokes miss the edges they reach',
+    join: 'line characters not joined to their neighbours',
+    shade: 'shades of the wrong density',
+    colour: 'characters not drawn in their colour',
+    blank: 'blank cells not black',
+  };
+  for (const [kind, cells] of Object.entries(bad)) {
+    Check(cells.length === 0, `${tell[kind]} (${cells.length}): ${cells.slice(0, 5).join('; ')}`);
+  }
+}
+
+async function Screenshot(page) {
+  await Drawn(page);
+  const element = await page.$('.xterm-screen');
+  return new Shot(PNG.sync.read(Buffer.from(await element.screenshot())));
+}
+
+// ---------------------------------------------------------------------------
+// The telnet front, for the latency beside the web path: a plain TCP
+// caller that answers no negotiation (the module does not wait for any).
+
+class TelnetCaller {
+  constructor(port) {
+    this.text = '';
+    this.waiters = [];
+    this.socket = net.connect(port, '127.0.0.1');
+    this.socket.setNoDelay(true);
+    this.socket.on('data', (data) => {
+      this.text += data.toString('latin1');
+      for (const waiter of this.waiters.splice(0)) waiter();
+    });
+  }
+  async WaitFor(wanted) {
+    const end = Date.now() + TIMEOUT;
+    // The text without its colour and cursor sequences.
+    const plain = () => this.text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, '');
+    while (!plain().includes(wanted)) {
+      Require(Date.now() < end, `no "${wanted}" from the telnet front`);
+      await new Promise((done) => {
+        this.waiters.push(done);
+        setTimeout(done, 100);
+      });
+    }
+  }
+  // Milliseconds from sending a key to its echo.
+  Echo(key, echo) {
+    return new Promise((done) => {
+      this.text = '';
+      const start = performance.now();
+      const seen = () => {
+        if (this.text.includes(echo)) done(performance.now() - start);
+        else this.waiters.push(seen);
+      };
+      this.waiters.push(seen);
+      this.socket.write(key);
+    });
+  }
+}
+// The same through the page: the key enters the terminal as typed keys do
+// and goes out on its WebSocket; the clock stops when the echo comes in.
+// The next key waits until the echo is drawn, as a typist's next key
+// comes after the screen has shown the last: a key sent while the
+// renderer is still drawing measures the drawing, not the line.
+function WebEcho(page, key, echo) {
+  return page.evaluate((k, e) => new Promise((done) => {
+    const socket = wmblsCall.socket;
+    const decoder = new TextDecoder();
+    const heard = (event) => {
+      if (!decoder.decode(event.data).includes(e)) return;
+      const took = performance.now() - start;
+      socket.removeEventListener('message', heard);
+      requestAnimationFrame(() => requestAnimationFrame(() => done(took)));
+    };
+    socket.addEventListener('message', heard);
+    const start = performance.now();
+    wmblsCall.terminal.input(k);
+  }), key, echo);
+}
+function Stats(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+  return { median: at(0.5), p99: at(0.99) };
+}
+
+// Each step's keys, then its text on the screen: a string is typed, an
+// array names keys pressed.
+async function Steps(page, steps) {
+  for (const [keys, wanted] of steps) {
+    if (Array.isArray(keys)) {
+      for (const key of keys) await page.keyboard.press(key);
+    } else {
+      await page.keyboard.type(keys);
+    }
+    await WaitFor(page, wanted);
+  }
+}
+async function ToGiftQuestion(page) {
+  await WaitFor(page, PROMPT);
+  await Steps(page, [['x', 'Your Command? [SE*]:'], ['e', '[BELTGR]:'],
+    ['b', 'Who are you shopping for? (full or partial name):']]);
+}
+
+// ---------------------------------------------------------------------------
+
+async function Run(browser) {
+  // The title, as the file draws it, in a screenshot.
+  const first = await Open(browser);
+  await WaitFor(first, PROMPT);
+  Require(NodeBusy(1), 'node 1 is not held by the first tab\'s visit');
+  const expected = ExpectedTitle(fs.readFileSync(env.TITLE_UTF8, 'utf8'));
+  const cells = await Cells(first);
+  const differ = [];
+  for (let r = 0; r < TITLE_ROWS; r++) {
+    for (let c = 0; c < COLUMNS; c++) {
+      const [got, want] = [cells[r][c], expected[r][c]];
+      if (got.glyph !== want.glyph || (want.glyph !== ' ' && got.fg !== want.fg) || got.bg !== want.bg) {
+        differ.push(`row ${r + 1} column ${c + 1}: ${JSON.stringify(got)} for ${JSON.stringify(want)}`);
+      }
+    }
+  }
+  Check(differ.length === 0, `cells of the title differ from the file's (${differ.length}): ${differ.slice(0, 5).join('; ')}`);
+  CheckTitlePixels(await Screenshot(first), expected);
+
+  // The screen scaled to the window in whole cells, all 80x25 inside it.
+  for (const [width, height] of [[1600, 1000], [700, 450], [1024, 768]]) {
+    await first.setViewport({ width, height });
+    await first.waitForFunction((w) => window.innerWidth === w, { timeout: TIMEOUT }, width);
+    await Drawn(first);
+    const shot = await Screenshot(first);
+    const size = `${shot.png.width}x${shot.png.height}`;
+    Check(Number.isInteger(shot.cellWidth) && Number.isInteger(shot.cellHeight),
+      `in a ${width}x${height} window the screen of ${size} is not made of whole cells`);
+    // Any larger cell is wider or taller by a pixel at least.
+    Check(shot.png.width <= width && shot.png.height <= height &&
+      ((shot.cellWidth + 1) * COLUMNS > width || (shot.cellHeight + 1) * ROWS > height),
+    `in a ${width}x${height} window the screen is ${size}: not as large as fits`);
+  }
+  const box = await first.evaluate(() => {
+    const r = document.querySelector('.xterm-screen').getBoundingClientRect();
+    return { left: r.left, right: window.innerWidth - r.right };
+  });
+  Check(Math.abs(box.left - box.right) <= 1, `the screen is not centred: ${JSON.stringify(box)}`);
+
+  // Keys as a terminal sends them: a slip mended with Backspace, Enter.
+  await RecordSent(first);
+  await ToGiftQuestion(first);
+  await first.keyboard.type('Barx');
+  await first.keyboard.press('Backspace');
+  await first.keyboard.type('n');
+  await first.keyboard.press('Enter');
+  await WaitFor(first, 'Do you mean Barnaby Fuzz (Y/N)?');
+  Check(!(await OnScreen(first, 'Barx')), 'Backspace did not erase the slip');
+  const keyBytes = await SentBytes(first);
+  Check(JSON.stringify(keyBytes) === JSON.stringify([120, 101, 98, 66, 97, 114, 120, 127, 110, 13]),
+    `the keys went out as ${JSON.stringify(keyBytes)}, not with DEL for Backspace and CR for Enter`);
+
+  // A cursor key buys nothing. At the purchase screen it is one key that
+  // is not a gift, which takes the caller back to the counter; read as
+  // three keys, its "[" and "A" would each be a command the counter does
+  // not know. At "Will you pay that? (Y/n)" it is no answer, and the next
+  // key says no.
+  const notAFeature = "That doesn't appear to be a feature";
+  const deliveries = () => fs.readdirSync(path.join(env.PLAY, 'module'))
+    .filter((f) => /^FLIRT\.\d+$/i.test(f))
+    .map((f) => `${f}:${fs.statSync(path.join(env.PLAY, 'module', f)).size}`).join(' ');
+  const before = deliveries();
+  await first.keyboard.type('y');
+  await WaitFor(first, 'Buying a Gift for Barnaby Fuzz');
+  await WaitFor(first, '[12340]');
+  await SentBytes(first);
+  await Steps(first, [[['ArrowUp'], 'Location: By the Sales Counter'],
+    // The answer to the next key shows below whatever the arrow's rest did.
+    ['b', 'Who are you shopping for? (full or partial name):']]);
+  Check(!(await OnScreen(first, notAFeature)),
+    'a cursor key at the purchase screen was read as more than one key');
+  await Steps(first, [['Barn', 'Barn'], [['Enter'], 'Do you mean Barnaby Fuzz (Y/N)?'],
+    ['y', '[12340]'], ['2', 'Will you pay that? (Y/n):'], [['ArrowDown'], 'Will you pay that? (Y/n):'],
+    ['n', 'Location: By the Sales Counter']]);
+  await WaitFor(first, '[BELTGR]:');
+  const arrows = await SentBytes(first);
+  Check(JSON.stringify(arrows) === JSON.stringify([27, 91, 65, 98, 66, 97, 114, 110, 13, 121, 50,
+    27, 91, 66, 110]), `the keys went out as ${JSON.stringify(arrows)}, not with ESC [ A and ESC [ B`);
+  Check(!(await OnScreen(first, 'Glitch is only too happy to sell')) && deliveries() === before &&
+    (await OnScreen(first, 'Crazy Bucks: 5000')), 'a gift was bought with a cursor key about');
+
+  // A second tab at the same time: node 2, where the same patient is turned
+  // away while the first is inside.
+  Check(InsideMarker('Tessa Tumble') === '+', 'the first tab\'s patient is not marked as inside');
+  const second = await Open(browser);
+  await WaitFor(second, 'One of you at a time, please.');
+  Check(NodeBusy(2), 'the second tab is not on node 2');
+
+  // The first tab closed: its visit ends, saved, and node 1 is free again
+  // within five seconds.
+  const closed = Date.now();
+  await first.close();
+  await Until('node 1 was not freed within 5 s of closing its tab', () => !NodeBusy(1), 5000);
+  await Until('the closed tab\'s patient is still marked as inside', () => InsideMarker('Tessa Tumble') === ' ', 5000);
+  console.log(`closed tab: node freed and record saved after ${Date.now() - closed} ms`);
+
+  // The second tab's visit ends at a key: the page says so and calls again,
+  // now on node 1 and let in.
+  await WaitFor(second, PROMPT);
+  await second.keyboard.type('x');
+  await WaitForNotice(second, 'The call has ended.');
+  await Until('node 2 stayed busy after its visit ended', () => !NodeBusy(2), 5000);
+  await second.click('#call-again');
+  await WaitFor(second, PROMPT);
+  Check(!(await OnScreen(second, 'One of you at a time')), 'the call again was turned away');
+  Check(NodeBusy(1), 'the call again is not on node 1');
+
+  // A page whose board cannot be reached says so.
+  const deadPort = await FreePort();
+  const bridgePort = await FreePort();
+  const bridge = spawn('websockify', ['--web', env.WEB_PAGE, `127.0.0.1:${bridgePort}`,
+    `127.0.0.1:${deadPort}`], { stdio: 'ignore' });
+  try {
+    await Until('websockify with no board behind it did not start', () =>
+      spawnSync('socat', ['-T1', '/dev/null', `TCP:127.0.0.1:${bridgePort}`]).status === 0);
+    const lonely = await Open(browser, `http://127.0.0.1:${bridgePort}/`);
+    await WaitForNotice(lonely, 'The board cannot be reached just now.');
+    await lonely.close();
+  } finally {
+    bridge.kill();
+  }
+
+  // Key-to-echo latency, the web path and the telnet path in turns, at the
+  // gift question: a letter and Backspace, 100 times each.
+  await ToGiftQuestion(second);
+  const telnet = new TelnetCaller(Number(env.TELNET_PORT));
+  await telnet.WaitFor(PROMPT);
+  for (const [key, wanted] of [['x', '[SE*]:'], ['e', '[BELTGR]:'], ['b', 'Who are you shopping for?']]) {
+    telnet.socket.write(key);
+    await telnet.WaitFor(wanted);
+  }
+  const web = [];
+  const tcp = [];
+  for (let i = 0; i < 200; i++) {
+    const [key, echo] = i % 2 === 0 ? ['a', 'a'] : ['\x7f', '\b'];
+    web.push(await WebEcho(second, key, echo));
+    tcp.push(await telnet.Echo(key, echo));
+  }
+  telnet.socket.destroy();
+  const [w, t] = [Stats(web), Stats(tcp)];
+  console.log(`key-to-echo over 200 keys: web median ${w.median.toFixed(2)} ms, p99 ${w.p99.toFixed(2)} ms; ` +
+    `telnet median ${t.median.toFixed(2)} ms, p99 ${t.p99.toFixed(2)} ms; ` +
+    `web - telnet at the median ${(w.median - t.median).toFixed(2)} ms`);
+  // The goal is 2 ms; a loaded machine moves the figures of both paths by
+  // tens of milliseconds, but a hop that holds keys back (a delayed
+  // acknowledgement, a buffer flushed by a timer) costs 40 ms or more on
+  // nearly every key.
+  Check(w.median - t.median < 40, 'the web path is 40 ms or more slower than the telnet path at the median');
+  Check(w.p99 < 40, `on the web path 1 key in 100 waits ${w.p99.toFixed(2)} ms for its echo: a hop holds echoes back`);
+  await second.close();
+}
+
+function FreePort() {
+  return new Promise((done, failed) => {
+    const server = net.createServer();
+    server.on('error', failed);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+const profile = fs.mkdtempSync(path.join(env.WORK, 'chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: env.CHROMIUM, headless: true, userDataDir: profile, args: flags,
+});
+try {
+  await Run(browser);
+} catch (error) {
+  failures++;
+  console.log(`FAILED: ${error instanceof Fatal ? error.message : error.stack}`);
+} finally {
+  await browser.close();
+}
+if (failures === 0) console.log('PASSED: browser calls of make play-web');
+process.exit(failures === 0 ? 0 : 1);
