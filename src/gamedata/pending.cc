@@ -333,6 +333,9 @@ void SettlePending(Visit& visit, int recordNumber) {
   const std::pair<std::string, std::string> files[] = {
       {HandedFileName(visit, recordNumber), "HANDED"}, {SaleFileName(visit, recordNumber), "SALE"}};
   for (const auto& [path, kind] : files) {
+    // A visit killed while writing its note left the note's temporary
+    // file, and the note may not be written again for a long time.
+    visit.io.disk.SweepTemporaries(path);
     if (!visit.io.disk.Exists(path)) continue;
     std::optional<Pending> pending = ParsePending(visit.io.disk.ReadFile(path));
     if (!pending || pending->record != recordNumber || pending->kind != kind) {

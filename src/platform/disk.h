@@ -40,8 +40,17 @@ class Disk {
   // exclusive lock of the file's lock file (its name + ".LCK"). All or
   // nothing: an append that fails leaves the file exactly as it was.
   virtual void Append(const std::string& path, const std::string& data) = 0;
+  // Append, telling `placed` first, under the same lock, the file's length:
+  // where `data` is about to go, for a step that must note the place before
+  // it writes. When `placed` raises, nothing is written.
+  virtual void AppendPlaced(const std::string& path, const std::string& data,
+                            const std::function<void(int64_t)>& placed) = 0;
   // Creates the file or replaces it atomically with `data`.
   virtual void Replace(const std::string& path, const std::string& data) = 0;
+  // Removes what processes that no longer run (killed while writing, say)
+  // left of replacements of `path` (Replace does so itself first), for a
+  // file that may not be replaced again.
+  virtual void SweepTemporaries(const std::string& path) = 0;
   // Removes the file; the removal is made to last.
   virtual void Remove(const std::string& path) = 0;
   virtual void Rename(const std::string& from, const std::string& to) = 0;

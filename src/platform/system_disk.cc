@@ -282,9 +282,25 @@ class SystemDisk : public Disk {
     AppendWhole(sync_, real, data);
   }
 
+  void AppendPlaced(const std::string& path, const std::string& data,
+                    const std::function<void(int64_t)>& placed) override {
+    std::string real = Real(path);
+    FileLock lock(LockFor(path, real), real, wait_);
+    // Only writers that take the lock are kept from the end meanwhile.
+    struct stat info {};
+    if (stat(real.c_str(), &info) != 0) {
+      if (errno != ENOENT) Fail("cannot examine", real);
+      info.st_size = 0;
+    }
+    placed(static_cast<int64_t>(info.st_size));
+    AppendWhole(sync_, real, data);
+  }
+
   void Replace(const std::string& path, const std::string& data) override {
     ReplaceFile(sync_, Real(path), data);
   }
+
+  void SweepTemporaries(const std::string& path) override { RemoveStaleTemporaries(Real(path)); }
 
   void Remove(const std::string& path) override {
     std::string real = Real(path);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/disk.h"
+#include "testing/dead_process.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -244,14 +245,6 @@ TEST(SystemDisk, AReplacementThatCannotBeWrittenLeavesNoTemporaryFile) {
     EXPECT_EQ(disk->ReadFile(name), "old");
   }
   EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{});
-}
-
-// A process id that no process has any more.
-pid_t DeadProcess() {
-  pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
 }
 
 TEST(SystemDisk, AReplacementRemovesWhatDeadProcessesLeftOfEarlierOnes) {

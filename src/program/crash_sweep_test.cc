@@ -14,6 +14,7 @@
 #include "gamedata/delivery_scan.h"
 #include "gamedata/player_file.h"
 #include "terminal/colour_text.h"
+#include "testing/dead_process.h"
 #include "testing/host_fixture.h"
 #include "testing/shop_fixture.h"
 
@@ -123,6 +124,32 @@ TEST(CrashSweep, AVisitThatDiesBeforeAnyOfItsWritesIsChargedExactlyForWhatItDeli
   }
   EXPECT_EQ(unpaid, 1u);
   EXPECT_GT(deaths.size(), 4u);
+}
+
+// A visit killed while it wrote the note of a sale or a hand-over leaves
+// the note's temporary file beside it, and the note may never be written
+// again: the player's next start removes it. A running process's and
+// another player's are left alone.
+TEST(CrashSweep, TheNextStartRemovesTheTemporaryFileOfANoteAKilledVisitWasWriting) {
+  HostFixture host;
+  host.WritePlayers({MakePlayer("Bobby", "M", 3), MakePlayer("Alice", "F", 5)});
+  const std::string dead = std::to_string(DeadProcess());
+  const std::string running = std::to_string(getppid());
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"SALE.1.tmp-" + dead, true},     {"HANDED.1.tmp-" + dead, true},
+      {"SALE.1.tmp-" + running, false}, {"HANDED.1.tmp-" + running, false},
+      {"SALE.2.tmp-" + dead, false},    {"HANDED.2.tmp-" + dead, false},
+  };
+  for (const auto& c : cases) host.Write(host.moduleDir + c.name, "WMBLS SALE\r\nrecord ");
+
+  VisitRun bobby(host);
+  bobby.world.Caller("x").Caller("*");
+  bobby.Run();
+  EXPECT_TRUE(bobby.visit.localReport.empty()) << bobby.visit.lastError;
+  for (const auto& c : cases) EXPECT_EQ(host.Exists(host.moduleDir + c.name), !c.removed) << c.name;
 }
 
 // What Dana, Carl and Alice left for Bobby, and the first line each one's

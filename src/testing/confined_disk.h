@@ -29,9 +29,14 @@ class ConfinedDisk : public Disk {
   void Append(const std::string& path, const std::string& data) override {
     Inside(path).Append(path, data);
   }
+  void AppendPlaced(const std::string& path, const std::string& data,
+                    const std::function<void(int64_t)>& placed) override {
+    Inside(path).AppendPlaced(path, data, placed);
+  }
   void Replace(const std::string& path, const std::string& data) override {
     Inside(path).Replace(path, data);
   }
+  void SweepTemporaries(const std::string& path) override { Inside(path).SweepTemporaries(path); }
   void Remove(const std::string& path) override { Inside(path).Remove(path); }
   void Rename(const std::string& from, const std::string& to) override {
     Inside(from);

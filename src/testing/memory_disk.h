@@ -42,9 +42,17 @@ class MemoryDisk : public Disk {
   void Append(const std::string& path, const std::string& data) override {
     files[Key(path)] += data;
   }
+  void AppendPlaced(const std::string& path, const std::string& data,
+                    const std::function<void(int64_t)>& placed) override {
+    const std::string* found = Find(path);
+    placed(found == nullptr ? 0 : static_cast<int64_t>(found->size()));
+    Append(path, data);
+  }
   void Replace(const std::string& path, const std::string& data) override {
     files[Key(path)] = data;
   }
+  // A replacement here is never half made.
+  void SweepTemporaries(const std::string& /*path*/) override {}
   void Remove(const std::string& path) override {
     if (files.erase(Key(path)) == 0) throw FileError("cannot remove " + path);
   }

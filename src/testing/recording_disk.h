@@ -40,10 +40,20 @@ class RecordingDisk : public Disk {
     Note("Append " + path);
     inner_.Append(path, data);
   }
+  // Noted as an Append once `placed` has been told the place.
+  void AppendPlaced(const std::string& path, const std::string& data,
+                    const std::function<void(int64_t)>& placed) override {
+    inner_.AppendPlaced(path, data, [&](int64_t at) {
+      placed(at);
+      Note("Append " + path);
+    });
+  }
   void Replace(const std::string& path, const std::string& data) override {
     Note("Replace " + path);
     inner_.Replace(path, data);
   }
+  // Temporaries of dead processes are no change to the files.
+  void SweepTemporaries(const std::string& path) override { inner_.SweepTemporaries(path); }
   void Remove(const std::string& path) override {
     Note("Remove " + path);
     inner_.Remove(path);
