@@ -18,10 +18,13 @@
 namespace wmbls {
 namespace {
 
-// Lines added at the end of a shared file: its length before, so that the
-// next start can tell whether they went in.
+// Lines added at the end of a shared file, and where they go: the file's
+// length when they were added, noted under the file's lock before they
+// were written, so that the next start can tell whether they went in. The
+// same lines may be added by another node at another place (every hint is
+// alike), so only that place tells.
 struct PendingAppend {
-  int64_t sizeBefore = 0;
+  int64_t at = -1;    // -1: not yet placed, so not written
   std::string bytes;  // empty: nothing to add
 };
 
@@ -85,8 +88,8 @@ std::string PendingText(const Pending& p) {
   } else {
     out << "recipient " << p.recipient << " " << p.count << " " << HexWord(p.delivery) << end;
   }
-  out << "mail " << p.mailBox << " " << p.mail.sizeBefore << " " << HexWord(p.mail.bytes) << end;
-  out << "news " << p.news.sizeBefore << " " << HexWord(p.news.bytes) << end;
+  out << "mail " << p.mailBox << " " << p.mail.at << " " << HexWord(p.mail.bytes) << end;
+  out << "news " << p.news.at << " " << HexWord(p.news.bytes) << end;
   return out.str();
 }
 
@@ -103,8 +106,8 @@ std::optional<Pending> ParsePending(const std::string& text) {
   bool read = static_cast<bool>(lines["record"] >> p.record) &&
               static_cast<bool>(lines["before"] >> before) &&
               static_cast<bool>(lines["after"] >> after) &&
-              static_cast<bool>(lines["mail"] >> p.mailBox >> p.mail.sizeBefore >> mail) &&
-              static_cast<bool>(lines["news"] >> p.news.sizeBefore >> news);
+              static_cast<bool>(lines["mail"] >> p.mailBox >> p.mail.at >> mail) &&
+              static_cast<bool>(lines["news"] >> p.news.at >> news);
   if (p.kind == "HANDED") {
     read = read && static_cast<bool>(lines["delivery"] >> p.deliveryAt >> p.kindAt >> delivery);
   } else {
@@ -123,34 +126,42 @@ std::optional<Pending> ParsePending(const std::string& text) {
   bool placed =
       p.kind != "HANDED" || (p.deliveryAt >= 0 && p.kindAt >= p.deliveryAt &&
                              p.kindAt < p.deliveryAt + static_cast<int64_t>(p.delivery.size()));
-  if (!placed || p.record < 1 || p.mailBox < 0) return std::nullopt;
+  if (!placed || p.record < 1 || p.mailBox < 0 || p.mail.at < -1 || p.news.at < -1)
+    return std::nullopt;
   return p;
 }
 
-std::string FileOrNothing(Visit& visit, const std::string& path) {
-  return visit.io.disk.Exists(path) ? visit.io.disk.ReadFile(path) : std::string();
-}
+PendingAppend ToAppend(const std::string& bytes) { return PendingAppend{-1, bytes}; }
 
-PendingAppend AppendTo(Visit& visit, const std::string& path, const std::string& bytes) {
-  PendingAppend append;
-  append.bytes = bytes;
-  if (!bytes.empty()) append.sizeBefore = static_cast<int64_t>(FileOrNothing(visit, path).size());
-  return append;
-}
-
-void Add(Visit& visit, const std::string& path, const PendingAppend& append) {
-  if (!append.bytes.empty()) visit.io.disk.Append(path, append.bytes);
-}
-
-// Adds the lines unless they went in already. A file shorter than it was
-// has been emptied since (the host game ages mail and news): whether it
-// held them cannot be told, and they are not added a second time.
-void SettleAppend(Visit& visit, const std::string& path, const PendingAppend& append) {
+// Adds the lines of `append`, one of the steps of `p`: under the file's
+// lock, the pending file `note` is written again with their place first,
+// and then they are written there.
+void Add(Visit& visit, const std::string& path, PendingAppend& append, const Pending& p,
+         const std::string& note) {
   if (append.bytes.empty()) return;
-  std::string now = FileOrNothing(visit, path);
-  if (static_cast<int64_t>(now.size()) < append.sizeBefore) return;
-  if (now.find(append.bytes, static_cast<size_t>(append.sizeBefore)) != std::string::npos) return;
-  Add(visit, path, append);
+  visit.io.disk.AppendPlaced(path, append.bytes, [&](int64_t at) {
+    append.at = at;
+    visit.io.disk.Replace(note, PendingText(p));
+  });
+}
+
+// Adds the lines unless they went in already: they did exactly when they
+// were placed and the file holds them at their place. A file that ends
+// before that place has been emptied since (the host game ages mail and
+// news): whether it held them cannot be told, and they are not added a
+// second time.
+void SettleAppend(Visit& visit, const std::string& path, PendingAppend& append, const Pending& p,
+                  const std::string& note) {
+  if (append.bytes.empty()) return;
+  if (append.at >= 0) {
+    bool exists = visit.io.disk.Exists(path);
+    if (exists && visit.io.disk.ReadAt(path, append.at, append.bytes.size()) == append.bytes)
+      return;
+    bool reaches =
+        append.at == 0 || (exists && !visit.io.disk.ReadAt(path, append.at - 1, 1).empty());
+    if (!reaches) return;
+  }
+  Add(visit, path, append, p, note);
 }
 
 // How the fields a change touches stand in `now`: all as after it, all as
@@ -203,15 +214,16 @@ void SettleRecord(Visit& visit, int number, const std::string& before, const std
   WriteRecordAt(visit, number, PlayerRecordBytes(is));
 }
 
-// Finishes handing a delivery over: each step not yet made is made.
-void SettleHanded(Visit& visit, const Pending& p) {
+// Finishes handing a delivery over (`note` its pending file): each step
+// not yet made is made.
+void SettleHanded(Visit& visit, Pending& p, const std::string& note) {
   std::string flirt = DeliveryFileName(visit, p.record);
   if (visit.io.disk.Exists(flirt)) {
     std::string now = visit.io.disk.ReadAt(flirt, p.deliveryAt, p.delivery.size());
     if (now == p.delivery) visit.io.disk.WriteAt(flirt, p.kindAt, "0");
   }
-  SettleAppend(visit, MailBoxPath(visit, p.mailBox), p.mail);
-  SettleAppend(visit, visit.newsFilePath, p.news);
+  SettleAppend(visit, MailBoxPath(visit, p.mailBox), p.mail, p, note);
+  SettleAppend(visit, visit.newsFilePath, p.news, p, note);
   SettleRecord(visit, p.record, p.before, p.after);
 }
 
@@ -219,14 +231,14 @@ void SettleHanded(Visit& visit, const Pending& p) {
 // buyer's records in the recipient's file outnumber those counted before
 // exactly when it was (none of them is taken out while the sale is
 // pending).
-void SettleSale(Visit& visit, const Pending& p) {
+void SettleSale(Visit& visit, Pending& p, const std::string& note) {
   if (p.count < 0) return;
   std::string flirt = DeliveryFileName(visit, p.recipient);
   size_t now =
       visit.io.disk.Exists(flirt) ? RecordsFrom(visit.io.disk.ReadLocked(flirt), p.record) : 0;
   if (static_cast<int64_t>(now) <= p.count) return;
   SettleRecord(visit, p.record, p.before, p.after);
-  SettleAppend(visit, MailBoxPath(visit, p.mailBox), p.mail);
+  SettleAppend(visit, MailBoxPath(visit, p.mailBox), p.mail, p, note);
 }
 
 }  // namespace
@@ -260,16 +272,16 @@ void GiveDelivery(Visit& visit, const Delivery& delivery, const std::string& sna
   p.mailBox = delivery.sender;
   std::string mailBox = MailBoxPath(visit, delivery.sender);
   std::string handed = HandedFileName(visit, p.record);
+  p.mail = ToAppend(effects.mail);
+  p.news = ToAppend(effects.news);
   try {
-    p.mail = AppendTo(visit, mailBox, effects.mail);
-    p.news = AppendTo(visit, visit.newsFilePath, effects.news);
     visit.io.disk.Replace(handed, PendingText(p));
   } catch (const FileError& error) {
     throw StepNotMade(error.what());
   }
   visit.io.disk.WriteAt(DeliveryFileName(visit, p.record), p.kindAt, "0");
-  Add(visit, mailBox, p.mail);
-  Add(visit, visit.newsFilePath, p.news);
+  Add(visit, mailBox, p.mail, p, handed);
+  Add(visit, visit.newsFilePath, p.news, p, handed);
   if (p.before != p.after) WriteRecordAt(visit, p.record, p.after);
   visit.io.disk.Remove(handed);
 }
@@ -287,8 +299,8 @@ void SellDelivery(Visit& visit, int recipient, const std::string& record,
   std::string mailBox = MailBoxPath(visit, recipient);
   std::string flirt = DeliveryFileName(visit, recipient);
   std::string sale = SaleFileName(visit, p.record);
+  p.mail = ToAppend(hint);
   try {
-    p.mail = AppendTo(visit, mailBox, hint);
     // The sale is on the disk before the buyer's records are counted, so
     // that the recipient's node keeps them from then on.
     visit.io.disk.Replace(sale, PendingText(p));
@@ -307,7 +319,7 @@ void SellDelivery(Visit& visit, int recipient, const std::string& record,
     throw StepNotMade(error.what());
   }
   WriteRecordAt(visit, p.record, p.after);
-  Add(visit, mailBox, p.mail);
+  Add(visit, mailBox, p.mail, p, sale);
   visit.io.disk.Remove(sale);
 }
 
@@ -341,9 +353,9 @@ void SettlePending(Visit& visit, int recordNumber) {
     if (!pending || pending->record != recordNumber || pending->kind != kind) {
       WriteLocalLine(visit, "Sysop: " + path + " could not be read and was removed.");
     } else if (pending->kind == "HANDED") {
-      SettleHanded(visit, *pending);
+      SettleHanded(visit, *pending, path);
     } else {
-      SettleSale(visit, *pending);
+      SettleSale(visit, *pending, path);
     }
     visit.io.disk.Remove(path);
   }

@@ -126,6 +126,45 @@ TEST(CrashSweep, AVisitThatDiesBeforeAnyOfItsWritesIsChargedExactlyForWhatItDeli
   EXPECT_GT(deaths.size(), 4u);
 }
 
+// Every buyer's hint is alike, so another buyer's hint mailed to Alice
+// after Bobby's visit died must not be taken for his: after Bobby's next
+// start Alice has one hint for each gift left for her, whichever write
+// the machine died before. The one death that cannot be told is the one
+// between the sale noting the hint's place in MAIL.2 and the hint: the
+// next hint then takes that very place, and is taken for Bobby's.
+TEST(CrashSweep, AHintIsMailedOnceThoughAnotherBuyersHintFollowsTheDeath) {
+  const std::string hint =
+      "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important...\r\n    \r\n";
+  size_t deaths = 0;
+  for (size_t n = 1;; ++n) {
+    ASSERT_LT(n, 100u) << "the visit never ends";
+    HostFixture host;
+    host.WritePlayers(
+        {MakePlayer("Bobby", "M", 3), MakePlayer("Alice", "F", 5), MakePlayer("Carl", "M", 7)});
+    Death death;
+    if (!DieBeforeWrite(host, n, death)) break;
+    ++deaths;
+    std::string when = "died before write " + std::to_string(n) + ", " + death.write;
+    // Carl's node sells Alice a gift meanwhile.
+    std::string mail = host.dataDir + "MAIL.2";
+    host.Write(mail, (host.Exists(mail) ? host.Read(mail) : std::string()) + hint);
+
+    VisitRun bobby(host);
+    bobby.world.Caller("x").Caller("*");
+    bobby.Run();
+    EXPECT_TRUE(bobby.visit.localReport.empty()) << when << ": " << bobby.visit.lastError;
+    std::string flirt = host.moduleDir + "FLIRT.2";
+    size_t gifts = host.Exists(flirt) ? ScanDeliveries(host.Read(flirt)).deliveries.size() : 0;
+    size_t hints = 0;
+    for (size_t at = host.Read(mail).find(hint); at != std::string::npos;
+         at = host.Read(mail).find(hint, at + 1))
+      ++hints;
+    bool placeTaken = death.write == "died before Append " + mail;
+    EXPECT_EQ(hints, gifts + (placeTaken ? 0 : 1)) << when;
+  }
+  EXPECT_GT(deaths, 4u);
+}
+
 // A visit killed while it wrote the note of a sale or a hand-over leaves
 // the note's temporary file beside it, and the note may never be written
 // again: the player's next start removes it. A running process's and

@@ -286,7 +286,8 @@ TEST_F(Gift, AGiftThatCannotBeLeftWithGlitchIsNotSold) {
 
 // The sale is on the disk before the gift is left with Glitch, and the
 // caller's record is written at once after it, before the sale is told;
-// the sale goes once both are made.
+// the sale is written once more with the hint's place in the recipient's
+// mail box before the hint goes there, and goes once all are made.
 TEST_F(Gift, TheCallersRecordIsSavedAsSoonAsTheGiftIsLeft) {
   For("Alice");
   run.recorder.writes.clear();
@@ -303,7 +304,8 @@ TEST_F(Gift, TheCallersRecordIsSavedAsSoonAsTheGiftIsLeft) {
   const std::vector<std::string> expected = {
       "Replace " + host.moduleDir + "SALE.1",       "Replace " + host.moduleDir + "SALE.1",
       "AppendLocked " + host.moduleDir + "FLIRT.2", "WriteAt " + host.dataDir + "PLAYERS.DAT@0+240",
-      "Append " + host.dataDir + "MAIL.2",          "Remove " + host.moduleDir + "SALE.1"};
+      "Replace " + host.moduleDir + "SALE.1",       "Append " + host.dataDir + "MAIL.2",
+      "Remove " + host.moduleDir + "SALE.1"};
   EXPECT_EQ(run.recorder.writes, expected);
 }
 
