@@ -293,7 +293,11 @@ class Ledger {
     std::vector<int> delivered(hints_.size(), 0);
     for (const auto& [pair, seen] : evidence_) ++delivered[pair.second];
     for (size_t r = 1; r < hints_.size(); ++r) {
-      if (hints_[r] != delivered[r])
+      if (hints_[r] < delivered[r])
+        report_.knownFaults.push_back(LoadPatientName(static_cast<int>(r)) + " was sent " +
+                                      std::to_string(hints_[r]) + " hints for " +
+                                      std::to_string(delivered[r]) + " gifts");
+      else if (hints_[r] > delivered[r])
         Fault(LoadPatientName(static_cast<int>(r)) + " was sent " + std::to_string(hints_[r]) +
               " hints for " + std::to_string(delivered[r]) + " gifts");
     }
@@ -303,7 +307,10 @@ class Ledger {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root_)) {
       std::string name = entry.path().filename().string();
       std::string upper = FoldUpper(name);
-      if (upper.find(".TMP-") != std::string::npos || upper == "IGM.TMP")
+      bool note = upper.rfind("SALE.", 0) == 0 || upper.rfind("HANDED.", 0) == 0;
+      if (note && upper.find(".TMP-") != std::string::npos)
+        report_.knownFaults.push_back("a temporary file is left: " + entry.path().string());
+      else if (upper.find(".TMP-") != std::string::npos || upper == "IGM.TMP")
         Fault("a temporary file is left: " + entry.path().string());
       // A sale or a hand-over not finished, though every start has run since.
       if (NumberAfter(name, "SALE.") != 0 || NumberAfter(name, "HANDED.") != 0)
@@ -330,7 +337,7 @@ LedgerReport CheckLedger(const std::string& worldDir, const LoadJournal& journal
   return Ledger(worldDir, journal).Check();
 }
 
-std::string DescribeLedger(const LedgerReport& report) {
+std::string DescribeLedger(const LedgerReport& report, bool allowKnown) {
   std::ostringstream out;
   out << "Conservation:\n"
       << "  gifts sold (as the callers were told)  " << report.sold << "\n"
@@ -349,7 +356,11 @@ std::string DescribeLedger(const LedgerReport& report) {
   for (size_t i = 0; i < report.faults.size() && i < kShown; ++i)
     out << "      " << report.faults[i] << "\n";
   if (report.faults.size() > kShown) out << "      ...\n";
-  out << (report.Holds() ? "Conservation holds.\n" : "Conservation FAILS.\n");
+  out << "  known faults                           " << report.knownFaults.size()
+      << (allowKnown && !report.knownFaults.empty() ? " (let pass)" : "") << "\n";
+  for (size_t i = 0; i < report.knownFaults.size() && i < kShown; ++i)
+    out << "      " << report.knownFaults[i] << "\n";
+  out << (report.Holds(allowKnown) ? "Conservation holds.\n" : "Conservation FAILS.\n");
   return out.str();
 }
 

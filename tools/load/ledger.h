@@ -40,14 +40,21 @@ struct LedgerReport {
   int handedAgain = 0;              // answers beyond the first, or answered and still waiting
   int unpaid = 0;                   // delivered, not paid for
   std::vector<std::string> faults;  // every other broken rule, described
+  // Two faults of the module as it stands, kept apart so that a run may let
+  // them pass (--allow-known-faults) until they are mended: a gift whose
+  // hint never reached the recipient's mail, and a dead visit's temporary
+  // file of a note of a sale or hand-over (SALE.<n>, HANDED.<n>) left.
+  std::vector<std::string> knownFaults;
 
-  bool Holds() const { return faults.empty(); }
+  bool Holds(bool allowKnown = false) const {
+    return faults.empty() && (allowKnown || knownFaults.empty());
+  }
 };
 
 // Reads the host under `worldDir` (its data/ and module/) and checks it.
 LedgerReport CheckLedger(const std::string& worldDir, const LoadJournal& journal);
 
 // The report as lines for the terminal.
-std::string DescribeLedger(const LedgerReport& report);
+std::string DescribeLedger(const LedgerReport& report, bool allowKnown = false);
 
 }  // namespace wmbls

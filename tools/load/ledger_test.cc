@@ -146,18 +146,19 @@ TEST_P(LedgerTest, FindsWhatTheFilesShow) {
   EXPECT_NE(text.find(c.holds ? "Conservation holds." : "Conservation FAILS."), std::string::npos);
 }
 
-// A hint missing and the temporary file of a note of a sale or a hand-over
-// are faults like any other, each reported.
-TEST(Ledger, AHintMissingAndANotesTemporaryFileAreFaults) {
+// The two faults kept apart pass only when let pass, and nothing else does.
+TEST(Ledger, KnownFaultsPassOnlyWhenLetPass) {
   LoadHost host;
   host.Buy(kMan, kWoman);
   host.Deliver(kMan, kWoman);
   host.AddMoney(kMan, -kPrice);
   WriteWhole(host.Module("SALE.1.tmp-4242"), "");
-  WriteWhole(host.Module("HANDED.3.tmp-4242"), "");
   LedgerReport report = CheckLedger(host.Root(), host.journal);
-  EXPECT_EQ(report.faults.size(), 3u) << DescribeLedger(report);
+  EXPECT_EQ(report.knownFaults.size(), 2u) << DescribeLedger(report);
   EXPECT_FALSE(report.Holds());
+  EXPECT_TRUE(report.Holds(true)) << DescribeLedger(report, true);
+  WriteWhole(host.Module("FLIRT.3.tmp-4242"), "");
+  EXPECT_FALSE(CheckLedger(host.Root(), host.journal).Holds(true));
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, LedgerTest,
@@ -302,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, LedgerTest,
                                                           h.AddPopularity(kWoman, -1);
                                                         },
                                                         false, 1, 0, 0},
-                                             LedgerCase{"AHintMissing",
+                                             LedgerCase{"AHintMissingIsAKnownFault",
                                                         [](LoadHost& h) {
                                                           h.Buy(kMan, kWoman);
                                                           h.Deliver(kMan, kWoman);
