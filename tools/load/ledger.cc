@@ -307,10 +307,7 @@ class Ledger {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root_)) {
       std::string name = entry.path().filename().string();
       std::string upper = FoldUpper(name);
-      bool note = upper.rfind("SALE.", 0) == 0 || upper.rfind("HANDED.", 0) == 0;
-      if (note && upper.find(".TMP-") != std::string::npos)
-        report_.knownFaults.push_back("a temporary file is left: " + entry.path().string());
-      else if (upper.find(".TMP-") != std::string::npos || upper == "IGM.TMP")
+      if (upper.find(".TMP-") != std::string::npos || upper == "IGM.TMP")
         Fault("a temporary file is left: " + entry.path().string());
       // A sale or a hand-over not finished, though every start has run since.
       if (NumberAfter(name, "SALE.") != 0 || NumberAfter(name, "HANDED.") != 0)

@@ -40,10 +40,9 @@ struct LedgerReport {
   int handedAgain = 0;              // answers beyond the first, or answered and still waiting
   int unpaid = 0;                   // delivered, not paid for
   std::vector<std::string> faults;  // every other broken rule, described
-  // Two faults of the module as it stands, kept apart so that a run may let
-  // them pass (--allow-known-faults) until they are mended: a gift whose
-  // hint never reached the recipient's mail, and a dead visit's temporary
-  // file of a note of a sale or hand-over (SALE.<n>, HANDED.<n>) left.
+  // A fault of the module as it stands, kept apart so that a run may let it
+  // pass (--allow-known-faults) until it is mended: a gift whose hint never
+  // reached the recipient's mail.
   std::vector<std::string> knownFaults;
 
   bool Holds(bool allowKnown = false) const {

@@ -146,19 +146,23 @@ TEST_P(LedgerTest, FindsWhatTheFilesShow) {
   EXPECT_NE(text.find(c.holds ? "Conservation holds." : "Conservation FAILS."), std::string::npos);
 }
 
-// The two faults kept apart pass only when let pass, and nothing else does.
+// The fault kept apart, a hint missing, passes only when let pass, and
+// nothing else does: a note's temporary file left is a fault like any
+// other.
 TEST(Ledger, KnownFaultsPassOnlyWhenLetPass) {
   LoadHost host;
   host.Buy(kMan, kWoman);
   host.Deliver(kMan, kWoman);
   host.AddMoney(kMan, -kPrice);
-  WriteWhole(host.Module("SALE.1.tmp-4242"), "");
   LedgerReport report = CheckLedger(host.Root(), host.journal);
-  EXPECT_EQ(report.knownFaults.size(), 2u) << DescribeLedger(report);
+  EXPECT_EQ(report.knownFaults.size(), 1u) << DescribeLedger(report);
   EXPECT_FALSE(report.Holds());
   EXPECT_TRUE(report.Holds(true)) << DescribeLedger(report, true);
-  WriteWhole(host.Module("FLIRT.3.tmp-4242"), "");
-  EXPECT_FALSE(CheckLedger(host.Root(), host.journal).Holds(true));
+  for (const std::string name : {"SALE.1.tmp-4242", "HANDED.3.tmp-4242", "FLIRT.3.tmp-4242"}) {
+    WriteWhole(host.Module(name), "");
+    EXPECT_FALSE(CheckLedger(host.Root(), host.journal).Holds(true)) << name;
+    fs::remove(host.Module(name));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, LedgerTest,
