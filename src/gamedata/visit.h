@@ -18,7 +18,6 @@ struct Visit : Session {
 
   std::string callerAddress;  // how Glitch addresses the caller
   int16_t callerLoaded = 0;
-  int16_t playerRecordLength = kPlayerRecordLength;
 
   // Player file. chosenPlayer is the one the caller picked for a gift or
   // an invitation, from the choice to the purchase.
