@@ -15,7 +15,7 @@ std::string DeliveryRecordText(int sender, const std::string& senderName, const 
                                const std::string& item, const std::string& message) {
   std::string record;
   for (const std::string& line : {std::to_string(sender), senderName, kind, item, message}) {
-    record += line + std::string(kCrLf);
+    record += line + kCrLf;
   }
   return record;
 }

@@ -45,10 +45,7 @@ const std::array<std::array<const char*, 2>, 4> kNastyReports = {{
 }};
 
 // A reply to the sender: one line, followed in the mail by an empty line.
-std::string Reply(const std::string& line) {
-  const std::string crlf(kCrLf);
-  return line + crlf + crlf;
-}
+std::string Reply(const std::string& line) { return line + kCrLf + kCrLf; }
 
 void ChangePopularity(Visit& visit, int change) {
   int popularity = MarkerValue(visit, ShopMarker::kPopularity) + change;
@@ -77,10 +74,9 @@ void HandOverNastyGift(Visit& visit, const Delivery& delivery, Handover& effects
 // step, so that a visit cut short gives it whole or leaves it for the next
 // talk. What the caller is told of the outcome follows the step.
 void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapshot) {
-  const std::string crlf(kCrLf);
   DrawStatusLine(visit);
-  ShowText(visit, crlf + "`9You step up to the counter to talk to glitch." + crlf +
-                      delivery.message + crlf + crlf);
+  ShowText(visit, kCrLf + "`9You step up to the counter to talk to glitch." + kCrLf +
+                      delivery.message + kCrLf + kCrLf);
   PlayerRecord copy = visit.callerPlayer;
   std::string before = CallerRecordBytes(visit);
   Handover effects;
@@ -102,7 +98,7 @@ void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapsho
     visit.callerPlayer = copy;
     throw;
   }
-  ShowText(visit, told + crlf + crlf);
+  ShowText(visit, told + kCrLf + kCrLf);
   PressAnyKey(visit);
 }
 

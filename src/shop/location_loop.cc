@@ -20,9 +20,9 @@ void LocationLoop(Visit& visit) {
       SaveCaller(visit);
       result = RunShopCommand(visit, visit.shopLocation);
       if (result == kNoCommand) {
-        ShowText(visit,
-                 "`9That doesn't appear to be a feature, documented or otherwise, of this IGM." +
-                     std::string(kCrLf));
+        ShowText(
+            visit,
+            "`9That doesn't appear to be a feature, documented or otherwise, of this IGM." + kCrLf);
       }
     }
     if (result == kLeave) return;

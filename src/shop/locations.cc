@@ -13,7 +13,7 @@ namespace {
 
 void ShowHeader(Visit& visit, const std::string& name) {
   ShowText(visit, "`9The `2W`9imblestall of `2G`9limmerfold: `7" + visit.programVersion +
-                      " `8-- `7Location: `%" + name + std::string(kCrLf));
+                      " `8-- `7Location: `%" + name + kCrLf);
   ShowSeparator(visit);
 }
 
@@ -67,9 +67,7 @@ void ShowBuying(Visit& visit) {
 
 }  // namespace
 
-void ShowSeparator(Visit& visit) {
-  ShowText(visit, "`6" + std::string(75, '\xC4') + std::string(kCrLf));
-}
+void ShowSeparator(Visit& visit) { ShowText(visit, "`6" + std::string(75, '\xC4') + kCrLf); }
 
 void ShowLocation(Visit& visit, int16_t location) {
   switch (location) {
