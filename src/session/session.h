@@ -94,6 +94,9 @@ struct Session {
   int32_t minutesLeft = 0;
   int32_t secondsLeft = 0;
   int16_t statusLineEnabled = 0;
+  // Shows the time left on the status line, where the status line puts it;
+  // set when the status line is drawn, and called by each timer tick.
+  void (*showTimeLeft)(Session& visit) = nullptr;
   int16_t remoteCaller = 0;
   std::string errorContext;
   std::string programVersion = "1.0a";

@@ -4,11 +4,11 @@
 #include "common/text.h"
 #include "gamedata/visit.h"
 #include "listings/listings.h"
-#include "session/timer.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
+#include "terminal/status_line.h"
 
 namespace wmbls {
 namespace {
