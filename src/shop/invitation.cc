@@ -65,7 +65,7 @@ std::string RefuseTheOffer(Visit& visit, const std::string& senderName, Handover
 
 }  // namespace
 
-int16_t SendInvitation(Visit& visit) {
+CommandResult SendInvitation(Visit& visit) {
   if (MarkerValue(visit, ShopMarker::kPopularity) < 9) {
     ShowLines(visit, {"`3 You start to look at the cards but then you realize that everybody",
                       "`3 will think you're weird or something. `2(You need Popularity of 9)"});
