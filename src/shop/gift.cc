@@ -154,13 +154,17 @@ CommandResult BuyGift(Visit& visit, int gift) {
   AddToDecimalField(visit.callerPlayer.moneyOnHand, -price);
   std::optional<int32_t> refund = ContinueRun(visit, gift, price);
   try {
-    SellDelivery(visit, visit.chosenPlayer.recordNumber,
-                 DeliveryRecordText(visit.callerRecordNumber, visit.callerName,
-                                    SameSex(visit) ? "2" : "1", std::to_string(gift),
-                                    chosen.messageBefore + visit.callerName + chosen.messageAfter),
-                 before,
-                 "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important..." +
-                     kCrLf + "    " + kCrLf);
+    SellDelivery(
+        visit, visit.chosenPlayer.recordNumber,
+        DeliveryRecordText(Delivery{
+            .sender = visit.callerRecordNumber,
+            .senderName = visit.callerName,
+            .kind = SameSex(visit) ? DeliveryKind::kNastyGift : DeliveryKind::kRomanticGift,
+            .item = gift,
+            .message = chosen.messageBefore + visit.callerName + chosen.messageAfter}),
+        before,
+        "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important..." + kCrLf +
+            "    " + kCrLf);
   } catch (const StepNotMade& error) {
     visit.callerPlayer = copy;
     TurnOrderAway(visit, DeliveryFileName(visit, visit.chosenPlayer.recordNumber), error);

@@ -94,9 +94,12 @@ CommandResult SendInvitation(Visit& visit) {
   try {
     SellDelivery(
         visit, invited.recordNumber,
-        DeliveryRecordText(
-            visit.callerRecordNumber, visit.callerName, "3", "G",
-            "`3" + visit.callerName + "`3 invites you to a night of FUN in " + room + " room."),
+        DeliveryRecordText(Delivery{.sender = visit.callerRecordNumber,
+                                    .senderName = visit.callerName,
+                                    .kind = DeliveryKind::kInvitation,
+                                    .message = "`3" + visit.callerName +
+                                               "`3 invites you to a night of FUN in " + room +
+                                               " room."}),
         before,
         "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important..." +
             kCrLf + "    " + kCrLf);
