@@ -5,7 +5,8 @@
 # *_test.cc, may also use testing/). The folders are those of src/, named
 # by their own names, and every other folder of the tree with a .cc or .h
 # file in it (tools, tools/faults, fuzz, bench), named by its path from the
-# top; the build trees, play/ and hidden folders are left out. Prints each
+# top (and included by its last name); the build trees, play/ and hidden
+# folders are left out. Prints each
 # include that climbs, each folder without a row and each row without a
 # folder, and fails when there is one.
 # Usage: check_layers.sh [top of the tree, default .]
@@ -47,7 +48,9 @@ while read -r folder dir; do
   }
   for file in "$dir"/*.h "$dir"/*.cc; do
     [ -f "$file" ] || continue
-    uses="$folder $allowed"
+    # A folder outside src/ is also included by its last name, as tools/load
+    # is "load/" from tools/.
+    uses="$folder ${folder##*/} $allowed"
     case "$file" in *_test.cc) uses="$uses testing" ;; esac
     grep -n '^[ \t]*#[ \t]*include[ \t]*"[^"/]*/' "$file" |
       sed 's/^\([0-9]*\):[ \t]*#[ \t]*include[ \t]*"\([^"/]*\)\/.*/\1 \2/' |

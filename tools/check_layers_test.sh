@@ -37,6 +37,8 @@ grep -q 'tools/tool.cc:2: tools may not include testing/' "$work/out" ||
   fail "unexpected report: $(cat "$work/out")"
 printf '#include "high/b.h"\n' >"$work/tools/tool.cc"
 
+printf '#include "sub/own.h"\n' >"$work/tools/sub/inject.cc"
+sh "$check" "$work" 2>"$work/out" || fail "a subfolder's include of itself by its last name was refused"
 printf '#include "low/a.h"\n' >"$work/tools/sub/inject.cc"
 if sh "$check" "$work" 2>"$work/out"; then fail "a subfolder's include beyond its row passed"; fi
 grep -q 'tools/sub/inject.cc:1: tools/sub may not include low/' "$work/out" ||
