@@ -1,27 +1,56 @@
 #!/bin/sh
-# Holds the sources to the table of layers: every #include "folder/..." in
-# src/<folder>/ must name the folder itself or one that the table lets it
-# use. Prints each include that climbs and fails when there is one.
-# Usage: check_layers.sh [source directory, default src]
-src="${1:-src}"
-table="$src/LAYERS"
-[ -r "$table" ] || { echo "check_layers: no table $table" >&2; exit 2; }
+# Holds the sources to the table of layers in src/LAYERS: every
+# #include "folder/..." in a folder that holds code must name the folder
+# itself or one that the folder's row lets it use (a test, a file named
+# *_test.cc, may also use testing/). The folders are those of src/, named
+# by their own names, and every other folder of the tree with a .cc or .h
+# file in it (tools, tools/faults, fuzz, bench), named by its path from the
+# top (and included by its last name); the build trees, play/ and hidden
+# folders are left out. Prints each
+# include that climbs, each folder without a row and each row without a
+# folder, and fails when there is one.
+# Usage: check_layers.sh [top of the tree, default .]
+top="${1:-.}"
+cd "$top" || exit 2
+table="src/LAYERS"
+[ -r "$table" ] || { echo "check_layers: no table $top/$table" >&2; exit 2; }
+
+rows=$(awk '/^[ \t]*#/ || NF == 0 { next } { sub(/:$/, "", $1); print $1 }' "$table")
+
+# Each folder as "<row name> <directory>", one a line.
+folders() {
+  for dir in src/*/; do
+    [ -d "$dir" ] && echo "$(basename "$dir") ${dir%/}"
+  done
+  find . -mindepth 1 \( -path ./src -o -path ./build -o -path './build-*' -o -path ./play \
+    -o -name '.*' -o -name node_modules \) -prune \
+    -o -type f \( -name '*.cc' -o -name '*.h' \) -print |
+    sed -n 's|^\./\(.*\)/[^/]*$|\1|p' | sort -u |
+    while read -r dir; do echo "$dir $dir"; done
+}
 
 status=0
-for dir in "$src"/*/; do
-  folder=$(basename "$dir")
+report="${TMPDIR:-/tmp}/check_layers.$$"
+folders >"$report.folders"
+for row in $rows; do
+  awk -v r="$row" '$1 == r { found = 1 } END { exit !found }' "$report.folders" ||
+    { echo "$table: $row: no such folder holds code" >&2; status=1; }
+done
+while read -r folder dir; do
   allowed=$(awk -v f="$folder" '
     /^[ \t]*#/ || NF == 0 { next }
     { name = $1; sub(/:$/, "", name) }
     name == f { found = 1; for (i = 2; i <= NF; i++) printf "%s ", $i }
     END { if (!found) exit 1 }' "$table") || {
-    echo "$src/$folder: not in $table" >&2
-    status=1
+    echo "$dir: not in $table"
+    echo climb
     continue
   }
-  for file in "$dir"*.h "$dir"*.cc; do
+  for file in "$dir"/*.h "$dir"/*.cc; do
     [ -f "$file" ] || continue
-    uses="$folder $allowed"
+    # A folder outside src/ is also included by its last name, as tools/load
+    # is "load/" from tools/.
+    uses="$folder ${folder##*/} $allowed"
     case "$file" in *_test.cc) uses="$uses testing" ;; esac
     grep -n '^[ \t]*#[ \t]*include[ \t]*"[^"/]*/' "$file" |
       sed 's/^\([0-9]*\):[ \t]*#[ \t]*include[ \t]*"\([^"/]*\)\/.*/\1 \2/' |
@@ -35,10 +64,10 @@ for dir in "$src"/*/; do
         esac
       done
   done
-done >"${TMPDIR:-/tmp}/check_layers.$$"
-if grep -q '^climb$' "${TMPDIR:-/tmp}/check_layers.$$"; then
-  grep -v '^climb$' "${TMPDIR:-/tmp}/check_layers.$$" >&2
+done <"$report.folders" >"$report"
+if grep -q '^climb$' "$report"; then
+  grep -v '^climb$' "$report" >&2
   status=1
 fi
-rm -f "${TMPDIR:-/tmp}/check_layers.$$"
+rm -f "$report" "$report.folders"
 exit $status

@@ -8,21 +8,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-
-namespace {
-
-bool WriteAll(const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(STDOUT_FILENO, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
+#include "platform/write_all.h"
 
 int main() {
   char buffer[4096];
@@ -30,7 +16,8 @@ int main() {
     ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return 0;
-    if (!WriteAll(wmbls::Cp437TextToUtf8(std::string_view(buffer, static_cast<size_t>(n)))))
+    if (!wmbls::WriteAll(STDOUT_FILENO,
+                         wmbls::Cp437TextToUtf8(std::string_view(buffer, static_cast<size_t>(n)))))
       return 0;
   }
 }

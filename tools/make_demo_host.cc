@@ -243,7 +243,7 @@ World LayOutFiles(const fs::path& worldArgument, const fs::path& repo,
   std::string players, names;
   for (const Patient& patient : patients) {
     players += PlayerRecordBytes(patient.record);
-    names += patient.user + "~" + patient.record.name + std::string(kCrLf);
+    names += patient.user + "~" + patient.record.name + kCrLf;
   }
   WriteWhole(world.data / "PLAYERS.DAT", players);
   WriteWhole(world.data / "NAMELIST.DAT", names);
@@ -266,7 +266,7 @@ void LayOut(const fs::path& worldArgument, const fs::path& repo) {
   std::map<fs::path, std::string> files;
   for (const Row& row : ReadTable(repo / "sample" / "mail.txt", 2)) {
     int box = RecordNumberOf(patients, row[0]);
-    files[data / ("MAIL." + std::to_string(box))] += row[1] + std::string(kCrLf);
+    files[data / ("MAIL." + std::to_string(box))] += row[1] + kCrLf;
   }
   std::string news;
   for (const Row& row : ReadTable(repo / "sample" / "news.txt", 1))

@@ -36,7 +36,7 @@ inline void WriteWhole(const std::filesystem::path& path, const std::string& dat
 
 inline std::string CrLfLines(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + std::string(kCrLf);
+  for (const std::string& line : lines) text += line + kCrLf;
   return text;
 }
 

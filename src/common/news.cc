@@ -15,8 +15,8 @@ void AppendNews(Disk& disk, const std::string& newsFilePath, const std::string& 
 std::string NewsEntry(const std::vector<std::string>& lines, int withSeparator) {
   std::string data;
   for (const std::string& line : lines)
-    if (!line.empty()) data += line + std::string(kCrLf);
-  if (withSeparator > 0) data += kNewsSeparator + std::string(kCrLf);
+    if (!line.empty()) data += line + kCrLf;
+  if (withSeparator > 0) data += kNewsSeparator + kCrLf;
   return data;
 }
 

@@ -9,7 +9,8 @@
 
 namespace wmbls {
 
-inline constexpr std::string_view kCrLf = "\r\n";
+// The line end of every text, mail and news line.
+inline const std::string kCrLf = "\r\n";
 
 // The value of a text: its leading decimal number (blanks skipped, reading
 // stops at the first character that cannot continue it); 0 when none.

@@ -14,7 +14,7 @@ std::string MailBoxPath(const Visit& visit, int recordNumber) {
 }
 
 void AppendMail(Visit& visit, int recordNumber, const std::string& line) {
-  visit.io.disk.Append(MailBoxPath(visit, recordNumber), line + std::string(kCrLf));
+  visit.io.disk.Append(MailBoxPath(visit, recordNumber), line + kCrLf);
 }
 
 void AppendNews(Visit& visit, const std::string& line, int withSeparator) {

@@ -21,8 +21,6 @@
 namespace wmbls {
 namespace {
 
-const std::string kLineEnd(kCrLf);
-
 // The names of the name list and their experience, indexed from 1 so the
 // sort reads as it is meant. They grow with the list: no limit on its size.
 // The sort moves each experience with the number of its name, not the name.
@@ -54,11 +52,11 @@ Listing Collect(Visit& visit) {
   return listing;
 }
 
-void ShowListSeparator(Visit& visit) { ShowText(visit, "`4" + std::string(74, '\xC4') + kLineEnd); }
+void ShowListSeparator(Visit& visit) { ShowText(visit, "`4" + std::string(74, '\xC4') + kCrLf); }
 
 void ShowColumnHeader(Visit& visit) {
   ShowText(visit,
-           "`0   S  Name              Level   Experience    Alive?  Popular I.Q. Escs " + kLineEnd);
+           "`0   S  Name              Level   Experience    Alive?  Popular I.Q. Escs " + kCrLf);
   ShowListSeparator(visit);
 }
 
@@ -73,7 +71,7 @@ void ShowRow(Visit& visit, const PlayerRecord& player) {
   ShowText(visit, PadField("`7" + CharacterAt(player.moduleArea, 18), 10));
   ShowText(visit, PadField("`7" + CharacterAt(player.moduleArea, 20), 8));
   std::string escapes = CharacterAt(player.statusFlags, 11);
-  ShowText(visit, (ValueOf(escapes) > 0 ? "`$" : "`9") + escapes + kLineEnd);
+  ShowText(visit, (ValueOf(escapes) > 0 ? "`$" : "`9") + escapes + kCrLf);
 }
 
 // The first page holds 15 rows under the title, every later one 20.
@@ -81,9 +79,9 @@ void Show(Visit& visit, Listing& listing) {
   DrawStatusLine(visit);
   int pageLimit = 16;
   int linesOnPage = 1;
-  ShowText(visit, kLineEnd);
+  ShowText(visit, kCrLf);
   ShowListSeparator(visit);
-  ShowText(visit, "`!" + std::string(26, ' ') + "QUORVEX: `@Cast of Crazies" + kLineEnd);
+  ShowText(visit, "`!" + std::string(26, ' ') + "QUORVEX: `@Cast of Crazies" + kCrLf);
   ShowListSeparator(visit);
   ShowColumnHeader(visit);
   // The first page follows the collecting at once, from the same reading
@@ -103,12 +101,12 @@ void Show(Visit& visit, Listing& listing) {
     if (++linesOnPage == pageLimit) {
       linesOnPage = 0;
       pageLimit = 20;
-      ShowText(visit, kLineEnd);
+      ShowText(visit, kCrLf);
       PressAnyKey(visit);
       players.reset();
     }
   }
-  ShowText(visit, kLineEnd + kLineEnd);
+  ShowText(visit, kCrLf + kCrLf);
   if (linesOnPage > 0) PressAnyKey(visit);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/raw_terminal.h"
 #include "platform/runtime_dir.h"
 #include "platform/screen_render.h"
+#include "platform/write_all.h"
 
 namespace wmbls {
 namespace {

@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
+
+#include "platform/write_all.h"
 
 namespace wmbls {
 
@@ -13,24 +14,10 @@ std::string CurrentDirectory() {
   return buffer;
 }
 
-namespace {
+void WriteErrorLine(const std::string& line) { WriteAll(STDERR_FILENO, line + "\n"); }
 
-void WriteText(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere left to report to
-    done += static_cast<size_t>(n);
-  }
-}
+void WriteOutputLine(const std::string& line) { WriteAll(STDOUT_FILENO, line + "\n"); }
 
-}  // namespace
-
-void WriteErrorLine(const std::string& line) { WriteText(STDERR_FILENO, line + "\n"); }
-
-void WriteOutputLine(const std::string& line) { WriteText(STDOUT_FILENO, line + "\n"); }
-
-void WriteOutput(const std::string& text) { WriteText(STDOUT_FILENO, text); }
+void WriteOutput(const std::string& text) { WriteAll(STDOUT_FILENO, text); }
 
 }  // namespace wmbls

@@ -1,6 +1,5 @@
 #include "platform/raw_terminal.h"
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,7 +7,7 @@
 #include <csignal>
 
 #include "platform/restore_paths.h"
-#include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace wmbls {
 namespace {
@@ -89,24 +88,6 @@ bool ReadWaiting(int fd, std::string& into) {
     if (n < 0 && errno == EINTR) continue;
     return n < 0 && errno == EAGAIN;
   }
-}
-
-bool WriteAll(int fd, std::string_view text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN && !StopRequested()) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, 100);
-    } else {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace wmbls

@@ -25,8 +25,4 @@ bool TakeTerminalResize();
 // when it has closed.
 bool ReadWaiting(int fd, std::string& into);
 
-// Writes all of `text`, waiting while the terminal cannot take more (until
-// a stop is requested); false when the terminal is gone.
-bool WriteAll(int fd, std::string_view text);
-
 }  // namespace wmbls

@@ -10,6 +10,7 @@
 #include "platform/key_decoder.h"
 #include "platform/raw_terminal.h"
 #include "platform/screen_render.h"
+#include "platform/write_all.h"
 
 namespace wmbls {
 namespace {

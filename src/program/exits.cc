@@ -18,8 +18,8 @@ void LeaveVisit(Visit& visit) {
 }
 
 void LeaveAsTimeIsUp(Visit& visit) {
-  ShowText(visit, "`%" + std::string(kCrLf) + std::string(kCrLf));
-  ShowText(visit, "`@Your time is up...." + std::string(kCrLf));
+  ShowText(visit, "`%" + kCrLf + kCrLf);
+  ShowText(visit, "`@Your time is up...." + kCrLf);
   LeaveVisit(visit);
 }
 

@@ -11,7 +11,7 @@ namespace {
 std::string NodeExtension(int node) { return std::to_string(node); }
 
 // A number as the host writes it: blank or minus sign before, blank after.
-std::string TimeLeftLine(int32_t value) { return NumberText(value) + " " + std::string(kCrLf); }
+std::string TimeLeftLine(int32_t value) { return NumberText(value) + " " + kCrLf; }
 
 }  // namespace
 

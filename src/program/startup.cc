@@ -33,10 +33,9 @@ const char* const kNodeMessage[] = {
 // The caller's record is held by a visit on another node: the caller is
 // told so, and this visit leaves without writing anything.
 [[noreturn]] void TurnAwaySecondVisit(Visit& visit) {
-  const std::string crlf(kCrLf);
-  ShowText(visit, crlf + "`9Glitch squints at you, then at the door. `6'Funny... you're already" +
-                      crlf + "`6 in here, on another node. One of you at a time, please.'" + crlf +
-                      crlf);
+  ShowText(visit, kCrLf + "`9Glitch squints at you, then at the door. `6'Funny... you're already" +
+                      kCrLf + "`6 in here, on another node. One of you at a time, please.'" +
+                      kCrLf + kCrLf);
   WriteLocalLine(visit, "Sysop: " + visit.callerName + " is already inside on another node.");
   PressAnyKey(visit);
   ExitVisit(visit);
@@ -118,8 +117,6 @@ void StartVisit(Visit& visit) {
   ReleaseTimer(visit);
   visit.statusLineEnabled = 1;
   DrawStatusLine(visit);
-  visit.shopLocation = 1;
-  visit.io.serial.SetCarrierWatch(1);
 
   // The caller's game name and record, marked as inside.
   visit.callerName = LookupGameName(visit, visit.bbsUserName);

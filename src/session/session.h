@@ -94,11 +94,16 @@ struct Session {
   int32_t minutesLeft = 0;
   int32_t secondsLeft = 0;
   int16_t statusLineEnabled = 0;
+  // Shows the time left on the status line, where the status line puts it;
+  // set when the status line is drawn, and called by each timer tick.
+  void (*showTimeLeft)(Session& visit) = nullptr;
   int16_t remoteCaller = 0;
   std::string errorContext;
   std::string programVersion = "1.0a";
   std::string currencyName = "Crazy Bucks";
-  int16_t shopLocation = 1;
+  // Where the caller is in the shop, by the shop's own name for the place,
+  // for the sysop's monitor.
+  std::string shopPlace = "outside";
   int16_t chatMode = 0;
   VisitStage stage = VisitStage::kStarting;
   SerialSettings serial;

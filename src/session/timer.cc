@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/text.h"
 #include "platform/signals.h"
 #include "session/session.h"
 
@@ -66,10 +65,6 @@ void WaitSeconds(Session& visit, double seconds) {
   }
 }
 
-std::string StatusTimeText(int minutes, int seconds) {
-  return PadField(ClockText(minutes, seconds), 9);
-}
-
 void TimerTick(Session& visit) {
   // Compared before counting down, so that no count passes the smallest
   // 32-bit value; the minutes stay there, a time long up.
@@ -80,11 +75,7 @@ void TimerTick(Session& visit) {
     --visit.secondsLeft;
   }
   if (visit.statusLineEnabled <= 0) return;
-  ScreenBuffer& screen = visit.io.console.Screen();
-  int row = screen.CursorRow(), column = screen.CursorColumn();
-  screen.WriteAt(25, 55, StatusTimeText(visit.minutesLeft, visit.secondsLeft), 1, 2);
-  screen.SetCursor(row, column);
-  screen.SetColour(visit.colours.localForeground, visit.colours.localBackground);
+  if (visit.showTimeLeft != nullptr) visit.showTimeLeft(visit);
   if (visit.minutesLeft < 1) {
     // The goodbye is shown by the top of the visit; no tick runs meanwhile.
     visit.timer.expired = true;

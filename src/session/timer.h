@@ -2,8 +2,6 @@
 // running.
 #pragma once
 
-#include <string>
-
 namespace wmbls {
 
 struct Session;
@@ -31,11 +29,8 @@ void WaitForInput(Session& visit);
 // timer ticks meanwhile; across midnight it returns at once.
 void WaitSeconds(Session& visit, double seconds);
 
-// The handler of the one-second event: counts the time left down, shows it
-// on the status line and throws TimeUp when the last minute has begun.
+// The handler of the one-second event: counts the time left down, has the
+// status line show it and throws TimeUp when the last minute has begun.
 void TimerTick(Session& visit);
-
-// minutes ":" seconds (two digits), filled to 9 characters.
-std::string StatusTimeText(int minutes, int seconds);
 
 }  // namespace wmbls

@@ -25,11 +25,5 @@ TEST(VisitTimer, TicksAreHeldUntilReleasedAndThenCountOnce) {
   EXPECT_EQ(v.secondsLeft, 59);  // never more than one
 }
 
-TEST(StatusTimeText, PadsSecondsAndFillsToNineCharacters) {
-  EXPECT_EQ(StatusTimeText(25, 0), "25:00    ");
-  EXPECT_EQ(StatusTimeText(3, 7), "3:07     ");
-  EXPECT_EQ(StatusTimeText(-1, 59), "-1:59    ");
-}
-
 }  // namespace
 }  // namespace wmbls

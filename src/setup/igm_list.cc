@@ -58,7 +58,7 @@ ListChange RemoveModule(const std::vector<std::string>& lines) {
 
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + std::string(kCrLf);
+  for (const std::string& line : lines) text += line + kCrLf;
   return text;
 }
 

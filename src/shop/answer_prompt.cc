@@ -9,10 +9,9 @@ namespace wmbls {
 
 std::string AskOneOrTwo(Visit& visit, const std::string& first, const std::string& second,
                         bool lineBreakAfterEachKey) {
-  const std::string crlf(kCrLf);
-  ShowText(visit, "`6  (`#1`6) `3" + first + crlf);
-  ShowText(visit, "`6  (`#2`6) `3" + second + crlf);
-  ShowText(visit, crlf + "`6    ---> `5");
+  ShowText(visit, "`6  (`#1`6) `3" + first + kCrLf);
+  ShowText(visit, "`6  (`#2`6) `3" + second + kCrLf);
+  ShowText(visit, kCrLf + "`6    ---> `5");
   for (;;) {
     std::string key = FoldUpper(WaitKey(visit));
     if (lineBreakAfterEachKey) ShowText(visit, kCrLf);

@@ -45,10 +45,7 @@ const std::array<std::array<const char*, 2>, 4> kNastyReports = {{
 }};
 
 // A reply to the sender: one line, followed in the mail by an empty line.
-std::string Reply(const std::string& line) {
-  const std::string crlf(kCrLf);
-  return line + crlf + crlf;
-}
+std::string Reply(const std::string& line) { return line + kCrLf + kCrLf; }
 
 void ChangePopularity(Visit& visit, int change) {
   int popularity = MarkerValue(visit, ShopMarker::kPopularity) + change;
@@ -77,24 +74,25 @@ void HandOverNastyGift(Visit& visit, const Delivery& delivery, Handover& effects
 // step, so that a visit cut short gives it whole or leaves it for the next
 // talk. What the caller is told of the outcome follows the step.
 void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapshot) {
-  const std::string crlf(kCrLf);
   DrawStatusLine(visit);
-  ShowText(visit, crlf + "`9You step up to the counter to talk to glitch." + crlf +
-                      delivery.message + crlf + crlf);
+  ShowText(visit, kCrLf + "`9You step up to the counter to talk to glitch." + kCrLf +
+                      delivery.message + kCrLf + kCrLf);
   PlayerRecord copy = visit.callerPlayer;
   std::string before = CallerRecordBytes(visit);
   Handover effects;
   std::string told;
   switch (delivery.kind) {
-    case kRomanticGift:
+    case DeliveryKind::kRomanticGift:
       HandOverRomanticGift(visit, delivery, effects);
       break;
-    case kNastyGift:
+    case DeliveryKind::kNastyGift:
       HandOverNastyGift(visit, delivery, effects);
       break;
-    case kInvitation:
+    case DeliveryKind::kInvitation:
       told = AnswerInvitation(visit, delivery.sender, delivery.senderName, effects);
       break;
+    case DeliveryKind::kHandedOver:
+      break;  // never among the deliveries waiting
   }
   try {
     GiveDelivery(visit, delivery, snapshot, before, effects);
@@ -102,7 +100,7 @@ void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapsho
     visit.callerPlayer = copy;
     throw;
   }
-  ShowText(visit, told + crlf + crlf);
+  ShowText(visit, told + kCrLf + kCrLf);
   PressAnyKey(visit);
 }
 

@@ -22,7 +22,7 @@
 namespace wmbls {
 namespace {
 
-using namespace CommandResult;
+using enum CommandResult;
 
 // One gift of a list: its menu line, and the message Glitch shows the
 // recipient, with the giver's name between the two parts.
@@ -52,8 +52,6 @@ constexpr std::array<Gift, 4> kSameSexGifts = {{
     {"      `9(`!3`9) A Dead Flower", "`2Glitch gives you a dead flower, a gift from ", "`2."},
     {"      `9(`!4`9) A Stink Bomb", "`2Glitch tosses a stink bomb at you - a gift from ", "`2."},
 }};
-
-const std::string kLineEnd(kCrLf);
 
 // The recipient's sex letter as stored against the caller's upper-case one.
 bool SameSex(const Visit& visit) { return visit.callerPlayer.sex == visit.chosenPlayer.record.sex; }
@@ -86,31 +84,30 @@ void TurnOrderAway(Visit& visit, const std::string& path, const FileError& error
   ShowText(visit, "`6 'Sorry, " + visit.callerAddress +
                       ",' `9Glitch sighs, `6'my stock room is jammed shut. I can't take any "
                       "orders right now.'" +
-                      kLineEnd + "`9He pushes your money back across the counter." + kLineEnd);
+                      kCrLf + "`9He pushes your money back across the counter." + kCrLf);
   WriteLocalLine(visit, "Sysop: a gift could not be left in " + path + "; nothing was charged.");
   WriteLocalLine(visit, error.what());
-  ShowText(visit, kLineEnd);
+  ShowText(visit, kCrLf);
   PressAnyKey(visit);
 }
 
 }  // namespace
 
-int16_t ChooseRecipient(Visit& visit) {
+CommandResult ChooseRecipient(Visit& visit) {
   if (GetMarker(visit, ShopMarker::kGiftDayMark) == Today(visit)) {
-    ShowText(visit,
-             "`9Glitch says he has more important customers to attend to.  Sorry." + kLineEnd);
+    ShowText(visit, "`9Glitch says he has more important customers to attend to.  Sorry." + kCrLf);
     return kPromptAgain;
   }
   std::optional<ConfirmedPlayer> chosen =
       AskForPlayer(visit, "`3Who are you shopping for? (full or partial name): ");
   if (!chosen) {
-    ShowText(visit, "`9Glitch tells you that he has never seen that patient." + kLineEnd);
+    ShowText(visit, "`9Glitch tells you that he has never seen that patient." + kCrLf);
     return kPromptAgain;
   }
   if (chosen->listedName == visit.callerName) {
     ShowText(
         visit,
-        "`9Glitch gives you a funny look and tells you not to buy a gift for yourself." + kLineEnd);
+        "`9Glitch gives you a funny look and tells you not to buy a gift for yourself." + kCrLf);
     return kPromptAgain;
   }
   visit.chosenPlayer = chosen->player;
@@ -118,29 +115,29 @@ int16_t ChooseRecipient(Visit& visit) {
 }
 
 void ShowPurchaseScreen(Visit& visit) {
-  ShowText(visit, "`6 'I can help you with that,'`9 Glitch says.  `6'Here are a few things I can" +
-                      kLineEnd);
+  ShowText(visit,
+           "`6 'I can help you with that,'`9 Glitch says.  `6'Here are a few things I can" + kCrLf);
   ShowText(visit, "`6 suggest for " + visit.chosenPlayer.record.name +
-                      "`6 as a gift... Take your pick.'  `9You nod and" + kLineEnd);
-  ShowText(visit, "`9 look over the small list of suggestions." + kLineEnd);
+                      "`6 as a gift... Take your pick.'  `9You nod and" + kCrLf);
+  ShowText(visit, "`9 look over the small list of suggestions." + kCrLf);
   ShowSeparator(visit);
-  for (const Gift& gift : GiftList(visit)) ShowText(visit, gift.menuLine + kLineEnd);
-  ShowText(visit, "      `9(`!0`9) Nothing (cancel)" + kLineEnd);
+  for (const Gift& gift : GiftList(visit)) ShowText(visit, gift.menuLine + kCrLf);
+  ShowText(visit, "      `9(`!0`9) Nothing (cancel)" + kCrLf);
 }
 
-int16_t BuyGift(Visit& visit, int gift) {
+CommandResult BuyGift(Visit& visit, int gift) {
   if (gift < 1 || gift > 4) return kCounter;
   int32_t price = PriceAtLevel(visit);
   ShowText(visit, "`@Glitch explains that it will cost" + NumberText(price) + " " +
-                      visit.currencyName + "." + kLineEnd);
+                      visit.currencyName + "." + kCrLf);
   ShowText(visit, "`@Will you pay that? (Y/n): ");
   std::string answer = AskYesNo(visit);
-  ShowText(visit, kLineEnd);
+  ShowText(visit, kCrLf);
   if (answer == "N") return kCounter;
 
   if (price > ValueOf(visit.callerPlayer.moneyOnHand)) {
     ShowText(visit, "`5You turn your pockets inside out and still can't find enough money." +
-                        kLineEnd + kLineEnd);
+                        kCrLf + kCrLf);
     PressAnyKey(visit);
     return kCounter;
   }
@@ -157,13 +154,17 @@ int16_t BuyGift(Visit& visit, int gift) {
   AddToDecimalField(visit.callerPlayer.moneyOnHand, -price);
   std::optional<int32_t> refund = ContinueRun(visit, gift, price);
   try {
-    SellDelivery(visit, visit.chosenPlayer.recordNumber,
-                 DeliveryRecordText(visit.callerRecordNumber, visit.callerName,
-                                    SameSex(visit) ? "2" : "1", std::to_string(gift),
-                                    chosen.messageBefore + visit.callerName + chosen.messageAfter),
-                 before,
-                 "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important..." +
-                     kLineEnd + "    " + kLineEnd);
+    SellDelivery(
+        visit, visit.chosenPlayer.recordNumber,
+        DeliveryRecordText(Delivery{
+            .sender = visit.callerRecordNumber,
+            .senderName = visit.callerName,
+            .kind = SameSex(visit) ? DeliveryKind::kNastyGift : DeliveryKind::kRomanticGift,
+            .item = gift,
+            .message = chosen.messageBefore + visit.callerName + chosen.messageAfter}),
+        before,
+        "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important..." + kCrLf +
+            "    " + kCrLf);
   } catch (const StepNotMade& error) {
     visit.callerPlayer = copy;
     TurnOrderAway(visit, DeliveryFileName(visit, visit.chosenPlayer.recordNumber), error);
@@ -172,14 +173,14 @@ int16_t BuyGift(Visit& visit, int gift) {
 
   const PlayerRecord& recipient = visit.chosenPlayer.record;
   ShowText(visit,
-           "`@Glitch is only too happy to sell you the item.  He keeps it to give to " + kLineEnd);
+           "`@Glitch is only too happy to sell you the item.  He keeps it to give to " + kCrLf);
   ShowText(visit, recipient.name + "`@ the next time he sees " +
-                      (recipient.sex == "F" ? "her" : "him") + "." + kLineEnd);
+                      (recipient.sex == "F" ? "her" : "him") + "." + kCrLf);
   if (refund) {
     ShowText(visit, "`@Glitch appreciates your business and gives you a`5" + NumberText(*refund) +
-                        " `@ Crazy Buck Refund!" + kLineEnd);
+                        " `@ Crazy Buck Refund!" + kCrLf);
   }
-  ShowText(visit, kLineEnd);
+  ShowText(visit, kCrLf);
   PressAnyKey(visit);
   return kCounter;
 }

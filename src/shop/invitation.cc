@@ -20,8 +20,6 @@
 namespace wmbls {
 namespace {
 
-const std::string kCrLfText(kCrLf);
-
 // Turns the caller away when the choice cannot be invited; true if so.
 bool TurnedAway(Visit& visit, const std::optional<ConfirmedPlayer>& invitee) {
   const std::string& sex = visit.callerPlayer.sex;
@@ -45,31 +43,29 @@ bool TurnedAway(Visit& visit, const std::optional<ConfirmedPlayer>& invitee) {
 
 std::string GoToTheRoom(Visit& visit, const std::string& senderName, Handover& effects) {
   const std::string& me = visit.callerName;
-  const std::string& crlf = kCrLfText;
-  effects.mail = "`3You awoke in the night to find " + me + "`3 sliding into bed with" + crlf +
-                 "`3you.  In the dim light you can just see " + me + "`3 smile at you" + crlf +
-                 "`3before " + me + "`3 leans over and gives you a passionate kiss." + crlf +
-                 "`3What happened after that is left to your imagination..." + crlf + crlf;
+  effects.mail = "`3You awoke in the night to find " + me + "`3 sliding into bed with" + kCrLf +
+                 "`3you.  In the dim light you can just see " + me + "`3 smile at you" + kCrLf +
+                 "`3before " + me + "`3 leans over and gives you a passionate kiss." + kCrLf +
+                 "`3What happened after that is left to your imagination..." + kCrLf + kCrLf;
   effects.news = NewsEntry({"`@!!! `!" + me + "`3 got laid by `!" + senderName + "`3 today."}, 1);
   int32_t gain = ToInt32(3.0 * ExperienceAtLevel(visit));
   AddToDecimalField(visit.callerPlayer.experience, gain);
-  return crlf + "`9You leave the Wimblestall for a while to go to " + senderName + "`9's room." +
-         crlf + "`9You crawl into the bed.  " + senderName + "`9 wakes up, smiles, kisses you," +
-         crlf + "`9and then the fun begins... `2(You gained" + NumberText(gain) + " experience)." +
-         crlf;
+  return kCrLf + "`9You leave the Wimblestall for a while to go to " + senderName + "`9's room." +
+         kCrLf + "`9You crawl into the bed.  " + senderName + "`9 wakes up, smiles, kisses you," +
+         kCrLf + "`9and then the fun begins... `2(You gained" + NumberText(gain) + " experience)." +
+         kCrLf;
 }
 
 std::string RefuseTheOffer(Visit& visit, const std::string& senderName, Handover& effects) {
-  effects.mail =
-      "`3You were TURNED DOWN by " + visit.callerName + "`3.  Sorry." + kCrLfText + kCrLfText;
+  effects.mail = "`3You were TURNED DOWN by " + visit.callerName + "`3.  Sorry." + kCrLf + kCrLf;
   effects.news = NewsEntry(
       {"`#!!! `6" + senderName + "`3 got TURNED DOWN by `6" + visit.callerName + "`3 today."}, 1);
-  return "`9Okay, " + senderName + " will be notified that you said 'no.'" + kCrLfText;
+  return "`9Okay, " + senderName + " will be notified that you said 'no.'" + kCrLf;
 }
 
 }  // namespace
 
-int16_t SendInvitation(Visit& visit) {
+CommandResult SendInvitation(Visit& visit) {
   if (MarkerValue(visit, ShopMarker::kPopularity) < 9) {
     ShowLines(visit, {"`3 You start to look at the cards but then you realize that everybody",
                       "`3 will think you're weird or something. `2(You need Popularity of 9)"});
@@ -98,17 +94,20 @@ int16_t SendInvitation(Visit& visit) {
   try {
     SellDelivery(
         visit, invited.recordNumber,
-        DeliveryRecordText(
-            visit.callerRecordNumber, visit.callerName, "3", "G",
-            "`3" + visit.callerName + "`3 invites you to a night of FUN in " + room + " room."),
+        DeliveryRecordText(Delivery{.sender = visit.callerRecordNumber,
+                                    .senderName = visit.callerName,
+                                    .kind = DeliveryKind::kInvitation,
+                                    .message = "`3" + visit.callerName +
+                                               "`3 invites you to a night of FUN in " + room +
+                                               " room."}),
         before,
         "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important..." +
-            kCrLfText + "    " + kCrLfText);
+            kCrLf + "    " + kCrLf);
   } catch (const StepNotMade&) {
     visit.callerPlayer = copy;
     throw;
   }
-  ShowText(visit, kCrLfText);
+  ShowText(visit, kCrLf);
   ShowLines(visit, {"`9Okay... when " + invited.record.name +
                     "`9 talks to Glitch, you might get a visitor."});
   return CommandResult::kPromptAgain;

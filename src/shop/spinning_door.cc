@@ -13,11 +13,10 @@
 
 namespace wmbls {
 
-int16_t UseSpinningDoor(Visit& visit) {
-  const std::string crlf(kCrLf);
+CommandResult UseSpinningDoor(Visit& visit) {
   if (MarkerValue(visit, ShopMarker::kIntelligence) < 9) {
     ShowText(visit,
-             "`9Quillon comes to you in a vision and warns that you are not yet ready." + crlf);
+             "`9Quillon comes to you in a vision and warns that you are not yet ready." + kCrLf);
     return CommandResult::kPromptAgain;
   }
   // The draw comes first: a missing list ends the visit before any reward.
@@ -25,21 +24,21 @@ int16_t UseSpinningDoor(Visit& visit) {
       PickRandomLine(visit, visit.moduleDirectory, "INVENTS.DAT", ModuleFilePath(visit, ""));
 
   ShowText(visit,
-           "`9You step into the spiral door and feel all your stored wisdom being put to" + crlf +
-               "`9use.  In a sudden burst of `3intelligence`9 you grow smarter, have a" + crlf +
-               "`9breakthrough (or breakdown?) and invent `3" + invention + "`9." + crlf + crlf);
+           "`9You step into the spiral door and feel all your stored wisdom being put to" + kCrLf +
+               "`9use.  In a sudden burst of `3intelligence`9 you grow smarter, have a" + kCrLf +
+               "`9breakthrough (or breakdown?) and invent `3" + invention + "`9." + kCrLf + kCrLf);
   int32_t bucks = ToInt32(3.0 * PriceAtLevel(visit));
   int32_t experience = ToInt32(2.0 * ExperienceAtLevel(visit));
   ShowText(visit, "`9Quillon appears and tells you that your invention will greatly benefit" +
-                      crlf + "`9mankind.  As your mind begins to drift off, he assures you that" +
-                      crlf + "`9he will remember.  You gain`3" + NumberText(bucks) + " " +
+                      kCrLf + "`9mankind.  As your mind begins to drift off, he assures you that" +
+                      kCrLf + "`9he will remember.  You gain`3" + NumberText(bucks) + " " +
                       visit.currencyName + " `9and`3" + NumberText(experience) + " Experience`9." +
-                      crlf);
+                      kCrLf);
   AddToDecimalField(visit.callerPlayer.experience, experience);
   AddToDecimalField(visit.callerPlayer.moneyOnHand, bucks);
   AppendNews(visit, "`%" + visit.callerName + "`7 invented `%" + invention + "`7 today!", 1);
 
-  ShowText(visit, crlf);
+  ShowText(visit, kCrLf);
   SetMarker(visit, ShopMarker::kIntelligence, '0');
   PressAnyKey(visit);
   return CommandResult::kRedraw;

@@ -34,11 +34,10 @@ int Draw(Visit& visit, double n) {
 }
 
 void ShowQuestion(Visit& visit, const std::vector<std::string>& block) {
-  const std::string crlf(kCrLf);
-  ShowText(visit, "`$  " + block[0] + crlf + crlf);
-  ShowText(visit, "`4    (`%1`4) `@" + block[1] + crlf);
-  ShowText(visit, "`4    (`%2`4) `@" + block[2] + crlf);
-  ShowText(visit, "`4    (`%3`4) `@" + block[3] + crlf + crlf + crlf);
+  ShowText(visit, "`$  " + block[0] + kCrLf + kCrLf);
+  ShowText(visit, "`4    (`%1`4) `@" + block[1] + kCrLf);
+  ShowText(visit, "`4    (`%2`4) `@" + block[2] + kCrLf);
+  ShowText(visit, "`4    (`%3`4) `@" + block[3] + kCrLf + kCrLf + kCrLf);
   ShowText(visit, "`4     -----> `@");
 }
 
@@ -51,16 +50,15 @@ void AwaitAnswer(Visit& visit) {
 
 }  // namespace
 
-int16_t TalkToGlitch(Visit& visit) {
-  const std::string crlf(kCrLf);
+CommandResult TalkToGlitch(Visit& visit) {
   VisitCounter(visit);
   DrawStatusLine(visit);
-  ShowText(visit, crlf +
+  ShowText(visit, kCrLf +
                       "`9Glitch asks if you're interested in his moron survey and you say "
                       "'sure.'" +
-                      crlf);
+                      kCrLf);
   if (SurveyTakenToday(visit)) {
-    ShowText(visit, "`9He just chuckles and says to try again some other time." + crlf);
+    ShowText(visit, "`9He just chuckles and says to try again some other time." + kCrLf);
     PressAnyKey(visit);
   } else {
     RunSurvey(visit);
@@ -69,8 +67,7 @@ int16_t TalkToGlitch(Visit& visit) {
 }
 
 void RunSurvey(Visit& visit) {
-  const std::string crlf(kCrLf);
-  ShowText(visit, crlf + crlf);
+  ShowText(visit, kCrLf + kCrLf);
   visit.errorContext = "No Glitch.dat file";
   std::vector<std::string> lines =
       SplitLines(ReadTextFile(visit.io.disk, ModuleFilePath(visit, "GLITCH.DAT")));
@@ -90,17 +87,17 @@ void RunSurvey(Visit& visit) {
 
   ShowQuestion(visit, block);
   AwaitAnswer(visit);
-  ShowText(visit, crlf + crlf);
+  ShowText(visit, kCrLf + kCrLf);
   if (Draw(visit, 2) == 1) {
-    ShowText(visit, "`9Glitch smiles, laughs, shakes his head, and goes back to work." + crlf);
+    ShowText(visit, "`9Glitch smiles, laughs, shakes his head, and goes back to work." + kCrLf);
     ShowText(visit,
-             "`9When you ask him what's so funny, he says he had you pegged for a moron." + crlf);
-    ShowText(visit, crlf);
+             "`9When you ask him what's so funny, he says he had you pegged for a moron." + kCrLf);
+    ShowText(visit, kCrLf);
     PressAnyKey(visit);
   } else {
     ShowText(visit,
-             "`9Glitch nods and tells you that it's the correct answer.  You just agree." + crlf);
-    ShowText(visit, crlf);
+             "`9Glitch nods and tells you that it's the correct answer.  You just agree." + kCrLf);
+    ShowText(visit, kCrLf);
     PressAnyKey(visit);
     int intelligence = MarkerValue(visit, ShopMarker::kIntelligence);
     SetMarkerValue(visit, ShopMarker::kIntelligence, std::min(intelligence + 1, 9));

@@ -16,7 +16,7 @@ void PressAnyKey(Session& visit) {
   ShowText(visit,
            std::string(24, ' ') + "`%\xAE`7\xAE`8\xAEPresS AnY KeY To ContinuE\xAF`7\xAF`%\xAF");
   WaitKey(visit);
-  ShowText(visit, "`7" + std::string(35, '\b') + std::string(kCrLf));
+  ShowText(visit, "`7" + std::string(35, '\b') + kCrLf);
 }
 
 std::string AskYesNo(Session& visit) {

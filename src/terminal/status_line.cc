@@ -1,24 +1,29 @@
 #include "terminal/status_line.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "common/text.h"
 #include "session/session.h"
-#include "session/timer.h"
 #include "terminal/colour_text.h"
 #include "terminal/screen_writer.h"
 
 namespace wmbls {
+namespace {
 
-void DrawStatusLine(Session& visit) {
-  ClearScreen(visit);
-  if (visit.statusLineEnabled <= 0) return;
-  ScreenBuffer& screen = visit.io.console.Screen();
-  struct Piece {
-    std::string text;
-    int foreground;
-  };
-  const Piece pieces[] = {
+constexpr int kStatusRow = 25;
+constexpr int kStatusBackground = 2;
+
+struct Piece {
+  std::string text;
+  int foreground;
+};
+
+// The pieces from column 1 on, each right after the one before.
+constexpr size_t kTimeLeftPiece = 6;
+std::array<Piece, 10> StatusPieces(const Session& visit) {
+  return {{
       {"\xDB\xB2\xB1\xB0 ", 10},
       {PadField(PlainName(visit.callerName), 16), 1},
       {"\xB3 ", 0},
@@ -29,14 +34,44 @@ void DrawStatusLine(Session& visit) {
       {" \xB3 ", 0},
       {"^T = Chat ", 5},
       {"\xB0\xB1\xB2\xDB", 10},
-  };
+  }};
+}
+
+int ColumnOf(const std::array<Piece, 10>& pieces, size_t index) {
   int column = 1;
-  for (const Piece& piece : pieces) {
-    screen.WriteAt(25, column, piece.text, piece.foreground, 2);
-    column += static_cast<int>(piece.text.size());
+  for (size_t i = 0; i < index; ++i) column += static_cast<int>(pieces[i].text.size());
+  return column;
+}
+
+}  // namespace
+
+std::string StatusTimeText(int minutes, int seconds) {
+  return PadField(ClockText(minutes, seconds), 9);
+}
+
+void DrawStatusLine(Session& visit) {
+  ClearScreen(visit);
+  if (visit.statusLineEnabled <= 0) return;
+  visit.showTimeLeft = &ShowTimeLeft;
+  ScreenBuffer& screen = visit.io.console.Screen();
+  const std::array<Piece, 10> pieces = StatusPieces(visit);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    screen.WriteAt(kStatusRow, ColumnOf(pieces, i), pieces[i].text, pieces[i].foreground,
+                   kStatusBackground);
   }
   MoveCursor(visit, 1, 1);
   screen.SetColour(7, 0);
+}
+
+void ShowTimeLeft(Session& visit) {
+  ScreenBuffer& screen = visit.io.console.Screen();
+  int row = screen.CursorRow(), column = screen.CursorColumn();
+  const std::array<Piece, 10> pieces = StatusPieces(visit);
+  const Piece& timeLeft = pieces[kTimeLeftPiece];
+  screen.WriteAt(kStatusRow, ColumnOf(pieces, kTimeLeftPiece), timeLeft.text, timeLeft.foreground,
+                 kStatusBackground);
+  screen.SetCursor(row, column);
+  screen.SetColour(visit.colours.localForeground, visit.colours.localBackground);
 }
 
 }  // namespace wmbls

@@ -34,6 +34,12 @@ class StatusLine : public ::testing::Test {
   VisitRun run;
 };
 
+TEST(StatusTimeText, PadsSecondsAndFillsToNineCharacters) {
+  EXPECT_EQ(StatusTimeText(25, 0), "25:00    ");
+  EXPECT_EQ(StatusTimeText(3, 7), "3:07     ");
+  EXPECT_EQ(StatusTimeText(-1, 59), "-1:59    ");
+}
+
 TEST_F(StatusLine, DrawsTheTenPiecesInTheirColours) {
   DrawStatusLine(run.visit);
   std::string expected = std::string("\xDB\xB2\xB1\xB0 ") + PadField("Bobby ", 16) + "\xB3 " +

@@ -1,25 +1,29 @@
-// Runs a single routine the way the top of a visit treats the ways a visit
-// is cut short: a lost carrier or an idle caller end it through the common
-// exit, the time running out through the goodbye and the normal way out;
-// each of these ends in ProgramEnd. Errors pass through unhandled.
+// Runs a single routine as the top of a visit runs it, through RunVisit: a
+// lost carrier or an idle caller end it through the common exit, the time
+// running out through the goodbye and the normal way out. Throws
+// ProgramEnd when the visit ended one of these ways, and returns when the
+// routine did; an error that reached the handler in force is thrown on as
+// a std::runtime_error naming it, so that a test expecting an exit sees it.
 #pragma once
 
+#include <stdexcept>
+
 #include "gamedata/visit.h"
-#include "program/exits.h"
+#include "program/run_visit.h"
+#include "session/session.h"
 
 namespace wmbls {
 
 template <typename Routine>
-auto AsAtTop(Visit& visit, Routine routine) -> decltype(routine()) {
-  try {
-    return routine();
-  } catch (const CarrierLost&) {
-    ExitVisit(visit);
-  } catch (const IdleTimeOut&) {
-    ExitVisit(visit);
-  } catch (const TimeUp&) {
-    LeaveAsTimeIsUp(visit);
-  }
+void AsAtTop(Visit& visit, Routine routine) {
+  bool returned = false;
+  visit.lastError.clear();
+  RunVisit(visit, [&] {
+    routine();
+    returned = true;
+  });
+  if (!visit.lastError.empty()) throw std::runtime_error("the visit failed: " + visit.lastError);
+  if (!returned) throw ProgramEnd{};
 }
 
 }  // namespace wmbls
