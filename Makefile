@@ -10,7 +10,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= $(patsubst fuzz/%_fuzz.cc,%,$(wildcard fuzz/*_fuzz.cc))
 
-.PHONY: all build test test-fast bench lint deps install deb play play-remote call play-fresh play-telnet play-web fuzz faults clean
+.PHONY: all build test test-fast bench load lint deps install deb play play-remote call play-fresh play-telnet play-web fuzz faults clean
 
 all: build
 
@@ -54,6 +54,20 @@ BENCH_REPETITIONS ?= 5
 bench: deps build
 	$(BUILD)/bench/wmbls_bench --benchmark_repetitions=$(BENCH_REPETITIONS) \
 	  --benchmark_report_aggregates_only=true $(BENCH_ARGS)
+
+# LOAD_NODES callers at once (99) for LOAD_SECONDS seconds (60) on the
+# module's own line (LOAD_LINE: stdio or tcp), buying, talking and listing,
+# with visits killed and hung up at random; then the check that every gift
+# was paid once and handed over at most once, no money was made, no file
+# torn and no temporary left, and the caller's figures (docs/PERFORMANCE.md).
+# Fails when conservation fails. LOAD_ARGS="--seed 42 --keep" and so on.
+LOAD_SECONDS ?= 60
+LOAD_NODES   ?= 99
+LOAD_LINE    ?= stdio
+LOAD_ARGS    ?=
+load: deps build
+	$(BUILD)/wmbls_load --nodes $(LOAD_NODES) --seconds $(LOAD_SECONDS) --line $(LOAD_LINE) \
+	  $(LOAD_ARGS)
 
 # clang-tidy with the checks of .clang-tidy over every source; any warning
 # fails.

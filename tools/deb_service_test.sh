@@ -170,12 +170,7 @@ for directory in run:700 log:750; do
   chmod "${directory#*:}" "$work/${directory%:*}"
 done
 
-# A port nobody listens on, from the range the kernel does not hand out.
-free_port() {
-  port=$1
-  while socat -T1 /dev/null "TCP:127.0.0.1:$port" 2>/dev/null; do port=$((port + 1)); done
-  echo "$port"
-}
+. "$source_dir/src/testing/free_port.sh"
 # call <port> <what>: a telnet caller sees the title, enters and leaves.
 call() {
   tmux_ kill-session -t caller 2>/dev/null || true

@@ -154,12 +154,7 @@ nobody() {
   echo "PASSED: the launcher run as nobody names the directory and the reason"
 }
 
-# A port nobody listens on, from the range the kernel does not hand out.
-free_port() {
-  port=$1
-  while socat -T1 /dev/null "TCP:127.0.0.1:$port" 2>/dev/null; do port=$((port + 1)); done
-  echo "$port"
-}
+. "$source_dir/src/testing/free_port.sh"
 
 # call <node> <socat's second address>: a front on a free port, and one
 # caller, who waits for the title; the node's modem file must name Velma

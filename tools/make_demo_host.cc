@@ -13,6 +13,10 @@
 //   make_demo_host --summary <before world> <after world> <BBS user name>
 //       tells what a visit changed: the caller's money, experience and shop
 //       markers, new mail, new news, and the deliveries left or handed over.
+//   make_demo_host --load <world dir> <repo dir> <nodes> <patients>
+//       lays out the host of make load instead: nodes 1 to <nodes>, and
+//       patients Pat0001 and on (tools/load/load_host.h), no mail, no
+//       deliveries.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -29,6 +33,7 @@
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
+#include "load/load_host.h"
 #include "node_files.h"
 #include "program/host_files.h"
 #include "terminal/colour_text.h"
@@ -218,22 +223,43 @@ std::string GameNameOf(const fs::path& data, const std::string& user) {
   return {};
 }
 
-void LayOut(const fs::path& worldArgument, const fs::path& repo) {
-  fs::create_directories(worldArgument);
-  const fs::path world = fs::canonical(worldArgument);
-  const fs::path host = world / "host", data = world / "data", module = world / "module";
-  for (const fs::path& dir : {host, data, module}) fs::create_directories(dir);
+struct World {
+  fs::path root, host, data, module;
+};
 
-  std::vector<Patient> patients = ReadPatients(repo);
+// The three directories, the patients' two files, the item tables, the
+// sysop's files and the host's list of modules; the news and the nodes are
+// the caller's to write.
+World LayOutFiles(const fs::path& worldArgument, const fs::path& repo,
+                  const std::vector<Patient>& patients) {
+  fs::create_directories(worldArgument);
+  World world;
+  world.root = fs::canonical(worldArgument);
+  world.host = world.root / "host";
+  world.data = world.root / "data";
+  world.module = world.root / "module";
+  for (const fs::path& dir : {world.host, world.data, world.module}) fs::create_directories(dir);
+
   std::string players, names;
   for (const Patient& patient : patients) {
     players += PlayerRecordBytes(patient.record);
     names += patient.user + "~" + patient.record.name + kCrLf;
   }
-  WriteWhole(data / "PLAYERS.DAT", players);
-  WriteWhole(data / "NAMELIST.DAT", names);
-  fs::copy_file(repo / "sample" / "STUFF.DAT", data / "STUFF.DAT",
+  WriteWhole(world.data / "PLAYERS.DAT", players);
+  WriteWhole(world.data / "NAMELIST.DAT", names);
+  fs::copy_file(repo / "sample" / "STUFF.DAT", world.data / "STUFF.DAT",
                 fs::copy_options::overwrite_existing);
+  for (const char* file : {"WIMBLEST.ANS", "INVENTS.DAT", "GLITCH.DAT"})
+    fs::copy_file(repo / "sysop" / file, world.module / file, fs::copy_options::overwrite_existing);
+  fs::copy_file(repo / "sample" / "IGM.DAT", world.host / "IGM.DAT",
+                fs::copy_options::overwrite_existing);
+  return world;
+}
+
+void LayOut(const fs::path& worldArgument, const fs::path& repo) {
+  std::vector<Patient> patients = ReadPatients(repo);
+  const World world = LayOutFiles(worldArgument, repo, patients);
+  const fs::path &host = world.host, &data = world.data, &module = world.module;
 
   // Mail boxes and delivery files are put together first and then written
   // whole, so that laying out again starts them afresh.
@@ -247,8 +273,6 @@ void LayOut(const fs::path& worldArgument, const fs::path& repo) {
     news += CrLfLines({row[0], kNewsSeparator});
   WriteWhole(data / kNewsFileName, news);
 
-  for (const char* file : {"WIMBLEST.ANS", "INVENTS.DAT", "GLITCH.DAT"})
-    fs::copy_file(repo / "sysop" / file, module / file, fs::copy_options::overwrite_existing);
   for (const Row& row : ReadTable(repo / "sample" / "deliveries.txt", 5)) {
     int to = RecordNumberOf(patients, row[0]);
     int from = RecordNumberOf(patients, row[1]);
@@ -261,10 +285,49 @@ void LayOut(const fs::path& worldArgument, const fs::path& repo) {
     WriteWhole(host / HostConfigName(node), HostConfig(data));
     ReadyNode(host, node, kDefaultCaller);
   }
-  fs::copy_file(repo / "sample" / "IGM.DAT", host / "IGM.DAT",
-                fs::copy_options::overwrite_existing);
-  std::cout << "Demo host laid out in " << world.string() << " (" << patients.size()
+  std::cout << "Demo host laid out in " << world.root.string() << " (" << patients.size()
             << " patients)\n";
+}
+
+// The host of make load: every patient at the load's level with the same
+// money and popularity, experience spread for the listing's sort; nodes 1
+// to `nodes` with their configuration and a first caller each.
+void LayOutLoad(const fs::path& worldArgument, const fs::path& repo, int nodes, int count) {
+  if (nodes < 1 || nodes > 999) Fail("the load's nodes must be 1 to 999");
+  if (count < 2 || count > kLoadMaxPatients)
+    Fail("the load's patients must be 2 to " + std::to_string(kLoadMaxPatients));
+  std::vector<Patient> patients;
+  for (int i = 1; i <= count; ++i) {
+    Row row(kPatientColumns);
+    row[kUser] = LoadUserName(i);
+    row[kName] = LoadPatientName(i);
+    row[kSex] = LoadPatientSex(i);
+    row[kLevel] = std::to_string(kLoadLevel);
+    row[kCash] = kLoadMoney;
+    row[kStash] = "0";
+    row[kExperience] = std::to_string((i * 7919) % 100000);
+    row[kHitPoints] = "20";
+    row[kWeapon] = "A";
+    row[kDefense] = "A";
+    row[kClosetFights] = "10";
+    row[kPlayerFights] = "3";
+    row[kGuard] = "-";
+    row[kAlive] = "Y";
+    row[kEscapes] = "0";
+    row[kEdge] = "N";
+    row[kPopularity] = std::to_string(kLoadPopularity);
+    row[kIntelligence] = "0";
+    patients.push_back({row[kUser], RecordFromRow(row)});
+  }
+  const World world = LayOutFiles(worldArgument, repo, patients);
+  WriteWhole(world.data / kNewsFileName, "");
+  for (int node = 0; node <= nodes; ++node) {
+    WriteWhole(world.host / HostConfigName(node), HostConfig(world.data));
+    WriteNodeFiles(world.host, node, LoadUserName(node == 0 ? 1 : node), node == 0 ? 0 : 1,
+                   kMinutesPerVisit);
+  }
+  std::cout << "Load host laid out in " << world.root.string() << " (" << nodes << " nodes, "
+            << count << " patients)\n";
 }
 
 int Caller(const fs::path& world, int node, std::string user) {
@@ -487,7 +550,8 @@ int Summary(const fs::path& beforeWorld, const fs::path& afterWorld, const std::
 int Usage() {
   std::cerr << "usage: make_demo_host <world dir> <repo dir>\n"
                "       make_demo_host --caller <world dir> <node> [<BBS user name>]\n"
-               "       make_demo_host --summary <before world> <after world> <BBS user name>\n";
+               "       make_demo_host --summary <before world> <after world> <BBS user name>\n"
+               "       make_demo_host --load <world dir> <repo dir> <nodes> <patients>\n";
   return 2;
 }
 
@@ -499,6 +563,11 @@ int Run(const std::vector<std::string>& args) {
   if ((args.size() == 3 || args.size() == 4) && args[0] == "--caller")
     return Caller(args[1], static_cast<int>(ValueOf(args[2])), args.size() == 4 ? args[3] : "");
   if (args.size() == 4 && args[0] == "--summary") return Summary(args[1], args[2], args[3]);
+  if (args.size() == 5 && args[0] == "--load") {
+    LayOutLoad(args[1], args[2], static_cast<int>(ValueOf(args[3])),
+               static_cast<int>(ValueOf(args[4])));
+    return 0;
+  }
   return Usage();
 }
 

@@ -18,6 +18,7 @@
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
+#include "load/load_host.h"
 #include "platform/cp437.h"
 #include "program/host_files.h"
 #include "program/serial_startup.h"
@@ -68,6 +69,77 @@ TEST(DemoItemTables, LoadWithAllFourteenGroupsAndNothingLeftOver) {
   for (const auto* table : {&t.maxHitPointsByLevel, &t.priceByLevel, &t.experienceByLevel})
     for (int level = 2; level <= 12; ++level)
       EXPECT_GT((*table)[level], (*table)[level - 1]) << "level " << level;
+}
+
+// ---------------------------------------------------------------------------
+// The host of make load, in a fixture's directories.
+
+class LoadHostLayout : public ::testing::Test {
+ protected:
+  static constexpr int kNodes = 3;
+  static constexpr int kPatients = 12;
+
+  int Generate(const std::string& nodes, const std::string& patients) const {
+    std::string root = host.hostDir.substr(0, host.hostDir.size() - std::string("host/").size());
+    std::string command = "'" + kGenerator + "' --load '" + root + "' '" + kSourceDir + "' " +
+                          nodes + " " + patients + " >/dev/null 2>&1";
+    return std::system(command.c_str());
+  }
+
+  HostFixture host;
+};
+
+TEST_F(LoadHostLayout, EveryNodeStartsAVisitOfAListedPatient) {
+  ASSERT_EQ(Generate(std::to_string(kNodes), std::to_string(kPatients)), 0);
+  EXPECT_EQ(host.Read(host.dataDir + "PLAYERS.DAT").size(),
+            static_cast<size_t>(kPatients * kPlayerRecordLength));
+  for (int node = 1; node <= kNodes; ++node) {
+    VisitRun run(host);
+    run.visit.nodeNumber = static_cast<int16_t>(node);
+    LoadHostConfig(run.visit);
+    EXPECT_EQ(run.visit.hostDataDirectory, host.dataDir) << "node " << node;
+    OpenSerialLink(run.visit);
+    EXPECT_EQ(run.visit.serial.commPort, 1) << "node " << node;
+    ReadTimeLeft(run.visit);
+    EXPECT_GT(run.visit.minutesLeft, 0) << "node " << node;
+    EXPECT_EQ(LookupGameName(run.visit, run.visit.bbsUserName), LoadPatientName(node));
+  }
+  EXPECT_FALSE(host.Exists(host.hostDir + "QUORVEX." + std::to_string(kNodes + 1)));
+}
+
+// The load's callers type whole names: each must find its patient alone.
+TEST_F(LoadHostLayout, PatientsAreAlikeAndNoNameIsPartOfAnother) {
+  ASSERT_EQ(Generate(std::to_string(kNodes), std::to_string(kPatients)), 0);
+  VisitRun run(host);
+  LoadHostConfig(run.visit);
+  std::string bytes = host.Read(host.dataDir + "PLAYERS.DAT");
+  std::set<std::string> sexes;
+  for (int r = 1; r <= kPatients; ++r) {
+    PlayerRecord record = ParsePlayerRecord(std::string_view(bytes).substr(
+        static_cast<size_t>(r - 1) * kPlayerRecordLength, kPlayerRecordLength));
+    EXPECT_EQ(record.name, LoadPatientName(r));
+    EXPECT_EQ(LoadPatientNumber(record.name), r);
+    EXPECT_EQ(LookupGameName(run.visit, LoadUserName(r)), record.name);
+    EXPECT_EQ(record.moneyOnHand, kLoadMoney);
+    EXPECT_EQ(record.level, std::to_string(kLoadLevel));
+    EXPECT_EQ(record.moduleArea[static_cast<size_t>(ShopMarker::kPopularity) - 1],
+              '0' + kLoadPopularity);
+    sexes.insert(record.sex);
+    for (int other = 1; other <= kPatients; ++other) {
+      if (other != r) {
+        EXPECT_EQ(LoadPatientName(other).find(record.name), std::string::npos);
+      }
+    }
+  }
+  EXPECT_EQ(sexes, (std::set<std::string>{"F", "M"}));
+  EXPECT_FALSE(host.Exists(host.moduleDir + "FLIRT.1"));
+  EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.1"));
+}
+
+TEST_F(LoadHostLayout, RefusesTooFewNodesOrPatients) {
+  EXPECT_NE(Generate("0", "10"), 0);
+  EXPECT_NE(Generate("2", "1"), 0);
+  EXPECT_NE(Generate("2", "10000"), 0);
 }
 
 // ---------------------------------------------------------------------------

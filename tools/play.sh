@@ -243,7 +243,7 @@ telnet_front() {
   echo "Each caller gets a free node of 1 to 8; the module's reports go to $PLAY/telnet.log."
   echo "Ctrl-C stops the front (visits going on are not cut)."
   cd "$PLAY"
-  exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" "EXEC:./telnet-front.sh,nofork"
+  exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork,nodelay" "EXEC:./telnet-front.sh,nofork"
 }
 
 # The web front: the board's own front (socat here, systemd or inetd on a

@@ -1,6 +1,7 @@
 // The serial kit: the eight operations on the caller's line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,7 +30,16 @@ class SerialKit {
   }
   virtual bool CharWaiting() = 0;
   virtual uint8_t ReadChar() = 0;
+  // The received bytes waiting, at most `most`, with the line looked at
+  // once at most: bounded work however much the caller sends.
+  virtual std::string ReadAvailable(size_t most) {
+    std::string bytes;
+    while (bytes.size() < most && CharWaiting()) bytes.push_back(static_cast<char>(ReadChar()));
+    return bytes;
+  }
   virtual bool CarrierLost() = 0;
+  // Discards what the kit holds and what the line has waiting, in bounded
+  // work: bytes that go on arriving are read later, as any others.
   virtual void FlushInput() = 0;
   virtual void SetCarrierWatch(int mode) = 0;
   // Why the last OpenPort found no line to open in the settings (empty

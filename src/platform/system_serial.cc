@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -33,6 +34,9 @@ constexpr int kSendSliceMs = 100;
 // The most the kit reads from the line at a time, as a serial port's
 // receive buffer holds; it reads again only once the module has taken it.
 constexpr size_t kReceiveBuffer = 4096;
+
+// The most buffers a flush of the input reads and drops.
+constexpr size_t kFlushReads = 4;
 
 // What puts the line back, where a signal handler and atexit can reach it:
 // the descriptors' file flags (the kit makes them non-blocking, and stdio is
@@ -243,10 +247,28 @@ class TtySerialKit : public SerialKit {
     return hungUp_;
   }
 
+  std::string ReadAvailable(size_t most) override {
+    if (in_ < 0) return {};
+    if (inputStart_ == input_.size()) Fill();
+    size_t count = std::min(most, input_.size() - inputStart_);
+    std::string bytes = input_.substr(inputStart_, count);
+    inputStart_ += count;
+    if (inputStart_ == input_.size()) {
+      input_.clear();
+      inputStart_ = 0;
+    }
+    return bytes;
+  }
+
+  // A terminal's waiting input goes at once; a socket's or a pipe's is read
+  // and dropped, a few buffers at most (telnet commands in it are still
+  // answered), so that a paste without end cannot hold the flush.
   void FlushInput() override {
     input_.clear();
     inputStart_ = 0;
-    if (in_ >= 0 && terminal_) tcflush(in_, TCIFLUSH);
+    if (in_ < 0) return;
+    if (terminal_) tcflush(in_, TCIFLUSH);
+    for (size_t reads = 0; reads < kFlushReads && Fill(); ++reads) input_.clear();
   }
 
   void SetCarrierWatch(int mode) override { watch_ = mode; }
@@ -371,8 +393,8 @@ class TtySerialKit : public SerialKit {
   // telnet commands only is answered and leaves no data waiting, so that a
   // flood of commands cannot keep the module here; the line stays readable
   // and the next look reads on, after the timer and the signals have had
-  // their turn.
-  void Fill() {
+  // their turn. True when something was read.
+  bool Fill() {
     char buffer[kReceiveBuffer];
     for (;;) {
       ssize_t n = read(in_, buffer, sizeof buffer);
@@ -383,11 +405,11 @@ class TtySerialKit : public SerialKit {
         // answered beyond a bound.
         if (heldAnswers_.size() < kMostHeldAnswers) heldAnswers_ += replies;
         SendHeldAnswers();
-        return;
+        return true;
       }
       if (n < 0 && errno == EINTR) continue;
       if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) hungUp_ = true;
-      return;
+      return false;
     }
   }
 

@@ -268,6 +268,44 @@ TEST(SystemSerial, CharWaitingReadCharAndFlush) {
   EXPECT_EQ(ReadKit(*kit, 1), "q");
 }
 
+// A socket line: a flush drops what the socket has waiting too, but reads
+// a few buffers at most, so that a caller who sends on and on cannot hold
+// it; what is waiting is read a bounded amount at a time.
+TEST(SystemSerial, AFlushOfASocketLineIsBounded) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  std::string setting = "fd:" + std::to_string(pair[1]);
+  std::unique_ptr<SerialKit> kit = MakeTtySerialKit([&setting](int) { return setting; });
+  Open(*kit);
+  ASSERT_GE(kit->InputFd(), 0);
+  ASSERT_EQ(write(pair[0], "abc", 3), 3);
+  pollfd p{kit->InputFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 2000), 1);
+  kit->FlushInput();
+  EXPECT_FALSE(kit->CharWaiting());
+
+  // As much as the socket takes: a flush leaves some of it.
+  fcntl(pair[0], F_SETFL, O_NONBLOCK);
+  const std::string block(4096, 'z');
+  size_t sent = 0;
+  for (ssize_t n = 1; n > 0; sent += n > 0 ? static_cast<size_t>(n) : 0)
+    n = write(pair[0], block.data(), block.size());
+  ASSERT_GT(sent, 8u * 4096);
+  kit->FlushInput();
+  EXPECT_TRUE(kit->CharWaiting());
+  size_t read = 0;
+  for (std::string got = kit->ReadAvailable(1000); !got.empty(); got = kit->ReadAvailable(1000)) {
+    EXPECT_LE(got.size(), 1000u);
+    EXPECT_EQ(got, std::string(got.size(), 'z'));
+    read += got.size();
+  }
+  EXPECT_GT(read, 0u);
+  EXPECT_LT(read, sent);
+  kit->ClosePort();
+  close(pair[0]);
+  close(pair[1]);
+}
+
 TEST(SystemSerial, CarrierIsLostWhenTheOtherSideHangsUp) {
   PtyPair pty;
   auto kit = KitOn(pty.slavePath());

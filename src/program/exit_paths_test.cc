@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "gamedata/visit.h"
 #include "program/exits.h"
+#include "terminal/caller_keys.h"
 #include "terminal/colour_text.h"
 #include "terminal/terminal_test_support.h"
 #include "testing/host_fixture.h"
@@ -89,6 +92,34 @@ TEST_F(ExitPaths, TheTimeRunningOutDuringAnErrorReportLeavesTheNormalWay) {
   EXPECT_LT(run.world.clock.Monotonic() - start, 2.0);  // before the pause was over
   std::string ending = ConvertColourCodes("`%\r\n\r\n`@Your time is up....\r\n\r\n");
   EXPECT_EQ(run.Sent().substr(run.Sent().size() - ending.size()), ending);
+}
+
+// Two pastes into the name field, each three times what the module holds,
+// and the line drops: what the module had no room for is dropped, and the
+// sysop is told once, as the visit ends, of all that was dropped; the
+// caller's screen never shows the report.
+TEST_F(ExitPaths, InputDroppedForWantOfRoomIsReportedOnceAsTheVisitEnds) {
+  VisitRun run(host);
+  const std::string paste(3 * kMostCallerBytesHeld, 'z');
+  uint64_t droppedByTheFirst = 0;
+  std::vector<std::string> reportMidway;
+  run.world.Caller("x").Caller("e").Caller("b").Caller(paste).Do([&] {
+    droppedByTheFirst = run.visit.callerBytesDropped;
+    reportMidway = run.visit.localReport;
+  });
+  run.world.Caller(paste).DropCarrier();
+  run.Run();
+  ASSERT_TRUE(ScreenHas(run, "Who are you shopping for?"));
+  EXPECT_GT(droppedByTheFirst, 0u);
+  EXPECT_TRUE(reportMidway.empty());
+  uint64_t dropped = run.visit.callerBytesDropped;
+  EXPECT_GT(dropped, droppedByTheFirst);
+  EXPECT_LT(dropped, 2 * paste.size());
+  EXPECT_EQ(run.visit.localReport,
+            (std::vector<std::string>{" SYSOP: The caller sent more than the module holds; " +
+                                      std::to_string(dropped) + " bytes were dropped."}));
+  EXPECT_TRUE(ScreenHas(run, "The caller sent more than the module holds"));
+  EXPECT_EQ(run.Sent().find("SYSOP"), std::string::npos);
 }
 
 TEST_F(ExitPaths, CarrierLossSavesTheRecordButNotTheTime) {

@@ -27,6 +27,13 @@ constexpr int kHandedFd = 7;
 constexpr double kPasteBytesPerSecond = 2e6;
 constexpr long kMostResidentKiB = 8 * 1024;
 constexpr char kCommand[] = " Your Command? ";
+constexpr char kDroppedReport[] = " SYSOP: The caller sent more than the module holds; ";
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 double FloodSeconds() {
   const char* value = std::getenv("WMBLS_FLOOD_SECONDS");
@@ -233,6 +240,10 @@ TEST(FloodedLine, APasteWithoutEndAtTheNameField) {
   module.Type("b");
   ASSERT_TRUE(module.Sees("Who are you shopping for?", 2));
   module.HangUpDuringAFlood(2, 1.0, kPasteBytesPerSecond, words);
+  // What the module had no room for was dropped: the sysop's log says so
+  // once for the visit, the caller never.
+  EXPECT_EQ(Count(module.errors(), kDroppedReport), 1u) << module.errors();
+  EXPECT_EQ(Count(module.seen(), kDroppedReport), 0u);
 }
 
 TEST(FloodedLine, ATelnetCommandFloodAtThePrompt) {

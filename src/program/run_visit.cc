@@ -2,10 +2,12 @@
 
 #include <exception>
 #include <functional>
+#include <string>
 
 #include "gamedata/visit.h"
 #include "program/exits.h"
 #include "program/startup.h"
+#include "terminal/caller_keys.h"
 
 namespace wmbls {
 namespace {
@@ -24,6 +26,18 @@ namespace {
   FatalErrorHandler(visit);
 }
 
+// The reports kept for the end of the visit, which would garble the
+// caller's screen mirrored on the local one if shown while it lasts; each
+// on a line of its own.
+int EndOfVisit(Visit& visit) {
+  if (std::string dropped = DroppedInputReport(visit); !dropped.empty()) {
+    ScreenBuffer& screen = visit.io.console.Screen();
+    if (screen.CursorColumn() != 1) screen.NewLine();
+    WriteLocalLine(visit, dropped);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunVisit(Visit& visit) {
@@ -38,9 +52,9 @@ int RunVisit(Visit& visit, std::function<void()> entry) {
   for (;;) {
     try {
       next();
-      return 0;
+      return EndOfVisit(visit);
     } catch (const ProgramEnd&) {
-      return 0;
+      return EndOfVisit(visit);
     } catch (const CarrierLost&) {
       next = [&visit] { ExitVisit(visit); };
     } catch (const IdleTimeOut&) {

@@ -107,11 +107,15 @@ struct Session {
   SerialSettings serial;
 
   // The caller's keys: bytes read from the line but not yet taken (those of
-  // callerKeysHeld from callerKeysStart on), and whether the last byte taken
-  // was a carriage return.
+  // callerKeysHeld from callerKeysStart on), how many of them at the front
+  // came with the last Enter and outlast a flush, whether the last byte
+  // taken was a carriage return, and how many bytes this visit dropped for
+  // want of room.
   std::string callerKeysHeld;
   size_t callerKeysStart = 0;
+  size_t callerKeysKept = 0;
   bool afterCarriageReturn = false;
+  uint64_t callerBytesDropped = 0;
   // When the current wait for a key began (seconds since midnight), or -1.
   double keyWaitStart = -1;
 

@@ -1,9 +1,11 @@
 // A caller who sends faster than the module reads (a paste without end):
-// the module reads a bounded amount ahead, and between bounded stretches
-// the timer runs and a stop signal is honoured; what follows an Enter is
-// taken in time linear in its length.
+// the module holds a bounded amount of it and drops the rest, each look at
+// the line reads a bounded amount, and between them the timer runs and a
+// stop signal is honoured; what the module holds is taken in time linear in
+// its length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "terminal/prompts.h"
 #include "terminal/terminal_test_support.h"
 #include "testing/fake_platform.h"
+#include "testing/host_fixture.h"
 #include "testing/memory_disk.h"
 
 namespace wmbls {
@@ -86,7 +89,11 @@ class Pasting {
   double startedAt = 0;
 };
 
-// One millisecond per byte: a thousand keys a second, for a minute.
+size_t Held(const Session& visit) { return visit.callerKeysHeld.size() - visit.callerKeysStart; }
+
+// One millisecond per byte: a thousand keys a second, for a minute. The
+// module cannot keep up: it drops what it has no room for, and the time
+// that passed is charged all the same.
 TEST(PasteWithoutEnd, TheTimeLeftIsChargedWhileItLasts) {
   Pasting p("the same words again and again ", true);
   p.line.secondsPerByte = 0.001;
@@ -94,6 +101,8 @@ TEST(PasteWithoutEnd, TheTimeLeftIsChargedWhileItLasts) {
   EXPECT_THROW(InputLine(p.visit, 15), CarrierLost);
   EXPECT_NEAR(p.Elapsed(), 60, 0.01);
   EXPECT_NEAR(25 * 60 - p.SecondsLeft(), 60, 1);
+  EXPECT_GT(p.visit.callerBytesDropped, 0u);
+  EXPECT_LE(Held(p.visit), kMostCallerBytesHeld);
 }
 
 TEST(PasteWithoutEnd, TheTimeRunningOutEndsTheVisit) {
@@ -120,23 +129,70 @@ TEST(PasteWithoutEnd, AStopSignalEndsTheVisitWithinOneBufferOfKeys) {
   ClearStopRequest();
   ASSERT_GT(stoppedAt, 0u);
   EXPECT_LE(p.line.read - stoppedAt, kMostCallerBytesHeld);
+  EXPECT_GT(p.visit.callerBytesDropped, 0u);
+}
+
+// A paste waiting whole, and the module looking until the line has given
+// it all without taking a key: it holds what fits, in order, and drops and
+// counts the rest.
+TEST(PasteWithoutEnd, TheModuleHoldsTheBoundAndDropsTheRest) {
+  const size_t sizes[] = {1,
+                          kMostCallerBytesPerLook + 1,
+                          kMostCallerBytesHeld - 1,
+                          kMostCallerBytesHeld,
+                          kMostCallerBytesHeld + 1,
+                          3 * kMostCallerBytesHeld + 100};
+  for (size_t size : sizes) {
+    std::string text;
+    for (size_t i = 0; i < size; ++i) text += static_cast<char>('a' + i % 26);
+    Pasting p(text, false);
+    size_t looks = 0;
+    while (p.line.CharWaiting()) {
+      ASSERT_TRUE(CallerKeyWaiting(p.visit));
+      ++looks;
+    }
+    size_t held = std::min(size, kMostCallerBytesHeld);
+    EXPECT_EQ(Held(p.visit), held) << size;
+    EXPECT_EQ(p.visit.callerBytesDropped, size - held) << size;
+    // Each look read one look's worth at most.
+    EXPECT_EQ(looks, (size + kMostCallerBytesPerLook - 1) / kMostCallerBytesPerLook) << size;
+    std::string taken;
+    while (CallerKeyWaiting(p.visit)) taken += TakeCallerKey(p.visit);
+    EXPECT_EQ(taken, text.substr(0, held)) << size;
+  }
+}
+
+// Keys that come one at a time, however many, are never dropped.
+TEST(PasteWithoutEnd, KeysTypedOneByOneAreNeverDropped) {
+  RemoteLine l;
+  std::string text;
+  for (size_t i = 0; i < 3 * kMostCallerBytesHeld; ++i) text += static_cast<char>('a' + i % 26);
+  l.world.CallerTypes(text);
+  std::string taken;
+  for (size_t i = 0; i < text.size(); ++i) taken += WaitKey(l.visit);
+  EXPECT_EQ(taken, text);
+  EXPECT_EQ(l.visit.callerBytesDropped, 0u);
+  EXPECT_EQ(DroppedInputReport(l.visit), "");
 }
 
 // "Barn", Enter and a megabyte more, all waiting: the line gives "Barn",
-// and the module has read no more than a buffer ahead of it.
-TEST(PasteWithoutEnd, TheModuleReadsNoMoreThanABufferAhead) {
+// and the module holds no more than its bound of the rest.
+TEST(PasteWithoutEnd, TheModuleHoldsNoMoreThanItsBound) {
   const std::string text = "Barn\r" + std::string(1 << 20, 'z');
   Pasting p(text, false);
   EXPECT_EQ(InputLine(p.visit, 15), "Barn");
-  EXPECT_LE(p.line.read, 5 + kMostCallerBytesHeld);
+  // One look that finds the keys, one before each of the five, one after.
+  EXPECT_LE(p.line.read, 7 * kMostCallerBytesPerLook);
+  EXPECT_LE(Held(p.visit), kMostCallerBytesHeld);
   EXPECT_LE(p.visit.callerKeysHeld.size(), 2 * kMostCallerBytesHeld);
-  // The rest is still there for the next reader, in order.
+  // What it holds is there for the next reader, in order.
   EXPECT_TRUE(CallerKeyWaiting(p.visit));
   EXPECT_EQ(TakeCallerKey(p.visit), "z");
 }
 
-// Two megabytes after the Enter: every key of them taken in well under a
-// second of work (a quadratic take needs minutes).
+// Two megabytes after the Enter: every byte of them taken or dropped in
+// well under a second of work (a quadratic take needs minutes); the first
+// the module held are taken in order.
 TEST(PasteWithoutEnd, WhatFollowsAnEnterIsTakenInLinearTime) {
   const size_t rest = 2 << 20;
   std::string text = "Barn\r";
@@ -144,24 +200,48 @@ TEST(PasteWithoutEnd, WhatFollowsAnEnterIsTakenInLinearTime) {
   Pasting p(text, false);
   EXPECT_EQ(InputLine(p.visit, 15), "Barn");
   auto start = std::chrono::steady_clock::now();
-  size_t taken = 0;
-  bool inOrder = true;
-  while (CallerKeyWaiting(p.visit)) {
-    std::string key = TakeCallerKey(p.visit);
-    inOrder = inOrder && key == std::string(1, static_cast<char>('a' + taken % 26));
-    ++taken;
-  }
+  std::string taken;
+  while (CallerKeyWaiting(p.visit)) taken += TakeCallerKey(p.visit);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(taken, rest);
-  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(p.line.read, text.size());
+  EXPECT_EQ(taken.size() + p.visit.callerBytesDropped, rest);
+  ASSERT_GE(taken.size(), kMostCallerBytesHeld);
+  EXPECT_EQ(taken.substr(0, kMostCallerBytesHeld), text.substr(5, kMostCallerBytesHeld));
   EXPECT_LT(seconds, 10.0);
 }
 
-// A press-any-key prompt with a paste waiting: one key, the rest stays.
+// A press-any-key prompt with a paste waiting: one key, and no more than
+// two looks' worth read; the rest is held for the next reader.
 TEST(PasteWithoutEnd, APromptTakesOneKeyOfIt) {
   Pasting p("abc", true);
   PressAnyKey(p.visit);
-  EXPECT_EQ(p.line.read, 1u);
+  EXPECT_LE(p.line.read, 2 * kMostCallerBytesPerLook);
+  EXPECT_EQ(Held(p.visit), p.line.read - 1);
+  EXPECT_EQ(TakeCallerKey(p.visit), "b");
+}
+
+// A flush on a paste without end returns: what is held goes, and what the
+// line gives after it is the next key.
+TEST(PasteWithoutEnd, AFlushOfAnEndlessPasteIsBounded) {
+  Pasting p("abc", true);
+  while (Held(p.visit) < kMostCallerBytesHeld) CallerKeyWaiting(p.visit);
+  size_t read = p.line.read;
+  FlushCallerKeys(p.visit);
+  EXPECT_EQ(Held(p.visit), 0u);
+  EXPECT_EQ(p.line.read, read);
+  EXPECT_EQ(TakeCallerKey(p.visit), std::string(1, "abc"[read % 3]));
+}
+
+// The sysop's line names the bytes dropped.
+TEST(PasteWithoutEnd, TheReportCountsTheBytesDropped) {
+  Pasting p("abc", false);
+  EXPECT_EQ(DroppedInputReport(p.visit), "");
+  p.visit.callerBytesDropped = 1;
+  EXPECT_EQ(DroppedInputReport(p.visit),
+            " SYSOP: The caller sent more than the module holds; 1 byte was dropped.");
+  p.visit.callerBytesDropped = 123456;
+  EXPECT_EQ(DroppedInputReport(p.visit),
+            " SYSOP: The caller sent more than the module holds; 123456 bytes were dropped.");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "terminal/caller_keys.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/key_decoder.h"
@@ -28,6 +30,7 @@ uint8_t HeldAt(const Session& visit, size_t at) {
 // Takes `count` bytes off the front of what is held. The bytes taken are
 // let go of in whole stretches, so that taking is linear in what was read.
 void DropHeld(Session& visit, size_t count) {
+  visit.callerKeysKept -= std::min(visit.callerKeysKept, count);
   visit.callerKeysStart += count;
   if (visit.callerKeysStart == visit.callerKeysHeld.size()) {
     visit.callerKeysHeld.clear();
@@ -38,11 +41,25 @@ void DropHeld(Session& visit, size_t count) {
   }
 }
 
-// Reads one byte from the line into what is held, if one is waiting.
-bool ReadOneMore(Session& visit) {
-  if (!visit.io.serial.CharWaiting()) return false;
-  visit.callerKeysHeld.push_back(static_cast<char>(visit.io.serial.ReadChar()));
-  return true;
+// One look at the line: what has arrived, up to a look's worth, is held
+// while there is room and dropped beyond it. True when something arrived.
+bool Look(Session& visit) {
+  std::string arrived = visit.io.serial.ReadAvailable(kMostCallerBytesPerLook);
+  size_t kept = std::min(kMostCallerBytesHeld - HeldCount(visit), arrived.size());
+  visit.callerKeysHeld.append(arrived, 0, kept);
+  visit.callerBytesDropped += arrived.size() - kept;
+  return !arrived.empty();
+}
+
+// Whether a key is held, once the line feed or NUL that ended an Enter has
+// been passed over.
+bool KeyHeld(Session& visit) {
+  while (HeldCount(visit) > 0) {
+    if (!(visit.afterCarriageReturn && EndsAnEnter(HeldAt(visit, 0)))) return true;
+    DropHeld(visit, 1);
+    visit.afterCarriageReturn = false;
+  }
+  return false;
 }
 
 // Whether byte `at` of what is held is there, or arrives before `deadline`
@@ -50,7 +67,7 @@ bool ReadOneMore(Session& visit) {
 // not at a local key, which would wake them at once.
 bool Arrives(Session& visit, size_t at, double deadline) {
   while (HeldCount(visit) <= at) {
-    if (ReadOneMore(visit)) continue;
+    if (Look(visit)) continue;
     CheckCarrier(visit);
     if (visit.io.clock.Monotonic() >= deadline) return false;
     visit.io.waiter.WaitUntil(std::min(deadline, NextTimerDeadline(visit)), false);
@@ -94,16 +111,12 @@ std::string KeyOfSequence(std::string_view bytes) {
 }  // namespace
 
 bool CallerKeyWaiting(Session& visit) {
-  for (;;) {
-    if (HeldCount(visit) == 0 && !ReadOneMore(visit)) return false;
-    if (!(visit.afterCarriageReturn && EndsAnEnter(HeldAt(visit, 0)))) return true;
-    DropHeld(visit, 1);
-    visit.afterCarriageReturn = false;
-  }
+  Look(visit);
+  return KeyHeld(visit);
 }
 
 std::string TakeCallerKey(Session& visit) {
-  if (!CallerKeyWaiting(visit)) return {};
+  if (!KeyHeld(visit) && !CallerKeyWaiting(visit)) return {};
   uint8_t first = HeldAt(visit, 0);
   size_t length = first == kEscape ? SequenceLength(visit) : 1;
   std::string bytes = visit.callerKeysHeld.substr(visit.callerKeysStart, length);
@@ -113,8 +126,20 @@ std::string TakeCallerKey(Session& visit) {
 }
 
 void GatherCallerKeys(Session& visit) {
-  while (HeldCount(visit) < kMostCallerBytesHeld && ReadOneMore(visit)) {
-  }
+  Look(visit);
+  visit.callerKeysKept = HeldCount(visit);
+}
+
+void FlushCallerKeys(Session& visit) {
+  visit.io.serial.FlushInput();
+  visit.callerKeysHeld.resize(visit.callerKeysStart + visit.callerKeysKept);
+}
+
+std::string DroppedInputReport(const Session& visit) {
+  uint64_t dropped = visit.callerBytesDropped;
+  if (dropped == 0) return {};
+  std::string count = dropped == 1 ? "1 byte was" : std::to_string(dropped) + " bytes were";
+  return " SYSOP: The caller sent more than the module holds; " + count + " dropped.";
 }
 
 }  // namespace wmbls

@@ -1,10 +1,13 @@
 // The caller's keys as the input routines take them.
 //
-// Bytes are read from the line only as keys are taken, and never more than
-// a serial port's receive buffer ahead of them: what the module holds of
-// the caller's input stays bounded however fast the caller sends, and the
-// rest waits in the line. A line feed or NUL right after a carriage return
-// is dropped: modern terminals send CR LF or CR NUL for one Enter.
+// Every look for a key reads what the line has waiting, a bounded amount
+// per look, into what the module holds. The module holds at most
+// kMostCallerBytesHeld bytes not yet taken, as a serial port's receive
+// buffer does: what arrives while that much is held is dropped and counted
+// for the sysop's report, so that a paste without end neither grows the
+// module nor keeps it busy; keys typed at a human pace never come near the
+// bound. A line feed or NUL right after a carriage return is dropped:
+// modern terminals send CR LF or CR NUL for one Enter.
 //
 // An escape sequence that the caller's terminal sends for a cursor or
 // function key is one key: CSI (ESC [, parameters, a final byte from 64 to
@@ -22,8 +25,11 @@ namespace wmbls {
 
 struct Session;
 
-// The most bytes the module reads ahead of the keys it has taken.
+// The most bytes of the caller's input the module holds untaken.
 constexpr size_t kMostCallerBytesHeld = 4096;
+
+// The most bytes one look reads from the line.
+constexpr size_t kMostCallerBytesPerLook = 512;
 
 // How long the rest of an escape sequence may take to follow its ESC.
 constexpr double kSequencePause = 0.05;
@@ -31,16 +37,24 @@ constexpr double kSequencePause = 0.05;
 // An escape sequence that stands for no key of the PC keyboard.
 inline const std::string kUnknownCallerKey(2, '\0');
 
-// Whether a key from the caller is waiting.
+// Looks at the line once; whether a key from the caller is waiting.
 bool CallerKeyWaiting(Session& visit);
 
 // The next key from the caller, or empty when none is waiting. Waits (with
 // safe points) at most kSequencePause for the rest of an escape sequence.
 std::string TakeCallerKey(Session& visit);
 
-// Reads what the line has waiting into what the module holds, up to
-// kMostCallerBytesHeld: the keys that came together with the last one stay
-// for the next reader, even past a flush of the line's input.
+// Looks at the line once more and keeps all that is held for the next
+// reader: the keys that came together with an Enter outlast the flush of
+// the next line's start.
 void GatherCallerKeys(Session& visit);
+
+// Discards what the caller typed ahead: what is held (but for the keys
+// gathered after an Enter) and what the line has waiting, in bounded work.
+void FlushCallerKeys(Session& visit);
+
+// The sysop's line about the input this visit dropped, or empty when it
+// dropped none.
+std::string DroppedInputReport(const Session& visit);
 
 }  // namespace wmbls

@@ -149,7 +149,7 @@ std::string WaitKey(Session& visit) {
 
 std::string InputLine(Session& visit, int maxLength) {
   std::string line;
-  visit.io.serial.FlushInput();
+  FlushCallerKeys(visit);
   ShowText(visit, kCursorBlock);
   for (;;) {
     if (std::optional<std::string> local = AwaitKeys(visit)) {
@@ -157,9 +157,9 @@ std::string InputLine(Session& visit, int maxLength) {
       continue;
     }
     // The caller's keys one by one, as if typed one by one, each after the
-    // timer, the signals and the carrier have had their turn; a pass takes
-    // a bounded number, so that a paste without end also comes back to the
-    // local keyboard.
+    // timer, the signals and the carrier have had their turn and with one
+    // look at the line; a pass takes a bounded number, so that a paste
+    // without end also comes back to the local keyboard.
     for (size_t taken = 0; taken < kMostCallerBytesHeld && CallerKeyWaiting(visit); ++taken) {
       SafePoint(visit);
       CheckCarrier(visit);

@@ -69,6 +69,19 @@ TEST_F(Input, WhatTheCallerTypedAheadIsDiscarded) {
   EXPECT_EQ(world.serial.flushCount, 1);
 }
 
+// A command key and more in one piece: the key is taken, the rest is
+// typed ahead of the line that follows, and goes; what came with the
+// line's Enter is the next reader's.
+TEST_F(Input, WhatCameWithACommandKeyIsDiscardedBeforeALine) {
+  world.Caller("bjunk");
+  EXPECT_EQ(WaitKey(visit), "b");
+  world.CallerTypes("ok\r");
+  EXPECT_EQ(InputLine(visit, 15), "ok");
+  world.Caller("Rex\rY");
+  EXPECT_EQ(InputLine(visit, 15), "Rex");
+  EXPECT_EQ(WaitKey(visit), "Y");
+}
+
 TEST_F(Input, AFullLineDropsPrintableKeysButTakesBackspaceAndEnter) {
   world.CallerTypes("abcdefghijklmnoXY\bZ\r");
   EXPECT_EQ(InputLine(visit, 15), "abcdefghijklmnZ");

@@ -69,9 +69,10 @@ size_t FakeSerial::SendAvailable(std::string_view bytes) {
 }
 
 uint8_t FakeSerial::ReadChar() {
-  if (input.empty()) return 0;
-  uint8_t byte = static_cast<uint8_t>(input.front());
-  input.erase(0, 1);
+  if (!CharWaiting()) return 0;
+  uint8_t byte = static_cast<uint8_t>(input[inputRead++]);
+  // Let go of once all is read, so that reading stays linear.
+  if (inputRead == input.size()) LetGoOfInput(false);
   return byte;
 }
 

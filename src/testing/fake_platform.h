@@ -49,13 +49,10 @@ class FakeSerial : public SerialKit {
   }
   void SendString(std::string_view bytes) override;
   size_t SendAvailable(std::string_view bytes) override;
-  bool CharWaiting() override { return open && !input.empty(); }
+  bool CharWaiting() override { return open && inputRead < input.size(); }
   uint8_t ReadChar() override;
   bool CarrierLost() override { return open && !carrier; }
-  void FlushInput() override {
-    input.clear();
-    ++flushCount;
-  }
+  void FlushInput() override { LetGoOfInput(true); }
   void SetCarrierWatch(int mode) override { carrierWatch = mode; }
   std::string OpenFailure() const override { return openFailure; }
 
@@ -70,10 +67,19 @@ class FakeSerial : public SerialKit {
   std::vector<int> openArguments;  // port, irq, data, parity, stop, speed, flow, fossil
   std::string sent;                // every byte sent to the caller
   std::vector<std::string> sends;  // one entry per SendString
-  std::string input;               // bytes the caller typed, not yet read
+  std::string input;               // bytes the caller typed, not yet all read
+  size_t inputRead = 0;            // how many of them have been read
   // Bytes the line still takes through SendAvailable before it stalls (a
   // caller who stops reading); 0 is a stalled line.
   size_t room = SIZE_MAX;
+
+ private:
+  // Lets go of the input; counted when the module asked for it.
+  void LetGoOfInput(bool asked) {
+    input.clear();
+    inputRead = 0;
+    if (asked) ++flushCount;
+  }
 };
 
 // What happens at one moment of a scripted visit.

@@ -10,9 +10,10 @@
 # wait_for T TEXT, wait_until WHAT T CHECK..., fail WHAT [T...] (shows the
 # screens and runs `fail_more` when the test defines one), and
 # wait_for_visits_to_end (for cleanup_more: visits that lost their callers
-# save before their demo host may go); free_port N (the first port from N on
-# that nobody listens on) and start T COMMAND... (a terminal T of 80x25 in
-# $source_dir running COMMAND, kept open two minutes after it ends).
+# save before their demo host may go); free_port N (from free_port.sh: the
+# first port from N on that nobody listens on) and start T COMMAND... (a
+# terminal T of 80x25 in $source_dir running COMMAND, kept open two minutes
+# after it ends).
 
 need_utf8_locale() {
   if ! locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$'; then
@@ -32,12 +33,7 @@ wait_for_visits_to_end() {
   done
 }
 
-# A port nobody listens on, from the range the kernel does not hand out.
-free_port() {
-  port=$1
-  while socat -T1 /dev/null "TCP:127.0.0.1:$port" 2>/dev/null; do port=$((port + 1)); done
-  echo "$port"
-}
+. "$source_dir/src/testing/free_port.sh"
 
 start() {
   name=$1
