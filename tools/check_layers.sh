@@ -4,8 +4,10 @@
 # itself or one that the folder's row lets it use (a test, a file named
 # *_test.cc, may also use testing/). The folders are those of src/, named
 # by their own names, and every other folder of the tree with a .cc or .h
-# file in it (tools, tools/faults, fuzz, bench), named by its path from the
-# top; the build trees, play/ and hidden folders are left out. Prints each
+# file in it (tools, tools/faults, tools/load, fuzz, bench), named by its
+# path from the top; there an include "load/..." names tools/load when the
+# file is under tools/ and that folder is there. The build trees, play/ and
+# hidden folders are left out. Prints each
 # include that climbs, each folder without a row and each row without a
 # folder, and fails when there is one.
 # Usage: check_layers.sh [top of the tree, default .]
@@ -45,6 +47,12 @@ while read -r folder dir; do
     echo climb
     continue
   }
+  # Outside src/, an include names a folder beside the file's own top
+  # folder first (tools/ includes "load/..." from tools/load).
+  case "$dir" in
+    src/*) top_dir="" ;;
+    *) top_dir="${dir%%/*}" ;;
+  esac
   for file in "$dir"/*.h "$dir"/*.cc; do
     [ -f "$file" ] || continue
     uses="$folder $allowed"
@@ -52,6 +60,7 @@ while read -r folder dir; do
     grep -n '^[ \t]*#[ \t]*include[ \t]*"[^"/]*/' "$file" |
       sed 's/^\([0-9]*\):[ \t]*#[ \t]*include[ \t]*"\([^"/]*\)\/.*/\1 \2/' |
       while read -r line used; do
+        if [ -n "$top_dir" ] && [ -d "$top_dir/$used" ]; then used="$top_dir/$used"; fi
         case " $uses " in
           *" $used "*) ;;
           *)
