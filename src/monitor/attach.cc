@@ -1,14 +1,14 @@
 #include "monitor/attach.h"
 
+#include "codec/key_decoder.h"
+#include "codec/screen_render.h"
 #include "monitor/node_link.h"
 #include "monitor/who_is_on.h"
-#include "platform/key_decoder.h"
-#include "platform/monitor_socket.h"
 #include "platform/process.h"
 #include "platform/raw_terminal.h"
 #include "platform/runtime_dir.h"
-#include "platform/screen_render.h"
 #include "platform/write_all.h"
+#include "watch/monitor_socket.h"
 
 namespace wmbls {
 namespace {

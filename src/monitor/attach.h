@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/monitor_protocol.h"
+#include "watch/monitor_protocol.h"
 
 namespace wmbls {
 

@@ -1,7 +1,7 @@
 #include "monitor/node_link.h"
 
 #include "platform/clock.h"
-#include "platform/monitor_socket.h"
+#include "watch/monitor_socket.h"
 
 namespace wmbls {
 namespace {
