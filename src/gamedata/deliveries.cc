@@ -11,19 +11,20 @@ std::string DeliveryFileName(const Visit& visit, int recordNumber) {
   return ModuleFilePath(visit, "FLIRT." + std::to_string(recordNumber));
 }
 
-std::string DeliveryRecordText(int sender, const std::string& senderName, const std::string& kind,
-                               const std::string& item, const std::string& message) {
+std::string DeliveryRecordText(const Delivery& delivery) {
+  const std::string item =
+      delivery.kind == DeliveryKind::kInvitation ? "G" : std::to_string(delivery.item);
   std::string record;
-  for (const std::string& line : {std::to_string(sender), senderName, kind, item, message}) {
+  for (const std::string& line :
+       {std::to_string(delivery.sender), delivery.senderName,
+        std::to_string(static_cast<int>(delivery.kind)), item, delivery.message}) {
     record += line + kCrLf;
   }
   return record;
 }
 
-void AppendDelivery(Visit& visit, int recipient, int sender, const std::string& senderName,
-                    const std::string& kind, const std::string& item, const std::string& message) {
-  visit.io.disk.AppendLocked(DeliveryFileName(visit, recipient),
-                             DeliveryRecordText(sender, senderName, kind, item, message));
+void AppendDelivery(Visit& visit, int recipient, const Delivery& delivery) {
+  visit.io.disk.AppendLocked(DeliveryFileName(visit, recipient), DeliveryRecordText(delivery));
 }
 
 // A sender number beyond the range cannot address a reply and marks the
@@ -34,11 +35,12 @@ bool ReadDelivery(const std::string* lines, Delivery& delivery) {
   double item = ValueOf(lines[3]);
   if (sender < 1 || sender > 999) return false;
   bool handed = lines[2] == "0";
-  if (!handed && kind != kRomanticGift && kind != kNastyGift && kind != kInvitation) return false;
+  if (!handed && kind != 1 && kind != 2 && kind != 3) return false;
   if (lines[3] != "G" && (item < 1 || item > 4)) return false;
   delivery.sender = static_cast<int>(sender);
   delivery.senderName = lines[1];
-  delivery.kind = handed ? kHandedOver : static_cast<int>(kind);
+  delivery.kind =
+      handed ? DeliveryKind::kHandedOver : static_cast<DeliveryKind>(static_cast<int>(kind));
   delivery.item = (lines[3] != "G" && item == std::floor(item)) ? static_cast<int>(item) : 0;
   delivery.message = lines[4];
   return true;

@@ -75,7 +75,8 @@ DeliveryScan ScanDeliveries(std::string_view text) {
         continue;
       }
       place(delivery, at, glued);
-      (delivery.kind == kHandedOver ? scan.handed : scan.deliveries).push_back(delivery);
+      (delivery.kind == DeliveryKind::kHandedOver ? scan.handed : scan.deliveries)
+          .push_back(delivery);
       at += kRecordLines;
       glued = false;
       continue;

@@ -74,10 +74,10 @@ TEST(ScanDeliveries, ReadsEveryFieldOfARecord) {
   ASSERT_EQ(scan.deliveries.size(), 2u);
   const Delivery& rose = scan.deliveries[0];
   EXPECT_EQ(rose.sender, 2);
-  EXPECT_EQ(rose.kind, kRomanticGift);
+  EXPECT_EQ(rose.kind, DeliveryKind::kRomanticGift);
   EXPECT_EQ(rose.item, 2);
   EXPECT_EQ(rose.message, "rose");
-  EXPECT_EQ(scan.deliveries[1].kind, kInvitation);
+  EXPECT_EQ(scan.deliveries[1].kind, DeliveryKind::kInvitation);
   EXPECT_EQ(scan.deliveries[1].item, 0);
 }
 

@@ -168,8 +168,17 @@ TEST_F(ShopData, LevelTablesAreReadAtTheCallersLevel) {
 }
 
 TEST_F(ShopData, ADeliveryIsFiveLinesAppendedToTheRecipientsFile) {
-  AppendDelivery(visit(), 7, 3, "Bobby", "1", "2", "`0A rose from `%Bobby");
-  AppendDelivery(visit(), 7, 12, "Alice", "3", "G", "`0An invitation");
+  AppendDelivery(visit(), 7,
+                 Delivery{.sender = 3,
+                          .senderName = "Bobby",
+                          .kind = DeliveryKind::kRomanticGift,
+                          .item = 2,
+                          .message = "`0A rose from `%Bobby"});
+  AppendDelivery(visit(), 7,
+                 Delivery{.sender = 12,
+                          .senderName = "Alice",
+                          .kind = DeliveryKind::kInvitation,
+                          .message = "`0An invitation"});
   EXPECT_EQ(host.Read(host.moduleDir + "FLIRT.7"),
             "3\r\nBobby\r\n1\r\n2\r\n`0A rose from `%Bobby\r\n"
             "12\r\nAlice\r\n3\r\nG\r\n`0An invitation\r\n");

@@ -19,8 +19,9 @@ struct Visit : Session {
   std::string callerAddress;  // how Glitch addresses the caller
   int16_t callerLoaded = 0;
 
-  // Player file. chosenPlayer is the one the caller picked for a gift or
-  // an invitation, from the choice to the purchase.
+  // Player file. chosenPlayer is the one the caller picked for a gift,
+  // from the choice to the purchase; the shop clears it when the caller
+  // leaves the purchase screen.
   FoundPlayer chosenPlayer;
   PlayerRecord callerPlayer;
   int16_t callerRecordNumber = 0;
@@ -29,7 +30,6 @@ struct Visit : Session {
 
   // The shop.
   StuffTables stuff;
-  std::string commandKeys;
 };
 
 }  // namespace wmbls

@@ -203,7 +203,7 @@ TEST(BadFilesScript, TheGoodFilesReachEveryCommand) {
     EXPECT_NE(news.find("invented"), std::string::npos);
     // Four seconds of pauses: the timer ran meanwhile.
     EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), " 24 \r\n 56 \r\n");
-    EXPECT_EQ(keys.LocationAt(kScript.size() - 1), CommandResult::kOutside);
+    EXPECT_EQ(keys.LocationAt(kScript.size() - 1), PlaceName(ShopPlace::kOutside));
   }
 }
 

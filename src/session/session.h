@@ -101,7 +101,9 @@ struct Session {
   std::string errorContext;
   std::string programVersion = "1.0a";
   std::string currencyName = "Crazy Bucks";
-  int16_t shopLocation = 1;
+  // Where the caller is in the shop, by the shop's own name for the place,
+  // for the sysop's monitor.
+  std::string shopPlace = "outside";
   int16_t chatMode = 0;
   VisitStage stage = VisitStage::kStarting;
   SerialSettings serial;

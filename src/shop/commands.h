@@ -2,30 +2,32 @@
 // location loop calls them. Each returns the loop's CommandResult.
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "shop/location_loop.h"
 
 namespace wmbls {
 
 struct Visit;
 struct Handover;
 
-// "B": the recipient of a gift; kBuying when one was chosen.
-int16_t ChooseRecipient(Visit& visit);
+// "B": the recipient of a gift (in chosenPlayer); kBuying when one was
+// chosen.
+CommandResult ChooseRecipient(Visit& visit);
 // The body of the purchase screen (location 3).
 void ShowPurchaseScreen(Visit& visit);
 // "1" to "4" at the purchase screen.
-int16_t BuyGift(Visit& visit, int gift);
+CommandResult BuyGift(Visit& visit, int gift);
 
 // "T": the deliveries, then Glitch's survey.
-int16_t TalkToGlitch(Visit& visit);
+CommandResult TalkToGlitch(Visit& visit);
 // The deliveries waiting for the caller, one screen each.
 void VisitCounter(Visit& visit);
 // The survey question of the day.
 void RunSurvey(Visit& visit);
 
 // "G": the greeting cards and the invitation.
-int16_t SendInvitation(Visit& visit);
+CommandResult SendInvitation(Visit& visit);
 // The answer to an invitation found at the counter: the mail, the news and
 // the caller's experience it gives go into `effects` and the copy; returns
 // what the caller is told once they are made.
@@ -33,6 +35,6 @@ std::string AnswerInvitation(Visit& visit, int senderNumber, const std::string& 
                              Handover& effects);
 
 // "E" at the counter.
-int16_t UseSpinningDoor(Visit& visit);
+CommandResult UseSpinningDoor(Visit& visit);
 
 }  // namespace wmbls

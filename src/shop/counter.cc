@@ -82,15 +82,17 @@ void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapsho
   Handover effects;
   std::string told;
   switch (delivery.kind) {
-    case kRomanticGift:
+    case DeliveryKind::kRomanticGift:
       HandOverRomanticGift(visit, delivery, effects);
       break;
-    case kNastyGift:
+    case DeliveryKind::kNastyGift:
       HandOverNastyGift(visit, delivery, effects);
       break;
-    case kInvitation:
+    case DeliveryKind::kInvitation:
       told = AnswerInvitation(visit, delivery.sender, delivery.senderName, effects);
       break;
+    case DeliveryKind::kHandedOver:
+      break;  // never among the deliveries waiting
   }
   try {
     GiveDelivery(visit, delivery, snapshot, before, effects);

@@ -22,7 +22,7 @@
 namespace wmbls {
 namespace {
 
-using namespace CommandResult;
+using enum CommandResult;
 
 // One gift of a list: its menu line, and the message Glitch shows the
 // recipient, with the giver's name between the two parts.
@@ -93,7 +93,7 @@ void TurnOrderAway(Visit& visit, const std::string& path, const FileError& error
 
 }  // namespace
 
-int16_t ChooseRecipient(Visit& visit) {
+CommandResult ChooseRecipient(Visit& visit) {
   if (GetMarker(visit, ShopMarker::kGiftDayMark) == Today(visit)) {
     ShowText(visit, "`9Glitch says he has more important customers to attend to.  Sorry." + kCrLf);
     return kPromptAgain;
@@ -125,7 +125,7 @@ void ShowPurchaseScreen(Visit& visit) {
   ShowText(visit, "      `9(`!0`9) Nothing (cancel)" + kCrLf);
 }
 
-int16_t BuyGift(Visit& visit, int gift) {
+CommandResult BuyGift(Visit& visit, int gift) {
   if (gift < 1 || gift > 4) return kCounter;
   int32_t price = PriceAtLevel(visit);
   ShowText(visit, "`@Glitch explains that it will cost" + NumberText(price) + " " +
@@ -154,13 +154,17 @@ int16_t BuyGift(Visit& visit, int gift) {
   AddToDecimalField(visit.callerPlayer.moneyOnHand, -price);
   std::optional<int32_t> refund = ContinueRun(visit, gift, price);
   try {
-    SellDelivery(visit, visit.chosenPlayer.recordNumber,
-                 DeliveryRecordText(visit.callerRecordNumber, visit.callerName,
-                                    SameSex(visit) ? "2" : "1", std::to_string(gift),
-                                    chosen.messageBefore + visit.callerName + chosen.messageAfter),
-                 before,
-                 "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important..." +
-                     kCrLf + "    " + kCrLf);
+    SellDelivery(
+        visit, visit.chosenPlayer.recordNumber,
+        DeliveryRecordText(Delivery{
+            .sender = visit.callerRecordNumber,
+            .senderName = visit.callerName,
+            .kind = SameSex(visit) ? DeliveryKind::kNastyGift : DeliveryKind::kRomanticGift,
+            .item = gift,
+            .message = chosen.messageBefore + visit.callerName + chosen.messageAfter}),
+        before,
+        "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important..." + kCrLf +
+            "    " + kCrLf);
   } catch (const StepNotMade& error) {
     visit.callerPlayer = copy;
     TurnOrderAway(visit, DeliveryFileName(visit, visit.chosenPlayer.recordNumber), error);

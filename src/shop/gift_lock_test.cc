@@ -28,7 +28,7 @@ class GiftWhileLocked : public ::testing::Test {
     run.visit.chosenPlayer = FindPlayer(run.visit, "Alice").value_or(FoundPlayer{});
   }
   // Buys the rose, answering Yes and then a key at the closing prompt.
-  int16_t BuyRose() {
+  CommandResult BuyRose() {
     run.world.Caller("Y").Caller("x");
     return BuyGift(run.visit, 2);
   }

@@ -46,7 +46,7 @@ class Gift : public ::testing::Test {
     run.visit.chosenPlayer = FindPlayer(run.visit, name).value_or(FoundPlayer{});
   }
   // Buys gift k answering `answer`, with a key for the closing prompt.
-  int16_t Buy(int k, const std::string& answer = "Y") {
+  CommandResult Buy(int k, const std::string& answer = "Y") {
     run.world.Caller(answer);
     if (answer != "N") run.world.Caller("x");
     return BuyGift(run.visit, k);
@@ -190,7 +190,7 @@ TEST_F(Gift, OnePurchaseADayByTheLastDigitOfTheDay) {
 TEST_F(Gift, TheRecipientIsNamedAndConfirmed) {
   struct Case {
     std::string typed, answer;
-    int16_t result;
+    CommandResult result;
     std::string lastLine;  // empty when a recipient was chosen
     bool offered;
   } cases[] = {
@@ -411,8 +411,8 @@ TEST_F(GiftVisit, BuyingARoseForAlice) {
   keys.Type({"2", "Y", "k"});                            // 8..10
   keys.Type({"R", "*"});                                 // 11, 12
   run.Run();
-  EXPECT_EQ(keys.LocationAt(8), CommandResult::kBuying);
-  EXPECT_EQ(keys.LocationAt(11), CommandResult::kCounter);
+  EXPECT_EQ(keys.LocationAt(8), PlaceName(ShopPlace::kBuying));
+  EXPECT_EQ(keys.LocationAt(11), PlaceName(ShopPlace::kCounter));
   std::string prompt = Ansi("`9 Time Left: `225:00`7 - `9 Crazy Bucks: `2700`7 - ");
   EXPECT_NE(keys.After(10).find(prompt), std::string::npos);
   std::string record = host.PlayerBytes(1);
@@ -425,7 +425,7 @@ TEST_F(GiftVisit, AfterSayingNoTheCallerMayShopAgainTheSameDay) {
   keys.Type({"x", "E", "B", "a", "l", "i", "\r", "Y", "1", "N"});  // 0..9
   keys.Type({"B", "\r", "R", "*"});                                // 10..13
   run.Run();
-  EXPECT_EQ(keys.LocationAt(10), CommandResult::kCounter);
+  EXPECT_EQ(keys.LocationAt(10), PlaceName(ShopPlace::kCounter));
   EXPECT_NE(keys.After(10).find(Ansi("`3Who are you shopping for?")), std::string::npos);
   EXPECT_EQ(host.PlayerBytes(1)[110 + 13], ' ');
 }

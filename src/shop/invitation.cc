@@ -65,7 +65,7 @@ std::string RefuseTheOffer(Visit& visit, const std::string& senderName, Handover
 
 }  // namespace
 
-int16_t SendInvitation(Visit& visit) {
+CommandResult SendInvitation(Visit& visit) {
   if (MarkerValue(visit, ShopMarker::kPopularity) < 9) {
     ShowLines(visit, {"`3 You start to look at the cards but then you realize that everybody",
                       "`3 will think you're weird or something. `2(You need Popularity of 9)"});
@@ -94,9 +94,12 @@ int16_t SendInvitation(Visit& visit) {
   try {
     SellDelivery(
         visit, invited.recordNumber,
-        DeliveryRecordText(
-            visit.callerRecordNumber, visit.callerName, "3", "G",
-            "`3" + visit.callerName + "`3 invites you to a night of FUN in " + room + " room."),
+        DeliveryRecordText(Delivery{.sender = visit.callerRecordNumber,
+                                    .senderName = visit.callerName,
+                                    .kind = DeliveryKind::kInvitation,
+                                    .message = "`3" + visit.callerName +
+                                               "`3 invites you to a night of FUN in " + room +
+                                               " room."}),
         before,
         "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important..." +
             kCrLf + "    " + kCrLf);

@@ -1,6 +1,9 @@
 #include "shop/location_loop.h"
 
+#include <optional>
+
 #include "common/text.h"
+#include "gamedata/found_player.h"
 #include "gamedata/player_file.h"
 #include "gamedata/visit.h"
 #include "session/timer.h"
@@ -8,25 +11,51 @@
 #include "terminal/status_line.h"
 
 namespace wmbls {
+namespace {
+
+// The place a command sends the caller to, if it names one.
+std::optional<ShopPlace> PlaceAfter(CommandResult result) {
+  switch (result) {
+    case CommandResult::kOutside:
+      return ShopPlace::kOutside;
+    case CommandResult::kCounter:
+      return ShopPlace::kCounter;
+    case CommandResult::kBuying:
+      return ShopPlace::kBuying;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The place, kept by the loop, told to the sysop's monitor by its name;
+// the player chosen for a gift lasts only while the caller is buying it.
+void Enter(Visit& visit, ShopPlace& place, ShopPlace next) {
+  place = next;
+  visit.shopPlace = PlaceName(place);
+  if (place != ShopPlace::kBuying) visit.chosenPlayer = FoundPlayer{};
+}
+
+}  // namespace
 
 void LocationLoop(Visit& visit) {
-  using namespace CommandResult;
+  ShopPlace place = ShopPlace::kOutside;
+  Enter(visit, place, ShopPlace::kOutside);
   for (;;) {
     SafePoint(visit);
     DrawStatusLine(visit);
-    ShowLocation(visit, visit.shopLocation);
-    int16_t result = kPromptAgain;
-    while (result == kPromptAgain || result == kNoCommand) {
+    ShowLocation(visit, place);
+    CommandResult result = CommandResult::kPromptAgain;
+    while (result == CommandResult::kPromptAgain || result == CommandResult::kNoCommand) {
       SaveCaller(visit);
-      result = RunShopCommand(visit, visit.shopLocation);
-      if (result == kNoCommand) {
+      result = RunShopCommand(visit, place);
+      if (result == CommandResult::kNoCommand) {
         ShowText(
             visit,
             "`9That doesn't appear to be a feature, documented or otherwise, of this IGM." + kCrLf);
       }
     }
-    if (result == kLeave) return;
-    if (result != kRedraw) visit.shopLocation = result;
+    if (result == CommandResult::kLeave) return;
+    if (std::optional<ShopPlace> next = PlaceAfter(result)) Enter(visit, place, *next);
   }
 }
 

@@ -1,32 +1,42 @@
-// The shop's frame: locations, the command prompt and the command loop.
+// The shop's frame: its places, the command prompt and the command loop.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace wmbls {
 
 struct Visit;
 
-// What a shop command tells the location loop.
-namespace CommandResult {
-constexpr int16_t kRedraw = -1;
-constexpr int16_t kPromptAgain = -2;
-constexpr int16_t kNoCommand = 0;
-constexpr int16_t kOutside = 1;
-constexpr int16_t kCounter = 2;
-constexpr int16_t kBuying = 3;
-constexpr int16_t kLeave = 101;
-}  // namespace CommandResult
+// Where the caller is in the shop: outside in the hallway, at the counter,
+// or buying a gift for the player chosen at the counter.
+enum class ShopPlace { kOutside, kCounter, kBuying };
 
-// Draws each location, saves the caller's record before every prompt and
+// The place's name as the sysop's monitor shows it: "outside", "counter",
+// "buying".
+std::string_view PlaceName(ShopPlace place);
+
+// What a shop command tells the location loop: draw the place again, show
+// the prompt again, no such command, go to a place, or leave the shop.
+enum class CommandResult : int16_t {
+  kRedraw = -1,
+  kPromptAgain = -2,
+  kNoCommand = 0,
+  kOutside = 1,
+  kCounter = 2,
+  kBuying = 3,
+  kLeave = 101,
+};
+
+// Draws each place, saves the caller's record before every prompt and
 // acts on what each command answers; returns when the caller leaves.
 void LocationLoop(Visit& visit);
 
-// The header, description and menu of a location; sets commandKeys.
-void ShowLocation(Visit& visit, int16_t location);
+// The header, description and menu of a place.
+void ShowLocation(Visit& visit, ShopPlace place);
 
 // The command prompt: reads one key and runs its command.
-int16_t RunShopCommand(Visit& visit, int16_t location);
+CommandResult RunShopCommand(Visit& visit, ShopPlace place);
 
 // The line that separates the parts of every shop screen.
 void ShowSeparator(Visit& visit);

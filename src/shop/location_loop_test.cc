@@ -97,7 +97,7 @@ TEST_F(ShopLoop, OutsideTheShopAfterTheTitle) {
       ExpectScreen(keys.After(0), "Outside the Shop", 6, kOutsideMenu, OutsidePrompt());
   EXPECT_EQ(text.rfind(Ansi("`9 A spiraling sign above the door to the"), 0), 0u);
   EXPECT_NE(text.find(Ansi("`3 'Wimblestall of Glimmerfold'")), std::string::npos);
-  EXPECT_EQ(keys.LocationAt(1), CommandResult::kOutside);
+  EXPECT_EQ(keys.LocationAt(1), PlaceName(ShopPlace::kOutside));
 }
 
 TEST_F(ShopLoop, ThePromptShowsTheTimeLeftWithTwoDigitSeconds) {
@@ -127,7 +127,7 @@ TEST_F(ShopLoop, StarAndEnterOutsideLeaveTheModule) {
 TEST_F(ShopLoop, CrLfAtThePromptIsOneEnter) {
   keys.Type({"x", "E", "\r\n", "*"});
   run.Run();
-  EXPECT_EQ(keys.LocationAt(3), CommandResult::kOutside);
+  EXPECT_EQ(keys.LocationAt(3), PlaceName(ShopPlace::kOutside));
   ExpectOutside(keys.After(2));
   EXPECT_EQ(run.Sent().find(Ansi(kNotAFeature)), std::string::npos);
   EXPECT_TRUE(run.world.ScriptDone());
@@ -142,7 +142,7 @@ TEST_F(ShopLoop, KeysWithoutACommandOutsideShowTheNotAFeatureLine) {
   for (size_t i = 0; i < idle.size(); ++i) {
     EXPECT_EQ(keys.After(1 + i), EchoAndBreaks(idle[i]) + Ansi(kNotAFeature + OutsidePrompt()))
         << idle[i];
-    EXPECT_EQ(keys.LocationAt(1 + i), CommandResult::kOutside);
+    EXPECT_EQ(keys.LocationAt(1 + i), PlaceName(ShopPlace::kOutside));
   }
 }
 
@@ -169,7 +169,7 @@ TEST_F(ShopLoop, QuestionMarkAndStatsRedrawEveryLocation) {
   ExpectBuyingForAlice(keys.After(14));
   EXPECT_NE(keys.After(15).find(statsTitle), std::string::npos);
   ExpectBuyingForAlice(keys.After(16));
-  EXPECT_EQ(keys.LocationAt(16), CommandResult::kBuying);
+  EXPECT_EQ(keys.LocationAt(16), PlaceName(ShopPlace::kBuying));
   ExpectCounter(keys.After(17));
   ExpectOutside(keys.After(18));
 }
@@ -243,7 +243,7 @@ TEST_F(ShopLoop, EveryCommandAtTheCounter) {
   ExpectCounter(keys.After(15));  // "e"
   EXPECT_EQ(Prefix(keys.After(16), "\r\n\r\n" + kClear), "\r\n\r\n" + kClear);
   ExpectOutside(keys.After(16));  // Enter at the counter goes back to the hallway
-  EXPECT_EQ(keys.LocationAt(17), CommandResult::kOutside);
+  EXPECT_EQ(keys.LocationAt(17), PlaceName(ShopPlace::kOutside));
 }
 
 TEST_F(ShopLoop, EveryKeyButTheGiftsCancelsThePurchase) {
@@ -258,7 +258,7 @@ TEST_F(ShopLoop, EveryKeyButTheGiftsCancelsThePurchase) {
   for (size_t i = 0; i < cancels.size(); ++i) {
     size_t at = 2 + i * 7;
     ExpectBuyingForAlice(keys.After(at + 5));
-    EXPECT_EQ(keys.LocationAt(at + 6), CommandResult::kBuying);
+    EXPECT_EQ(keys.LocationAt(at + 6), PlaceName(ShopPlace::kBuying));
     std::string start = EchoAndBreaks(cancels[i]) + kClear;
     EXPECT_EQ(Prefix(keys.After(at + 6), start), start) << int(cancels[i][0]);
     ExpectCounter(keys.After(at + 6));

@@ -1,8 +1,10 @@
 // The three places of the shop as the caller sees them.
 #include <string>
+#include <string_view>
 
 #include "common/text.h"
 #include "gamedata/visit.h"
+#include "shop/command_table.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "shop/shop_prompts.h"
@@ -10,6 +12,10 @@
 
 namespace wmbls {
 namespace {
+
+void ShowMenu(Visit& visit, ShopPlace place) {
+  for (const std::string& line : MenuLinesAt(place)) ShowText(visit, line + kCrLf);
+}
 
 void ShowHeader(Visit& visit, const std::string& name) {
   ShowText(visit, "`9The `2W`9imblestall of `2G`9limmerfold: `7" + visit.programVersion +
@@ -29,8 +35,7 @@ void ShowOutside(Visit& visit) {
                 "`9 your head tells you that things aren't all they seem to be...",
             });
   ShowSeparator(visit);
-  visit.commandKeys = "SE*";
-  ShowLines(visit, {"`9  (`!E`9)`3nter the Wimblestall        `9(`!*`9)`3Return to the Elevator"});
+  ShowMenu(visit, ShopPlace::kOutside);
   ShowSeparator(visit);
 }
 
@@ -48,20 +53,13 @@ void ShowCounter(Visit& visit) {
                        "`9 counter with a friendly, faraway smile.",
                    });
   ShowSeparator(visit);
-  visit.commandKeys = "BELTGR";
-  ShowLines(visit,
-            {
-                "`9  (`!G`9)`3aze at Greeting Cards        `9(`!R`9)`3eturn to the Hallway",
-                "`9  (`!T`9)`3alk to Glitch                `9(`!E`9)`3nter the Weird Spinning Door",
-                "`9  (`!B`9)`3uy a gift for somebody       `9(`!L`9)`3ook at a Patient Listing",
-            });
+  ShowMenu(visit, ShopPlace::kCounter);
   ShowSeparator(visit);
 }
 
 void ShowBuying(Visit& visit) {
   ShowHeader(visit, "Buying a Gift for " + visit.chosenPlayer.record.name + "`%");
   ShowPurchaseScreen(visit);
-  visit.commandKeys = "12340";
   ShowSeparator(visit);
 }
 
@@ -69,18 +67,28 @@ void ShowBuying(Visit& visit) {
 
 void ShowSeparator(Visit& visit) { ShowText(visit, "`6" + std::string(75, '\xC4') + kCrLf); }
 
-void ShowLocation(Visit& visit, int16_t location) {
-  switch (location) {
-    case CommandResult::kOutside:
+std::string_view PlaceName(ShopPlace place) {
+  switch (place) {
+    case ShopPlace::kOutside:
+      return "outside";
+    case ShopPlace::kCounter:
+      return "counter";
+    case ShopPlace::kBuying:
+      break;
+  }
+  return "buying";
+}
+
+void ShowLocation(Visit& visit, ShopPlace place) {
+  switch (place) {
+    case ShopPlace::kOutside:
       ShowOutside(visit);
       break;
-    case CommandResult::kCounter:
+    case ShopPlace::kCounter:
       ShowCounter(visit);
       break;
-    case CommandResult::kBuying:
+    case ShopPlace::kBuying:
       ShowBuying(visit);
-      break;
-    default:
       break;
   }
 }

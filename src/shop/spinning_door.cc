@@ -13,7 +13,7 @@
 
 namespace wmbls {
 
-int16_t UseSpinningDoor(Visit& visit) {
+CommandResult UseSpinningDoor(Visit& visit) {
   if (MarkerValue(visit, ShopMarker::kIntelligence) < 9) {
     ShowText(visit,
              "`9Quillon comes to you in a vision and warns that you are not yet ready." + kCrLf);

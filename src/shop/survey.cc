@@ -50,7 +50,7 @@ void AwaitAnswer(Visit& visit) {
 
 }  // namespace
 
-int16_t TalkToGlitch(Visit& visit) {
+CommandResult TalkToGlitch(Visit& visit) {
   VisitCounter(visit);
   DrawStatusLine(visit);
   ShowText(visit, kCrLf +

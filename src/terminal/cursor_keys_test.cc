@@ -130,7 +130,7 @@ TEST(CursorKeyAt, TheCountersPromptIsNoCommand) {
   size_t first = run.Sent().find(Ansi(kNotAFeature));
   EXPECT_EQ(run.Sent().find(Ansi(kNotAFeature), first + 1), std::string::npos);
   EXPECT_EQ(run.Sent().find(kShoppingFor), std::string::npos);
-  EXPECT_EQ(keys.LocationAt(3), 2);  // still at the counter for "R"
+  EXPECT_EQ(keys.LocationAt(3), "counter");  // still at the counter for "R"
 }
 
 // One press, and nothing of the sequence waits for the next prompt.

@@ -20,17 +20,7 @@ std::string PlaceOf(const Session& visit) {
     case VisitStage::kShop:
       break;
   }
-  // The shop's locations 1 to 3.
-  switch (visit.shopLocation) {
-    case 1:
-      return "outside";
-    case 2:
-      return "counter";
-    case 3:
-      return "buying";
-    default:
-      return "location " + std::to_string(visit.shopLocation);
-  }
+  return visit.shopPlace;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 struct PlaceCase {
   std::string name;
   VisitStage stage;
-  int16_t shopLocation;
+  std::string shopPlace;
   int16_t chatMode;
   std::string place;
 };
@@ -29,19 +29,19 @@ class MonitorPlace : public ::testing::TestWithParam<PlaceCase> {
 TEST_P(MonitorPlace, FollowsTheVisitsState) {
   Visit& v = run.visit;
   v.stage = GetParam().stage;
-  v.shopLocation = GetParam().shopLocation;
+  v.shopPlace = GetParam().shopPlace;
   v.chatMode = GetParam().chatMode;
   EXPECT_EQ(StatusOf(v).place, GetParam().place);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MonitorPlace,
-    ::testing::Values(PlaceCase{"StartingUp", VisitStage::kStarting, 1, 0, "starting"},
-                      PlaceCase{"TitleScreen", VisitStage::kTitle, 1, 0, "title"},
-                      PlaceCase{"Outside", VisitStage::kShop, 1, 1, "outside"},
-                      PlaceCase{"Counter", VisitStage::kShop, 2, 0, "counter"},
-                      PlaceCase{"Buying", VisitStage::kShop, 3, 0, "buying"},
-                      PlaceCase{"ChatAtTheCounter", VisitStage::kShop, 2, 2, "chat"}),
+    ::testing::Values(PlaceCase{"StartingUp", VisitStage::kStarting, "outside", 0, "starting"},
+                      PlaceCase{"TitleScreen", VisitStage::kTitle, "outside", 0, "title"},
+                      PlaceCase{"Outside", VisitStage::kShop, "outside", 1, "outside"},
+                      PlaceCase{"Counter", VisitStage::kShop, "counter", 0, "counter"},
+                      PlaceCase{"Buying", VisitStage::kShop, "buying", 0, "buying"},
+                      PlaceCase{"ChatAtTheCounter", VisitStage::kShop, "counter", 2, "chat"}),
     [](const ::testing::TestParamInfo<PlaceCase>& one) { return one.param.name; });
 
 TEST(MonitorStatus, AWaitForAKeyPublishesNamesTimeAndIdleTime) {
@@ -52,7 +52,7 @@ TEST(MonitorStatus, AWaitForAKeyPublishesNamesTimeAndIdleTime) {
   v.bbsUserName = "Tess Whitfield";
   v.callerName = "`4Tess`2ie";
   v.stage = VisitStage::kShop;
-  v.shopLocation = 2;
+  v.shopPlace = "counter";
   v.minutesLeft = 7;
   v.secondsLeft = 5;
   v.chatMode = 1;

@@ -33,14 +33,15 @@ class KeyLog {
   // What the caller received after the n-th key (from 0), up to the next
   // key or the end of the visit.
   std::string After(size_t n) const;
-  // shopLocation when the n-th key was awaited.
-  int16_t LocationAt(size_t n) const { return locations_.at(n); }
+  // Where in the shop the caller was (the place's name) when the n-th key
+  // was awaited.
+  const std::string& LocationAt(size_t n) const { return locations_.at(n); }
   size_t Count() const { return marks_.size(); }
 
  private:
   VisitRun& run_;
   std::vector<size_t> marks_;
-  std::vector<int16_t> locations_;
+  std::vector<std::string> locations_;
 };
 
 }  // namespace wmbls
