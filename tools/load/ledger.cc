@@ -170,7 +170,8 @@ class Ledger {
         }
         const std::string sender = LoadPatientName(delivery.sender);
         auto purchase = bought_.find(pair);
-        bool asBought = delivery.senderName == sender && delivery.kind == KindOf(pair) &&
+        bool asBought = delivery.senderName == sender &&
+                        static_cast<int>(delivery.kind) == KindOf(pair) &&
                         delivery.message.find(sender) != std::string::npos &&
                         (purchase == bought_.end() || delivery.item == purchase->second->item);
         if (!asBought) Fault(name + " holds a gift " + PairText(pair) + " that was not bought so");
