@@ -5,9 +5,8 @@
 # *_test.cc, may also use testing/). The folders are those of src/, named
 # by their own names, and every other folder of the tree with a .cc or .h
 # file in it (tools, tools/faults, tools/load, fuzz, bench), named by its
-# path from the top; there an include "load/..." names tools/load when the
-# file is under tools/ and that folder is there. The build trees, play/ and
-# hidden folders are left out.
+# path from the top (and included by its last name); the build trees,
+# play/ and hidden folders are left out.
 #
 # A folder that a "pure:" line of the table names holds code that takes
 # data and gives data and calls nothing of the system: its files include
@@ -65,20 +64,15 @@ while read -r folder dir; do
     echo climb
     continue
   }
-  # Outside src/, an include names a folder beside the file's own top
-  # folder first (tools/ includes "load/..." from tools/load).
-  case "$dir" in
-    src/*) top_dir="" ;;
-    *) top_dir="${dir%%/*}" ;;
-  esac
   for file in "$dir"/*.h "$dir"/*.cc; do
     [ -f "$file" ] || continue
-    uses="$folder $allowed"
+    # A folder outside src/ is also included by its last name, as tools/load
+    # is "load/" from tools/.
+    uses="$folder ${folder##*/} $allowed"
     case "$file" in *_test.cc) uses="$uses testing" ;; esac
     grep -n '^[ \t]*#[ \t]*include[ \t]*"[^"/]*/' "$file" |
       sed 's/^\([0-9]*\):[ \t]*#[ \t]*include[ \t]*"\([^"/]*\)\/.*/\1 \2/' |
       while read -r line used; do
-        if [ -n "$top_dir" ] && [ -d "$top_dir/$used" ]; then used="$top_dir/$used"; fi
         case " $uses " in
           *" $used "*) ;;
           *)

@@ -3,10 +3,9 @@
 # layer fails with a line naming it, in code and in tests alike, in src/
 # and in the folders outside it; includes along the table pass, and tests
 # may use testing/; a folder with code and no row fails, and so does a row
-# with no folder; build trees are left out. Outside src/, an include of a
-# folder beside the file's own top folder names that folder. A folder on
-# the "pure:" line may include standard headers only, none of the system's
-# (and its tests <gtest/...> too); others may include them all.
+# with no folder; build trees are left out. A folder on the "pure:" line
+# may include standard headers only, none of the system's (and its tests
+# <gtest/...> too); others may include them all.
 set -u
 check="$(dirname "$0")/check_layers.sh"
 work=$(mktemp -d)
@@ -57,23 +56,12 @@ grep -q 'tools/tool.cc:2: tools may not include testing/' "$work/out" ||
   fail "unexpected report: $(cat "$work/out")"
 printf '#include "high/b.h"\n' >"$work/tools/tool.cc"
 
+printf '#include "sub/own.h"\n' >"$work/tools/sub/inject.cc"
+sh "$check" "$work" 2>"$work/out" || fail "a subfolder's include of itself by its last name was refused"
 printf '#include "low/a.h"\n' >"$work/tools/sub/inject.cc"
 if sh "$check" "$work" 2>"$work/out"; then fail "a subfolder's include beyond its row passed"; fi
 grep -q 'tools/sub/inject.cc:1: tools/sub may not include low/' "$work/out" ||
   fail "unexpected report: $(cat "$work/out")"
-printf '#include <string>\n' >"$work/tools/sub/inject.cc"
-
-printf '#include "sub/own.h"\n' >"$work/tools/sub/inject.cc"
-printf '#include <string>\n' >"$work/tools/sub/own.h"
-printf '#include "high/b.h"\n#include "sub/own.h"\n' >"$work/tools/tool.cc"
-if sh "$check" "$work" 2>"$work/out"; then fail "a tool's include of a folder beside it, not in its row, passed"; fi
-grep -q 'tools/tool.cc:2: tools may not include tools/sub/' "$work/out" ||
-  fail "unexpected report: $(cat "$work/out")"
-sed 's|^tools: high low$|tools: tools/sub high low|' "$work/src/LAYERS" >"$work/layers" &&
-  mv "$work/layers" "$work/src/LAYERS"
-sh "$check" "$work" 2>"$work/out" ||
-  fail "includes of a folder beside the tools, along the table, were refused: $(cat "$work/out")"
-printf '#include "high/b.h"\n' >"$work/tools/tool.cc"
 printf '#include <string>\n' >"$work/tools/sub/inject.cc"
 
 mkdir -p "$work/fuzz"

@@ -41,7 +41,6 @@ class SerialKit {
   // Discards what the kit holds and what the line has waiting, in bounded
   // work: bytes that go on arriving are read later, as any others.
   virtual void FlushInput() = 0;
-  virtual void SetCarrierWatch(int mode) = 0;
   // Why the last OpenPort found no line to open in the settings (empty
   // when the settings were sound).
   virtual std::string SettingProblem() const { return {}; }

@@ -103,7 +103,6 @@ class TtySerialKit : public SerialKit {
   void OpenPort(int port, int& irq, int dataBits, int parity, int stopBits, int32_t speed,
                 int flowControl, int useFossil) override {
     ClosePort();
-    watch_ = 0;
     problem_.clear();
     failure_.clear();
     if (port == 0) return;
@@ -271,8 +270,6 @@ class TtySerialKit : public SerialKit {
     for (size_t reads = 0; reads < kFlushReads && Fill(); ++reads) input_.clear();
   }
 
-  void SetCarrierWatch(int mode) override { watch_ = mode; }
-
   // After a hang-up the descriptor would stay readable for ever; the
   // callers' carrier tests end the visit without it.
   int InputFd() const override { return in_ >= 0 && !hungUp_ ? in_ : -1; }
@@ -427,7 +424,6 @@ class TtySerialKit : public SerialKit {
   std::string pendingOut_;      // the rest of a byte's coding the line took in part
   std::string heldAnswers_;     // telnet answers the line has not taken yet
   bool firstByteSent_ = false;  // that rest has gone since, by WriteRaw
-  int watch_ = 0;
   std::string input_;
   size_t inputStart_ = 0;
 };

@@ -310,7 +310,6 @@ TEST(SystemSerial, CarrierIsLostWhenTheOtherSideHangsUp) {
   PtyPair pty;
   auto kit = KitOn(pty.slavePath());
   Open(*kit);
-  kit->SetCarrierWatch(1);
   EXPECT_FALSE(kit->CarrierLost());
   pty.CloseMaster();
   EXPECT_TRUE(kit->CarrierLost());
@@ -323,7 +322,6 @@ TEST(SystemSerial, SendingAfterTheHangUpDoesNotBlock) {
   PtyPair pty;
   auto kit = KitOn(pty.slavePath());
   Open(*kit);
-  kit->SetCarrierWatch(1);
   pty.CloseMaster();
   std::string text(1 << 20, 'x');
   auto start = Clock::now();
@@ -355,7 +353,6 @@ TEST(SystemSerial, XoffHoldEndsWhenTheLineDrops) {
   PtyPair pty;
   auto kit = KitOn(pty.slavePath());
   Open(*kit, 3);
-  kit->SetCarrierWatch(1);
   pty.Type("\x13");
   ReadKit(*kit, 1, 0.2);
   std::thread hangUp([&] {

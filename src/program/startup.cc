@@ -117,7 +117,6 @@ void StartVisit(Visit& visit) {
   ReleaseTimer(visit);
   visit.statusLineEnabled = 1;
   DrawStatusLine(visit);
-  visit.io.serial.SetCarrierWatch(1);
 
   // The caller's game name and record, marked as inside.
   visit.callerName = LookupGameName(visit, visit.bbsUserName);

@@ -1,5 +1,6 @@
 // The shop's command prompt: the key list of the place, one key read, and
 // the command the table gives it.
+#include <optional>
 #include <string>
 
 #include "common/text.h"
@@ -22,12 +23,14 @@ void ShowPrompt(Visit& visit, const std::string& keys) {
   ShowText(visit, "`1[`3" + allButLast + "`!" + last + "`1]: `$");
 }
 
-// The key in upper case; the sysop may chat while the prompt waits.
-std::string ReadCommandKey(Visit& visit) {
+// The key in upper case, or nothing when the sysop ended a chat; the sysop
+// may chat while the prompt waits.
+std::optional<std::string> ReadCommandKey(Visit& visit) {
   visit.chatMode = 1;
-  std::string key = WaitKey(visit);
+  std::optional<std::string> key = WaitKeyOrChatEnd(visit);
   visit.chatMode = 0;
-  return key.empty() ? "" : std::string(1, FoldUpper(key[0]));
+  if (!key) return std::nullopt;
+  return key->empty() ? "" : std::string(1, FoldUpper((*key)[0]));
 }
 
 }  // namespace
@@ -35,8 +38,14 @@ std::string ReadCommandKey(Visit& visit) {
 CommandResult RunShopCommand(Visit& visit, ShopPlace place) {
   const std::string keys = KeyListAt(place);
   ShowPrompt(visit, keys);
-  std::string key = ReadCommandKey(visit);
+  std::optional<std::string> read = ReadCommandKey(visit);
   ShowText(visit, kCrLf);
+  // A chat's end draws the place again.
+  if (!read) {
+    ShowText(visit, kCrLf);
+    return CommandResult::kRedraw;
+  }
+  std::string key = *read;
   // Enter takes the last key of the list.
   if ((key.empty() || key == "\r") && !keys.empty()) key = keys.substr(keys.size() - 1);
   ShowText(visit, kCrLf);

@@ -49,7 +49,6 @@ class PastingLine : public SerialKit {
   }
   bool CarrierLost() override { return open_ && read >= carrierFor; }
   void FlushInput() override {}
-  void SetCarrierWatch(int) override {}
 
   size_t read = 0;
   double secondsPerByte = 0;

@@ -95,7 +95,9 @@ bool TypeIntoLine(Session& visit, std::string& line, const std::string& key, int
 
 }  // namespace
 
-std::string WaitKey(Session& visit) {
+std::string WaitKey(Session& visit) { return WaitKeyOrChatEnd(visit).value_or("?"); }
+
+std::optional<std::string> WaitKeyOrChatEnd(Session& visit) {
   SerialKit& serial = visit.io.serial;
   for (;;) {
     std::string key;
@@ -109,7 +111,7 @@ std::string WaitKey(Session& visit) {
       if (key == std::string(1, kCtrlT)) {
         if (visit.chatMode == 2) {
           visit.chatMode = 1;
-          return "?";
+          return std::nullopt;
         }
         if (visit.chatMode == 1) {
           visit.chatMode = 2;

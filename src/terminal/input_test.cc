@@ -187,6 +187,13 @@ TEST_F(Chat, TheSysopsKeysShowInLightRedAndTheCallersInLightGreen) {
   EXPECT_EQ(Screen().CursorColumn(), 3);
 }
 
+TEST_F(Chat, ItsEndIsToldApartFromAKey) {
+  StartChat().Key("h").Key("\x14").Caller("?");
+  EXPECT_EQ(WaitKeyOrChatEnd(visit), std::nullopt);
+  EXPECT_EQ(visit.chatMode, 1);
+  EXPECT_EQ(WaitKeyOrChatEnd(visit), "?");  // the caller's own "?" is a key
+}
+
 TEST_F(Chat, ACallersCtrlTDoesNotEndTheChat) {
   StartChat().Caller("\x14").Key("\x14");
   EXPECT_EQ(WaitKey(visit), "?");

@@ -53,14 +53,12 @@ class FakeSerial : public SerialKit {
   uint8_t ReadChar() override;
   bool CarrierLost() override { return open && !carrier; }
   void FlushInput() override { LetGoOfInput(true); }
-  void SetCarrierWatch(int mode) override { carrierWatch = mode; }
   std::string OpenFailure() const override { return openFailure; }
 
   bool fossilPresent = true;  // answers the FOSSIL signature on open
   std::string openFailure;    // what the system said when the line did not open
   bool open = false;
   bool carrier = true;
-  int carrierWatch = 0;
   int closeCount = 0;
   int flushCount = 0;
   int openCount = 0;

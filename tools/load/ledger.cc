@@ -78,9 +78,11 @@ class Ledger {
 
   bool Valid(int record) const { return record >= 1 && record <= journal_.patients; }
 
-  // The gift's list: "2" when the two are of the same sex, else "1".
-  int KindOf(const Pair& pair) const {
-    return before_[pair.first - 1].sex == before_[pair.second - 1].sex ? 2 : 1;
+  // The gift's kind: nasty when the two are of the same sex, else romantic.
+  DeliveryKind KindOf(const Pair& pair) const {
+    return before_[pair.first - 1].sex == before_[pair.second - 1].sex
+               ? DeliveryKind::kNastyGift
+               : DeliveryKind::kRomanticGift;
   }
 
   static std::vector<PlayerRecord> Records(const std::string& bytes) {
@@ -170,8 +172,7 @@ class Ledger {
         }
         const std::string sender = LoadPatientName(delivery.sender);
         auto purchase = bought_.find(pair);
-        bool asBought = delivery.senderName == sender &&
-                        static_cast<int>(delivery.kind) == KindOf(pair) &&
+        bool asBought = delivery.senderName == sender && delivery.kind == KindOf(pair) &&
                         delivery.message.find(sender) != std::string::npos &&
                         (purchase == bought_.end() || delivery.item == purchase->second->item);
         if (!asBought) Fault(name + " holds a gift " + PairText(pair) + " that was not bought so");
@@ -199,9 +200,11 @@ class Ledger {
         }
         int recipient = NamedIn(line);
         Pair pair{box, recipient};
-        bool reply =
-            recipient != 0 && recipient != box &&
-            line.rfind(KindOf(pair) == 1 ? "`0" + LoadPatientName(recipient) : "`#", 0) == 0;
+        bool reply = recipient != 0 && recipient != box &&
+                     line.rfind(KindOf(pair) == DeliveryKind::kRomanticGift
+                                    ? "`0" + LoadPatientName(recipient)
+                                    : "`#",
+                                0) == 0;
         if (!reply) {
           Fault((name + " holds a line no visit writes: \"").append(line).append("\""));
           continue;
@@ -273,7 +276,7 @@ class Ledger {
   void CheckPopularity() {
     std::vector<int> up(static_cast<size_t>(journal_.patients) + 1, 0), down(up);
     for (const auto& [pair, seen] : evidence_) {
-      if (KindOf(pair) == 2)
+      if (KindOf(pair) == DeliveryKind::kNastyGift)
         down[pair.second] += seen.replies;
       else if (LoadAccepts(pair.first, pair.second))
         up[pair.second] += seen.replies;
