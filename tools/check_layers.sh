@@ -4,18 +4,29 @@
 # itself or one that the folder's row lets it use (a test, a file named
 # *_test.cc, may also use testing/). The folders are those of src/, named
 # by their own names, and every other folder of the tree with a .cc or .h
-# file in it (tools, tools/faults, fuzz, bench), named by its path from the
-# top (and included by its last name); the build trees, play/ and hidden
-# folders are left out. Prints each
-# include that climbs, each folder without a row and each row without a
-# folder, and fails when there is one.
+# file in it (tools, tools/faults, tools/load, fuzz, bench), named by its
+# path from the top (and included by its last name); the build trees,
+# play/ and hidden folders are left out.
+#
+# A folder that a "pure:" line of the table names holds code that takes
+# data and gives data and calls nothing of the system: its files include
+# the standard C++ headers only, and of them none of the files, streams,
+# signals, threads or clocks (no <unistd.h>, <sys/...>, <fcntl.h>,
+# <termios.h>, <fstream>, <csignal>, ...); its tests may also include
+# <gtest/...>.
+#
+# Prints each include that climbs or breaks a folder's purity, each folder
+# without a row, each row without a folder and each pure folder without a
+# row, and fails when there is one.
 # Usage: check_layers.sh [top of the tree, default .]
 top="${1:-.}"
 cd "$top" || exit 2
 table="src/LAYERS"
 [ -r "$table" ] || { echo "check_layers: no table $top/$table" >&2; exit 2; }
 
-rows=$(awk '/^[ \t]*#/ || NF == 0 { next } { sub(/:$/, "", $1); print $1 }' "$table")
+rows=$(awk '/^[ \t]*#/ || NF == 0 || $1 == "pure:" { next } { sub(/:$/, "", $1); print $1 }' "$table")
+# The folders that the table's "pure:" lines name.
+pure=$(awk '/^[ \t]*#/ { next } $1 == "pure:" { for (i = 2; i <= NF; i++) print $i }' "$table")
 
 # Each folder as "<row name> <directory>", one a line.
 folders() {
@@ -36,10 +47,17 @@ for row in $rows; do
   awk -v r="$row" '$1 == r { found = 1 } END { exit !found }' "$report.folders" ||
     { echo "$table: $row: no such folder holds code" >&2; status=1; }
 done
+for folder in $pure; do
+  case " $(echo $rows) " in
+    *" $folder "*) ;;
+    *) echo "$table: pure: $folder has no row" >&2; status=1 ;;
+  esac
+done
 while read -r folder dir; do
   allowed=$(awk -v f="$folder" '
     /^[ \t]*#/ || NF == 0 { next }
     { name = $1; sub(/:$/, "", name) }
+    name == "pure" { next }
     name == f { found = 1; for (i = 2; i <= NF; i++) printf "%s ", $i }
     END { if (!found) exit 1 }' "$table") || {
     echo "$dir: not in $table"
@@ -59,6 +77,18 @@ while read -r folder dir; do
           *" $used "*) ;;
           *)
             echo "$file:$line: $folder may not include $used/ (see $table)"
+            echo climb
+            ;;
+        esac
+      done
+    case " $(echo $pure) " in *" $folder "*) ;; *) continue ;; esac
+    grep -n '^[ \t]*#[ \t]*include[ \t]*<' "$file" |
+      sed 's/^\([0-9]*\):[ \t]*#[ \t]*include[ \t]*<\([^>]*\)>.*/\1 \2/' |
+      while read -r line header; do
+        case "$file:$header" in *_test.cc:gtest/*) continue ;; esac
+        case "$header" in
+          */* | *.h | filesystem | fstream | iostream | cstdio | csignal | thread | chrono | ctime)
+            echo "$file:$line: $folder is pure and may not include <$header> (see $table)"
             echo climb
             ;;
         esac

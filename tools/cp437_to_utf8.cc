@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 #include "platform/write_all.h"
 
 int main() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/cp437.h"
 #include "common/item_reader.h"
 #include "common/text.h"
 #include "gamedata/name_list.h"
@@ -19,7 +20,6 @@
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
 #include "load/load_host.h"
-#include "platform/cp437.h"
 #include "program/host_files.h"
 #include "program/serial_startup.h"
 #include "terminal/colour_text.h"

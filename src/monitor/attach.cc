@@ -1,14 +1,21 @@
 #include "monitor/attach.h"
 
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "codec/key_decoder.h"
+#include "codec/screen_render.h"
+#include "monitor/link_waiter.h"
 #include "monitor/node_link.h"
 #include "monitor/who_is_on.h"
-#include "platform/key_decoder.h"
-#include "platform/monitor_socket.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/raw_terminal.h"
 #include "platform/runtime_dir.h"
-#include "platform/screen_render.h"
+#include "platform/waiter.h"
 #include "platform/write_all.h"
+#include "watch/monitor_socket.h"
 
 namespace wmbls {
 namespace {
@@ -72,11 +79,100 @@ std::string ChooseSocket(const std::string& directory, int node, const std::stri
 
 }  // namespace
 
+std::string WatchNode(NodeLink& link, int node, WatchTerminal& terminal, Clock& clock,
+                      Waiter& waiter) {
+  WatchedScreen watched;
+  ScreenImage shown;
+  bool shownValid = false;
+  KeyDecoder decoder;
+  bool keyboardOpen = true;
+  double pauseEnds = 0;  // when a pending Escape is taken alone
+  for (;;) {
+    if (terminal.StopRequested()) return "stopped; the visit on " + NodeName(node) + " goes on.";
+    // Draw what has changed.
+    if (terminal.TakeResize()) {
+      terminal.Write("\x1b[0m\x1b[2J");
+      shownValid = false;
+    }
+    if (watched.HasImage()) {
+      std::string out = RenderScreen(shownValid ? &shown : nullptr, watched.Image());
+      if (!out.empty()) terminal.Write(out);
+      shown = watched.Image();
+      shownValid = true;
+    }
+    waiter.WaitUntil(decoder.Pending() ? pauseEnds : std::numeric_limits<double>::infinity());
+    // The visit's messages.
+    bool closed = false, ended = false;
+    bool read = true;
+    while (std::optional<MonitorMessage> message = link.Next(read, closed)) {
+      read = false;
+      if (!watched.Take(*message)) {
+        ended = true;
+        break;
+      }
+    }
+    if (ended || closed) {
+      if (watched.HasImage()) {
+        std::string out = RenderScreen(shownValid ? &shown : nullptr, watched.Image());
+        if (!out.empty()) terminal.Write(out);
+      }
+      return "the visit on " + NodeName(node) + " has ended" +
+             (watched.Ending().empty() || watched.Ending() == "the visit has ended"
+                  ? std::string()
+                  : " (" + watched.Ending() + ")") +
+             ".";
+    }
+    // The sysop's keys.
+    std::string bytes;
+    if (keyboardOpen && !terminal.Read(bytes)) keyboardOpen = false;
+    for (char c : bytes) {
+      auto byte = static_cast<unsigned char>(c);
+      if (byte == kDetachKey) return "detached from " + NodeName(node) + "; the visit goes on.";
+      if (std::optional<std::string> key = decoder.Feed(byte)) link.SendKey(*key);
+    }
+    if (!bytes.empty()) {
+      pauseEnds = clock.Monotonic() + kEscapePauseMs / 1000.0;
+    } else if (decoder.Pending() && clock.Monotonic() >= pauseEnds) {
+      if (std::optional<std::string> key = decoder.Pause()) link.SendKey(*key);
+    }
+  }
+}
+
+namespace {
+
+// The terminal of standard input and output, in raw mode.
+class SystemWatchTerminal : public WatchTerminal {
+ public:
+  bool Read(std::string& bytes) override {
+    if (!open_) return false;
+    if (!WaitReadable({kTerminalIn}, 0)[0]) return true;
+    open_ = ReadWaiting(kTerminalIn, bytes);
+    return open_;
+  }
+  void Write(const std::string& bytes) override { WriteAll(kTerminalOut, bytes); }
+  bool TakeResize() override { return TakeTerminalResize(); }
+  bool StopRequested() override { return wmbls::StopRequested(); }
+  bool KeyboardOpen() const { return open_; }
+
+ private:
+  bool open_ = true;
+};
+
+}  // namespace
+
 int AttachToNode(const std::string& directory, int node, const std::string& board) {
   std::string path = ChooseSocket(directory, node, board);
   if (path.empty()) return 1;
   std::string ofBoard = board.empty() ? "" : " of the board " + board;
-  NodeLink link;
+  std::unique_ptr<Clock> clock = MakeSystemClock();
+  SystemWatchTerminal terminal;
+  const NodeLink* watched = nullptr;
+  std::unique_ptr<Waiter> waiter = MakeDescriptorWaiter(*clock, [&terminal, &watched] {
+    return std::vector<int>{terminal.KeyboardOpen() ? kTerminalIn : -1,
+                            watched != nullptr ? watched->Fd() : -1};
+  });
+  NodeLink link(*clock, *waiter);
+  watched = &link;
   std::string detail;
   switch (link.Open(path, kAnswerMs, detail)) {
     case NodeLink::Outcome::kConnected:
@@ -97,71 +193,7 @@ int AttachToNode(const std::string& directory, int node, const std::string& boar
     WriteErrorLine("wmbls-monitor: watching a node needs a terminal.");
     return 1;
   }
-  WatchedScreen watched;
-  ScreenImage shown;
-  bool shownValid = false;
-  KeyDecoder decoder;
-  std::string farewell;
-  bool keyboardOpen = true;
-  for (;;) {
-    if (StopRequested()) {
-      farewell = "stopped; the visit on " + NodeName(node) + " goes on.";
-      break;
-    }
-    // Draw what has changed.
-    if (TakeTerminalResize()) {
-      WriteAll(kTerminalOut, "\x1b[0m\x1b[2J");
-      shownValid = false;
-    }
-    if (watched.HasImage()) {
-      std::string out = RenderScreen(shownValid ? &shown : nullptr, watched.Image());
-      if (!out.empty()) WriteAll(kTerminalOut, out);
-      shown = watched.Image();
-      shownValid = true;
-    }
-    std::vector<bool> ready = WaitReadable({keyboardOpen ? kTerminalIn : -1, link.Fd()},
-                                           decoder.Pending() ? kEscapePauseMs : -1);
-    // The visit's messages.
-    bool closed = false, ended = false;
-    bool read = ready[1];
-    while (std::optional<MonitorMessage> message = link.Next(read, closed)) {
-      read = false;
-      if (!watched.Take(*message)) {
-        ended = true;
-        break;
-      }
-    }
-    if (ended || closed) {
-      if (watched.HasImage()) {
-        std::string out = RenderScreen(shownValid ? &shown : nullptr, watched.Image());
-        WriteAll(kTerminalOut, out);
-      }
-      farewell = "the visit on " + NodeName(node) + " has ended" +
-                 (watched.Ending().empty() || watched.Ending() == "the visit has ended"
-                      ? std::string()
-                      : " (" + watched.Ending() + ")") +
-                 ".";
-      break;
-    }
-    // The sysop's keys.
-    std::string bytes;
-    if (ready[0] && !ReadWaiting(kTerminalIn, bytes)) keyboardOpen = false;
-    bool detach = false;
-    for (char c : bytes) {
-      auto byte = static_cast<unsigned char>(c);
-      if (byte == kDetachKey) {
-        detach = true;
-        break;
-      }
-      if (std::optional<std::string> key = decoder.Feed(byte)) link.SendKey(*key);
-    }
-    if (detach) {
-      farewell = "detached from " + NodeName(node) + "; the visit goes on.";
-      break;
-    }
-    if (!ready[0] && decoder.Pending())
-      if (std::optional<std::string> key = decoder.Pause()) link.SendKey(*key);
-  }
+  std::string farewell = WatchNode(link, node, terminal, *clock, *waiter);
   LeaveRawTerminal();
   WriteOutputLine("wmbls-monitor: " + farewell);
   return 0;

@@ -1,23 +1,19 @@
 #include "monitor/node_link.h"
 
+#include <vector>
+
+#include "monitor/link_waiter.h"
 #include "platform/clock.h"
-#include "platform/monitor_socket.h"
+#include "platform/waiter.h"
+#include "watch/monitor_socket.h"
 
 namespace wmbls {
-namespace {
-
-// Milliseconds left until `deadline` on the monotonic clock.
-int MillisecondsLeft(Clock& clock, double deadline) {
-  double left = deadline - clock.Monotonic();
-  return left <= 0 ? 0 : static_cast<int>(left * 1000) + 1;
-}
-
-}  // namespace
 
 NodeLink::~NodeLink() { CloseDescriptor(fd_); }
 
 NodeLink::Outcome NodeLink::Open(const std::string& path, int timeoutMs, std::string& detail) {
-  switch (ConnectToPath(path, fd_, detail)) {
+  int fd = -1;
+  switch (ConnectToPath(path, fd, detail)) {
     case LinkOutcome::kConnected:
       break;
     case LinkOutcome::kNoSocket:
@@ -29,8 +25,13 @@ NodeLink::Outcome NodeLink::Open(const std::string& path, int timeoutMs, std::st
     case LinkOutcome::kFailed:
       return Outcome::kFailed;
   }
-  std::unique_ptr<Clock> clock = MakeSystemClock();
-  double deadline = clock->Monotonic() + timeoutMs / 1000.0;
+  return Greet(fd, timeoutMs, detail);
+}
+
+NodeLink::Outcome NodeLink::Greet(int fd, int timeoutMs, std::string& detail) {
+  CloseDescriptor(fd_);
+  fd_ = fd;
+  double deadline = clock_.Monotonic() + timeoutMs / 1000.0;
   for (;;) {
     bool closed = false;
     std::optional<MonitorMessage> message = Next(true, closed);
@@ -57,12 +58,11 @@ NodeLink::Outcome NodeLink::Open(const std::string& path, int timeoutMs, std::st
       detail = "the visit closed the connection";
       return Outcome::kDenied;
     }
-    int left = MillisecondsLeft(*clock, deadline);
-    if (left == 0) {
+    if (clock_.Monotonic() >= deadline) {
       detail = "the visit did not answer";
       return Outcome::kNoAnswer;
     }
-    WaitReadable({fd_}, left);
+    waiter_.WaitUntil(deadline);
   }
 }
 
@@ -81,8 +81,7 @@ std::optional<MonitorMessage> NodeLink::Next(bool read, bool& closed) {
 }
 
 std::optional<MonitorMessage> NodeLink::WaitFor(MonitorMessageType type, int timeoutMs) {
-  std::unique_ptr<Clock> clock = MakeSystemClock();
-  double deadline = clock->Monotonic() + timeoutMs / 1000.0;
+  double deadline = clock_.Monotonic() + timeoutMs / 1000.0;
   bool read = false;
   for (;;) {
     bool closed = false;
@@ -91,18 +90,30 @@ std::optional<MonitorMessage> NodeLink::WaitFor(MonitorMessageType type, int tim
       if (message->type == type) return message;
     }
     if (closed) return std::nullopt;
-    int left = MillisecondsLeft(*clock, deadline);
-    if (left == 0) return std::nullopt;
-    WaitReadable({fd_}, left);
+    if (clock_.Monotonic() >= deadline) return std::nullopt;
+    waiter_.WaitUntil(deadline);
     read = true;
   }
 }
 
 bool NodeLink::SendKey(const std::string& key) const { return SendAll(fd_, key); }
 
+SystemLinkTiming::SystemLinkTiming() : clock(MakeSystemClock()) {
+  waiter = MakeDescriptorWaiter(
+      *clock, [this] { return std::vector<int>{watched != nullptr ? watched->Fd() : -1}; });
+}
+
+SystemLinkTiming::~SystemLinkTiming() = default;
+
 VisitProbe ProbeVisit(const std::string& path, int timeoutMs) {
+  SystemLinkTiming timing;
+  NodeLink link(*timing.clock, *timing.waiter);
+  timing.watched = &link;
+  return ProbeVisit(link, path, timeoutMs);
+}
+
+VisitProbe ProbeVisit(NodeLink& link, const std::string& path, int timeoutMs) {
   VisitProbe probe;
-  NodeLink link;
   probe.outcome = link.Open(path, timeoutMs, probe.detail);
   if (probe.outcome != NodeLink::Outcome::kConnected) return probe;
   std::optional<MonitorMessage> message = link.WaitFor(MonitorMessageType::kStatus, timeoutMs);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "codec/cp437.h"
 #include "common/text.h"
 #include "monitor/node_link.h"
-#include "platform/cp437.h"
 #include "platform/process.h"
 #include "platform/runtime_dir.h"
 

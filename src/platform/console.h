@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "codec/screen.h"
 #include "platform/visit_status.h"
 
 namespace wmbls {

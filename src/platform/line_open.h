@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/line_setting.h"
+#include "codec/line_setting.h"
 
 namespace wmbls {
 

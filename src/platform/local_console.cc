@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "codec/line_setting.h"
 #include "platform/console.h"
-#include "platform/line_setting.h"
 #include "platform/serial_device.h"
 
 namespace wmbls {

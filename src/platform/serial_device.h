@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/line_setting.h"
 #include "platform/serial.h"
 
 namespace wmbls {
@@ -21,8 +22,6 @@ struct TtyPortEntry {
   std::string portText;
 };
 
-// The value of an environment variable, or nothing when it is not set.
-using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
 // Every /dev/ttyS* device with the I/O address it reports.
 using TtyPortScan = std::function<std::vector<TtyPortEntry>()>;
 

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/line_codec.h"
+#include "codec/line_codec.h"
+#include "codec/line_setting.h"
 #include "platform/line_open.h"
-#include "platform/line_setting.h"
 #include "platform/restore_paths.h"
 #include "platform/serial.h"
 #include "platform/serial_device.h"

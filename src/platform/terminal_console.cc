@@ -6,10 +6,10 @@
 
 #include <cerrno>
 
+#include "codec/key_decoder.h"
+#include "codec/screen_render.h"
 #include "platform/console.h"
-#include "platform/key_decoder.h"
 #include "platform/raw_terminal.h"
-#include "platform/screen_render.h"
 #include "platform/write_all.h"
 
 namespace wmbls {

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "codec/telnet.h"
 #include "platform/launch.h"
-#include "platform/telnet.h"
 #include "testing/host_fixture.h"
 #include "testing/module_child.h"
 #include "testing/output_reader.h"

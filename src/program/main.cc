@@ -3,14 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "codec/cp437.h"
 #include "common/random.h"
 #include "gamedata/visit.h"
-#include "platform/cp437.h"
 #include "platform/lock_wait.h"
-#include "platform/mirrored_console.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "program/run_visit.h"
+#include "watch/mirrored_console.h"
 
 #ifndef WMBLS_VERSION
 #define WMBLS_VERSION "unknown"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_decoder.h"
+#include "codec/key_decoder.h"
 #include "session/session.h"
 #include "session/timer.h"
 

@@ -1,6 +1,6 @@
 #include "terminal/colour_text.h"
 
-#include "platform/pc_colours.h"
+#include "codec/pc_colours.h"
 #include "session/line_output.h"
 #include "session/session.h"
 #include "terminal/screen_writer.h"

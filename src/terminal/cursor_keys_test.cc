@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "codec/key_decoder.h"
 #include "session/session.h"
 #include "terminal/caller_keys.h"
 #include "terminal/colour_text.h"

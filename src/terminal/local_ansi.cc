@@ -1,6 +1,6 @@
 #include "terminal/local_ansi.h"
 
-#include "platform/pc_colours.h"
+#include "codec/pc_colours.h"
 
 namespace wmbls {
 namespace {

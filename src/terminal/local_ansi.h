@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "codec/screen.h"
 #include "session/session.h"
 
 namespace wmbls {

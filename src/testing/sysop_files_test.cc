@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "codec/cp437.h"
 #include "common/item_reader.h"
 #include "common/text.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
-#include "platform/cp437.h"
 #include "program/host_files.h"
 #include "program/serial_startup.h"
 #include "terminal/colour_text.h"

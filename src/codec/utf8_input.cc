@@ -1,6 +1,6 @@
-#include "platform/utf8_input.h"
+#include "codec/utf8_input.h"
 
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 
 namespace wmbls {
 

@@ -1,4 +1,4 @@
-#include "platform/mirrored_console.h"
+#include "watch/mirrored_console.h"
 
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -7,11 +7,11 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/monitor_protocol.h"
-#include "platform/monitor_socket.h"
 #include "platform/process.h"
 #include "platform/restore_paths.h"
 #include "platform/runtime_dir.h"
+#include "watch/monitor_protocol.h"
+#include "watch/monitor_socket.h"
 
 namespace wmbls {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/mirrored_console.h"
+#include "watch/mirrored_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/monitor_protocol.h"
-#include "platform/monitor_socket.h"
 #include "platform/runtime_dir.h"
 #include "testing/fake_platform.h"
+#include "watch/monitor_protocol.h"
+#include "watch/monitor_socket.h"
 
 namespace wmbls {
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/line_codec.h"
+#include "codec/line_codec.h"
 
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 
 namespace wmbls {
 

@@ -1,12 +1,12 @@
-#include "platform/utf8_input.h"
+#include "codec/utf8_input.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/line_codec.h"
+#include "codec/cp437.h"
+#include "codec/line_codec.h"
 
 namespace wmbls {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/telnet.h"
-#include "platform/utf8_input.h"
+#include "codec/telnet.h"
+#include "codec/utf8_input.h"
 
 namespace wmbls {
 

@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 
 namespace wmbls {
 namespace {

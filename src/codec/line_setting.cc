@@ -1,4 +1,4 @@
-#include "platform/line_setting.h"
+#include "codec/line_setting.h"
 
 #include <algorithm>
 #include <cctype>

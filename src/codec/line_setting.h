@@ -2,11 +2,14 @@
 // it are coded (WMBLS_TELNET, WMBLS_CHARSET).
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
-#include "platform/serial_device.h"
-
 namespace wmbls {
+
+// The value of an environment variable, or nothing when it is not set.
+using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
 
 struct LineSetting {
   enum class Kind {

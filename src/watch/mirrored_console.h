@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/screen_render.h"
 #include "platform/console.h"
-#include "platform/screen_render.h"
 
 namespace wmbls {
 

@@ -1,8 +1,8 @@
-#include "platform/screen_render.h"
+#include "codec/screen_render.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 
 namespace wmbls {
 namespace {

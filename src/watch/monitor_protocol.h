@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_render.h"
+#include "codec/screen_render.h"
 #include "platform/visit_status.h"
 
 namespace wmbls {

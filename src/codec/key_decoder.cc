@@ -1,8 +1,8 @@
-#include "platform/key_decoder.h"
+#include "codec/key_decoder.h"
 
 #include <cstdlib>
 
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 
 namespace wmbls {
 namespace {

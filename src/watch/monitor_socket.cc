@@ -1,4 +1,4 @@
-#include "platform/monitor_socket.h"
+#include "watch/monitor_socket.h"
 
 #include <fcntl.h>
 #include <poll.h>

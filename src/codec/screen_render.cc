@@ -1,7 +1,7 @@
-#include "platform/screen_render.h"
+#include "codec/screen_render.h"
 
-#include "platform/cp437.h"
-#include "platform/pc_colours.h"
+#include "codec/cp437.h"
+#include "codec/pc_colours.h"
 
 namespace wmbls {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/monitor_protocol.h"
+#include "watch/monitor_protocol.h"
 
 #include <gtest/gtest.h>
 
