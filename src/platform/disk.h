@@ -18,6 +18,14 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Raised when a wait for a lock is broken off because a stop signal came or
+// the caller's line was lost: the visit is ending, and the step is not an
+// error of the files.
+class LockWaitBrokenOff : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 // A lock held for as long as this object lives (the system releases it
 // when the process ends, however it ends).
 class HeldLock {

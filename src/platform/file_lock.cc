@@ -91,7 +91,9 @@ FileLock::FileLock(const std::string& lockPath, const std::string& guarded, Lock
   if (error == 0 && why.empty()) return;
   close(fd_);
   if (error != 0) LockFailed(lockPath, guarded, error);
-  throw FileError("cannot lock " + guarded + ": " + why + " (lock file " + lockPath + ")");
+  std::string message = "cannot lock " + guarded + ": " + why + " (lock file " + lockPath + ")";
+  if (!wait.BrokenOff().empty()) throw LockWaitBrokenOff(message);
+  throw FileError(message);
 }
 
 FileLock::~FileLock() { close(fd_); }

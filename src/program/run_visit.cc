@@ -57,6 +57,11 @@ int RunVisit(Visit& visit, std::function<void()> entry) {
       return EndOfVisit(visit);
     } catch (const CarrierLost&) {
       next = [&visit] { ExitVisit(visit); };
+    } catch (const LockWaitBrokenOff&) {
+      // A hang-up or a stop signal ended a wait for a lock: the visit ends
+      // as on a lost line, with no error report; what the step left
+      // pending is finished at the player's next start.
+      next = [&visit] { ExitVisit(visit); };
     } catch (const IdleTimeOut&) {
       next = [&visit] { ExitVisit(visit); };
     } catch (const TimeUp&) {

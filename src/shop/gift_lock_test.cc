@@ -83,5 +83,20 @@ TEST_F(GiftWhileLocked, AHangUpDuringTheWaitEndsItAtOnce) {
   EXPECT_FALSE(CallerSaw(run, "Glitch is only too happy"));
 }
 
+// A hang-up while the hint waits for the recipient's mail box, after the
+// rose was left: the visit ends as on a lost line, without an error report,
+// and the sale is finished at Bobby's next start.
+TEST_F(GiftWhileLocked, AHangUpWhileTheHintWaitsEndsTheVisitWithoutAnErrorReport) {
+  LockHolder other(host.dataDir + "MAIL.2.LCK");
+  ASSERT_TRUE(other.held());
+  run.world.Caller("Y").After(1).DropCarrier();
+  double start = Now();
+  EXPECT_EQ(run.RunRoutine([&] { BuyGift(run.visit, 2); }), 0);
+  EXPECT_LE(Now() - start, 1.5);
+  EXPECT_TRUE(host.Exists(Flirt()));
+  EXPECT_TRUE(host.Exists(host.moduleDir + "SALE.1"));
+  EXPECT_EQ(run.visit.localReport, std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace wmbls
