@@ -27,19 +27,16 @@ std::string NameAfterTilde(std::string_view line) {
 }
 
 std::string LookupGameName(Visit& visit, const std::string& userName) {
-  InstallHandler(visit, ErrorHandler::kNoName);
-  std::string contents = visit.io.disk.ReadFile(visit.hostDataDirectory + kNameList);
-  std::string result;
-  std::string wanted = FoldUpper(userName);
-  for (const std::string& line : SplitLines(contents)) {
-    SafePoint(visit);
-    if (FoldUpper(UserNameKey(line)) == wanted) {
-      result = NameAfterTilde(line);
-      break;
+  // A list that cannot be read gets its own report; it names no cause.
+  return InStep(kUnknownCause, ErrorReport::kNoName, [&] {
+    std::string contents = visit.io.disk.ReadFile(visit.hostDataDirectory + kNameList);
+    std::string wanted = FoldUpper(userName);
+    for (const std::string& line : SplitLines(contents)) {
+      SafePoint(visit);
+      if (FoldUpper(UserNameKey(line)) == wanted) return NameAfterTilde(line);
     }
-  }
-  InstallHandler(visit, ErrorHandler::kMain);
-  return result;
+    return std::string();
+  });
 }
 
 }  // namespace wmbls

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "gamedata/player_file.h"
 #include "gamedata/visit.h"
-#include "platform/disk.h"
+#include "testing/caught_error.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -57,49 +58,41 @@ TEST_F(NameList, TheUserNameFindsItsGameName) {
       {"Nobody", ""},
   };
   for (const Case& c : cases) {
-    visit().handlerInForce = ErrorHandler::kMain;
     EXPECT_EQ(LookupGameName(visit(), c.userName), c.gameName) << "[" << c.userName << "]";
-    EXPECT_EQ(visit().handlerInForce, ErrorHandler::kMain) << c.userName;
   }
 }
 
-TEST_F(NameList, ALineWithoutTildeBeforeTheCallersLineIsAnError) {
+TEST_F(NameList, ALineWithoutTildeBeforeTheCallersLineIsAnErrorOfTheNoNameReport) {
   for (const std::string& bad : {std::string(""), std::string("Carl Kent Carl")}) {
     host.WriteNameList({"Alice Smith~Alice", bad, "Bob Jones~Bobby"});
-    bool raised = false;
-    try {
-      LookupGameName(visit(), "Bob Jones");
-    } catch (const std::exception&) {
-      raised = true;
-      EXPECT_EQ(visit().handlerInForce, ErrorHandler::kNoName) << "[" << bad << "]";
-    }
-    EXPECT_TRUE(raised) << "[" << bad << "]";
-    InstallHandler(visit(), ErrorHandler::kMain);
+    std::optional<ModuleError> error =
+        CaughtModuleError([&] { LookupGameName(visit(), "Bob Jones"); });
+    ASSERT_TRUE(error) << "[" << bad << "]";
+    EXPECT_EQ(error->Report(), ErrorReport::kNoName) << "[" << bad << "]";
+    EXPECT_EQ(error->Context(), "Unknown.") << "[" << bad << "]";
+    EXPECT_STREQ(error->what(), "name list line without a tilde");
   }
 }
 
 TEST_F(NameList, LinesAfterTheCallersLineAreNotRead) {
   host.WriteNameList({"Bob Jones~Bobby", "", "no tilde at all"});
   EXPECT_EQ(LookupGameName(visit(), "Bob Jones"), "Bobby");
-  EXPECT_EQ(visit().handlerInForce, ErrorHandler::kMain);
 }
 
 TEST_F(NameList, AnEmptyListHasNoEntryForAnyone) {
   host.Write(host.dataDir + "NAMELIST.DAT", "");
   EXPECT_EQ(LookupGameName(visit(), "Bob Jones"), "");
-  EXPECT_EQ(visit().handlerInForce, ErrorHandler::kMain);
 }
 
-TEST_F(NameList, AMissingListIsAnErrorWhileTheNoNameHandlerIsInForce) {
+TEST_F(NameList, AMissingListIsAnErrorOfTheNoNameReport) {
   std::filesystem::remove(host.dataDir + "NAMELIST.DAT");
-  bool raised = false;
-  try {
-    LookupGameName(visit(), "Bob Jones");
-  } catch (const FileError&) {
-    raised = true;
-    EXPECT_EQ(visit().handlerInForce, ErrorHandler::kNoName);
-  }
-  EXPECT_TRUE(raised);
+  std::optional<ModuleError> error =
+      CaughtModuleError([&] { LookupGameName(visit(), "Bob Jones"); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->Report(), ErrorReport::kNoName);
+  EXPECT_EQ(error->Context(), "Unknown.");
+  EXPECT_EQ(error->what(),
+            "cannot open " + host.dataDir + "NAMELIST.DAT: No such file or directory");
 }
 
 }  // namespace

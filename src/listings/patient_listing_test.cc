@@ -253,7 +253,6 @@ TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
   Listing listing;
   EnterShop(listing.run);
   Visit& visit = listing.run.visit;
-  visit.errorContext = "Unknown.";  // as the start-up leaves it
   visit.callerPlayer.moneyOnHand = "777";
   listing.run.disk->Remove(listing.host.dataDir + "NAMELIST.DAT");
   listing.run.RunRoutine([&visit] { ShowPatientListing(visit); });

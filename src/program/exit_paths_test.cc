@@ -2,16 +2,24 @@
 // screen shows, and which host files change.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "gamedata/visit.h"
+#include "platform/platform.h"
+#include "platform/signals.h"
 #include "program/exits.h"
+#include "program/run_visit.h"
 #include "terminal/caller_keys.h"
 #include "terminal/colour_text.h"
 #include "terminal/terminal_test_support.h"
 #include "testing/host_fixture.h"
+#include "testing/shop_caller.h"
 
 namespace wmbls {
 namespace {
@@ -302,6 +310,144 @@ TEST_F(ExitPaths, ATimeLeftFileThatCannotBeWrittenStillSavesTheRecord) {
       (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
                                 "cannot replace " + host.hostDir + "TimeLeft.0: Is a directory"}));
   EXPECT_EQ(InsideMarker(), ' ');
+  EXPECT_EQ(run.world.serial.closeCount, 1);
+}
+
+// A step that named its own likely cause (a module file it read) names it
+// for its own errors only: a later step that fails, here the time-left
+// file on the way out, reports no cause it does not know.
+struct EarlierStepCase {
+  std::string name;
+  std::function<void(HostFixture&)> prepare;
+  std::vector<std::string> keysAtCounter;  // the step, through to the counter again
+  std::string seen;                        // what shows that the step ran
+};
+
+void PrintTo(const EarlierStepCase& c, std::ostream* out) { *out << c.name; }
+
+class EarlierStep : public ExitPaths, public ::testing::WithParamInterface<EarlierStepCase> {};
+
+TEST_P(EarlierStep, ALaterErrorDoesNotReportTheEarlierStepsCause) {
+  const EarlierStepCase& c = GetParam();
+  c.prepare(host);
+  VisitRun run(host);
+  run.world.Caller("x").Caller("E");
+  for (const std::string& key : c.keysAtCounter) run.world.Caller(key);
+  run.world
+      .Do([&] {
+        std::filesystem::remove(host.hostDir + "TimeLeft.0");
+        std::filesystem::create_directories(host.hostDir + "TimeLeft.0/in the way");
+      })
+      .Caller("R")
+      .Caller("*");
+  run.Run();
+  EXPECT_NE(run.Sent().find(ConvertColourCodes(c.seen)), std::string::npos);
+  EXPECT_TRUE(run.world.ScriptDone());
+  EXPECT_EQ(
+      run.visit.localReport,
+      (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
+                                "cannot replace " + host.hostDir + "TimeLeft.0: Is a directory"}));
+  EXPECT_EQ(InsideMarker(), ' ');  // the way out saved the record
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModuleFiles, EarlierStep,
+    ::testing::Values(EarlierStepCase{"Survey",
+                                      [](HostFixture& h) {
+                                        h.Write(h.moduleDir + "GLITCH.DAT",
+                                                "1\r\nIs up down?\r\nYes\r\nNo\r\nMaybe\r\n");
+                                      },
+                                      {"T", "1", " "},
+                                      "`$  Is up down?"},
+                      EarlierStepCase{"SpinningDoor",
+                                      [](HostFixture& h) {
+                                        PlayerRecord bobby = MakePlayer("Bobby", "M", 3);
+                                        bobby.moduleArea[19] = '9';  // intelligence 9
+                                        h.WritePlayers({bobby, MakePlayer("Alice", "F", 5)});
+                                        h.Write(h.moduleDir + "INVENTS.DAT",
+                                                "1\r\nthe Pocket Sundial\r\n");
+                                      },
+                                      {"E", " "},
+                                      "invent `3the Pocket Sundial"}),
+    [](const ::testing::TestParamInfo<EarlierStepCase>& param) { return param.param.name; });
+
+// A console whose status cannot be published: the first step of the
+// start-up fails.
+class StatusRefusingConsole : public FakeConsole {
+ public:
+  void SetStatus(const VisitStatus& /*status*/) override {
+    throw std::runtime_error("status refused");
+  }
+};
+
+// Before the host configuration is read no step has named a cause.
+TEST_F(ExitPaths, AnErrorWhileReadingTheCommandLineNamesNoCause) {
+  VisitRun run(host);
+  StatusRefusingConsole console;
+  Platform platform{run.world.clock, *run.disk, console, run.world.serial, run.world};
+  Visit visit(platform, run.random);
+  visit.commandTail = run.DefaultTail();
+  RunVisit(visit);
+  EXPECT_EQ(visit.localReport,
+            (std::vector<std::string>{"Error Encountered:", "Possible: ", "status refused"}));
+  EXPECT_TRUE(run.recorder.writes.empty());
+  EXPECT_EQ(run.world.serial.openCount, 0);
+}
+
+// A port that will not close the first time it is asked to.
+class PortClosingOnSecondTry : public FakeSerial {
+ public:
+  void ClosePort() override {
+    if (!refused_) {
+      refused_ = true;
+      throw std::runtime_error("the port would not close");
+    }
+    FakeSerial::ClosePort();
+  }
+
+ private:
+  bool refused_ = false;
+};
+
+// The item tables' report itself fails (here, closing the port): the main
+// report follows, naming the same cause, and the common exit closes the
+// port; nothing is written.
+TEST_F(ExitPaths, AFailureOfTheItemTablesReportGetsTheMainReportWithItsCause) {
+  std::remove((host.dataDir + "STUFF.DAT").c_str());
+  VisitRun run(host);
+  PortClosingOnSecondTry serial;
+  Platform platform{run.world.clock, *run.disk, run.world.console, serial, run.world};
+  Visit visit(platform, run.random);
+  visit.commandTail = run.DefaultTail();
+  RunVisit(visit);
+  EXPECT_EQ(visit.localReport,
+            (std::vector<std::string>{
+                "Error Encountered:", "Possible: STUFF.DAT is i/c.",
+                "cannot open " + host.dataDir + "Stuff.Dat: No such file or directory",
+                "Error Encountered:", "Possible: STUFF.DAT is i/c.", "the port would not close"}));
+  EXPECT_EQ(serial.closeCount, 1);
+  EXPECT_TRUE(run.recorder.writes.empty());
+}
+
+// A stop signal while the reports stand does not cut them short: the main
+// report, the exit's failure to save and the fatal report all run, once.
+TEST_F(ExitPaths, AStopSignalDoesNotCutTheErrorReportsShort) {
+  VisitRun run(host);
+  EnterShop(run);
+  run.recorder.failWrites = true;
+  InstallStopSignals();
+  ClearStopRequest();
+  run.RunRoutine([] {
+    std::raise(SIGTERM);
+    RaiseError("the step failed");
+  });
+  ClearStopRequest();
+  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGPIPE}) std::signal(signal, SIG_DFL);
+  EXPECT_EQ(
+      run.visit.localReport,
+      (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.", "the step failed",
+                                "Sysop: Fatal Error encountered!",
+                                "write refused: WriteAt " + host.dataDir + "PLAYERS.DAT@0+240"}));
   EXPECT_EQ(run.world.serial.closeCount, 1);
 }
 

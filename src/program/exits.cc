@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/error.h"
 #include "common/text.h"
 #include "gamedata/player_file.h"
 #include "gamedata/visit.h"
@@ -40,10 +41,11 @@ void WriteCause(Visit& visit) {
 }
 
 // The end of the main handler, shared with NoNameHandler: what the error
-// was likely about, the error itself, a pause, the common exit.
-[[noreturn]] void ReportContextAndExit(Visit& visit) {
-  InstallHandler(visit, ErrorHandler::kFatal);
-  WriteLocalLine(visit, "Possible: " + visit.errorContext);
+// was likely about, the error itself, a pause, the common exit. From here
+// on a further error is fatal.
+[[noreturn]] void ReportContextAndExit(Visit& visit, const std::string& context) {
+  visit.errorExitBegun = true;
+  WriteLocalLine(visit, "Possible: " + context);
   WriteCause(visit);
   WaitSeconds(visit, 2);
   ExitVisit(visit);
@@ -51,25 +53,28 @@ void WriteCause(Visit& visit) {
 
 }  // namespace
 
-void MainErrorHandler(Visit& visit) {
-  InstallHandler(visit, ErrorHandler::kFatal);
+void MainErrorHandler(Visit& visit, const std::string& context) {
+  visit.errorExitBegun = true;
   WriteLocalLine(visit, "Error Encountered:");
-  ReportContextAndExit(visit);
+  ReportContextAndExit(visit, context);
 }
 
-void NoNameHandler(Visit& visit) {
+void NoNameHandler(Visit& visit, const std::string& context) {
   WriteLocalLine(visit, "No Name Found");
-  ReportContextAndExit(visit);
+  ReportContextAndExit(visit, context);
 }
 
-void StuffErrorHandler(Visit& visit) {
-  InstallHandler(visit, ErrorHandler::kMain);
-  visit.io.console.Screen().ClearWindow();
-  WriteLocalLine(visit, "Error Encountered:");
-  WriteLocalLine(visit, "Possible: " + visit.errorContext);
-  WriteCause(visit);
-  WaitSeconds(visit, 2);
-  if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
+void StuffErrorHandler(Visit& visit, const std::string& context) {
+  // No record is loaded yet: the program ends without the common exit. A
+  // failure of the report itself gets the main one, with the same cause.
+  InStep(context, ErrorReport::kMain, [&] {
+    visit.io.console.Screen().ClearWindow();
+    WriteLocalLine(visit, "Error Encountered:");
+    WriteLocalLine(visit, "Possible: " + context);
+    WriteCause(visit);
+    WaitSeconds(visit, 2);
+    if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
+  });
   EndProgram(visit);
 }
 

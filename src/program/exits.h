@@ -1,6 +1,8 @@
 // Every way out of a visit: the exits and the error handlers.
 #pragma once
 
+#include <string>
+
 namespace wmbls {
 
 struct Visit;
@@ -14,10 +16,11 @@ struct Visit;
 // The caller's time is up: the goodbye, then the normal way out.
 [[noreturn]] void LeaveAsTimeIsUp(Visit& visit);
 
-// The handlers, entered only through an error (RunVisit calls them).
-[[noreturn]] void MainErrorHandler(Visit& visit);
-[[noreturn]] void StuffErrorHandler(Visit& visit);
-[[noreturn]] void NoNameHandler(Visit& visit);
+// The handlers, entered only through an error (RunVisit calls them with
+// the likely cause the error carries).
+[[noreturn]] void MainErrorHandler(Visit& visit, const std::string& context);
+[[noreturn]] void StuffErrorHandler(Visit& visit, const std::string& context);
+[[noreturn]] void NoNameHandler(Visit& visit, const std::string& context);
 [[noreturn]] void FatalErrorHandler(Visit& visit);
 
 }  // namespace wmbls

@@ -1,5 +1,6 @@
 #include "program/host_files.h"
 
+#include "common/error.h"
 #include "common/host_config.h"
 #include "common/item_reader.h"
 #include "common/text.h"
@@ -30,12 +31,12 @@ std::string TimeLeftText(int32_t minutes, int32_t seconds) {
 }
 
 void LoadHostConfig(Visit& visit) {
-  visit.errorContext = "EL.CFG:";
-  std::vector<std::string> records =
-      ReadConfigRecords(visit.io.disk, HostConfigName(visit.nodeNumber), 6);
-  visit.newsFilePath = records[1];
-  visit.hostDataDirectory = records[5];
-  visit.errorContext = "DATA directory not found... please run Install.";
+  InStep("EL.CFG:", ErrorReport::kMain, [&visit] {
+    std::vector<std::string> records =
+        ReadConfigRecords(visit.io.disk, HostConfigName(visit.nodeNumber), 6);
+    visit.newsFilePath = records[1];
+    visit.hostDataDirectory = records[5];
+  });
 }
 
 void ReadTimeLeft(Visit& visit) {

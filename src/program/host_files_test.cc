@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "common/error.h"
 #include "gamedata/stuff_file.h"
 #include "platform/disk.h"
+#include "testing/caught_error.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -58,7 +60,6 @@ TEST_F(HostFiles, EachNodeReadsItsOwnConfiguration) {
     LoadHostConfig(visit());
     EXPECT_EQ(visit().newsFilePath, "NEWS" + std::to_string(node) + ".TXT");
     EXPECT_EQ(visit().hostDataDirectory, "DATA" + std::to_string(node) + "\\");
-    EXPECT_EQ(visit().errorContext, "DATA directory not found... please run Install.");
   }
 }
 
@@ -84,13 +85,18 @@ TEST_F(HostFiles, AMissingOrShortConfigurationIsAnErrorOfItsOwnContext) {
   std::string config = ConfigFile({"r1", "NEWS.TXT", "r3", "r4", "r5", "DATA\\"});
   for (const std::string& contents : {std::string(), config.substr(0, 479)}) {
     host.Write(host.hostDir + "QUORVEX.CFG", contents);
-    EXPECT_THROW(LoadHostConfig(visit()), ModuleError) << contents.size();
-    EXPECT_EQ(visit().errorContext, "EL.CFG:");
+    std::optional<ModuleError> error = CaughtModuleError([&] { LoadHostConfig(visit()); });
+    ASSERT_TRUE(error) << contents.size();
+    EXPECT_EQ(error->Context(), "EL.CFG:");
+    EXPECT_EQ(error->Report(), ErrorReport::kMain);
   }
+  // A file that cannot be opened: the file's error, with the same cause.
   std::filesystem::remove(host.hostDir + "QUORVEX.CFG");
-  visit().errorContext.clear();
-  EXPECT_THROW(LoadHostConfig(visit()), FileError);
-  EXPECT_EQ(visit().errorContext, "EL.CFG:");
+  std::optional<ModuleError> error = CaughtModuleError([&] { LoadHostConfig(visit()); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->Context(), "EL.CFG:");
+  EXPECT_EQ(error->what(),
+            "cannot open " + host.hostDir + "QUORVEX.CFG: No such file or directory");
 }
 
 TEST_F(HostFiles, TheTimeLeftIsTwoFreeFormatNumbers) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "common/error.h"
 #include "gamedata/visit.h"
 #include "program/exits.h"
 #include "program/startup.h"
@@ -12,18 +13,23 @@
 namespace wmbls {
 namespace {
 
-[[noreturn]] void RunHandler(Visit& visit, ErrorHandler handler) {
-  switch (handler) {
-    case ErrorHandler::kMain:
-      MainErrorHandler(visit);
-    case ErrorHandler::kStuff:
-      StuffErrorHandler(visit);
-    case ErrorHandler::kNoName:
-      NoNameHandler(visit);
-    case ErrorHandler::kFatal:
+// The handler an error calls for: the fatal one once an error report has
+// begun the visit's end, otherwise the report the error names, with the
+// likely cause it carries.
+std::function<void()> HandlerFor(Visit& visit, const std::exception& error) {
+  if (visit.errorExitBegun) return [&visit] { FatalErrorHandler(visit); };
+  const auto* moduleError = dynamic_cast<const ModuleError*>(&error);
+  ErrorReport report = moduleError != nullptr ? moduleError->Report() : ErrorReport::kMain;
+  std::string context = moduleError != nullptr ? moduleError->Context() : kUnknownCause;
+  switch (report) {
+    case ErrorReport::kItemTables:
+      return [&visit, context] { StuffErrorHandler(visit, context); };
+    case ErrorReport::kNoName:
+      return [&visit, context] { NoNameHandler(visit, context); };
+    case ErrorReport::kMain:
       break;
   }
-  FatalErrorHandler(visit);
+  return [&visit, context] { MainErrorHandler(visit, context); };
 }
 
 // The reports kept for the end of the visit, which would garble the
@@ -47,7 +53,7 @@ int RunVisit(Visit& visit) {
 int RunVisit(Visit& visit, std::function<void()> entry) {
   // Each failure abandons the routine that failed and continues, at this
   // top level, in the exit or handler it calls for. An error continues in
-  // the handler that was in force when it struck.
+  // the report it names, or in the fatal one once a report has begun.
   std::function<void()> next = std::move(entry);
   for (;;) {
     try {
@@ -68,8 +74,7 @@ int RunVisit(Visit& visit, std::function<void()> entry) {
       next = [&visit] { LeaveAsTimeIsUp(visit); };
     } catch (const std::exception& error) {
       visit.lastError = error.what();
-      ErrorHandler handler = visit.handlerInForce;
-      next = [&visit, handler] { RunHandler(visit, handler); };
+      next = HandlerFor(visit, error);
     }
   }
 }

@@ -11,7 +11,7 @@ struct Visit;
 // Runs a whole visit. Returns the exit status (always 0).
 int RunVisit(Visit& visit);
 // The same with `entry` in place of the start-up: one routine run the way a
-// visit runs it, under the error handler in force.
+// visit runs it, an error ending it with the report it calls for.
 int RunVisit(Visit& visit, std::function<void()> entry);
 
 }  // namespace wmbls

@@ -75,42 +75,45 @@ void StartVisit(Visit& visit) {
   // The visit state starts as the Visit object's initial values.
   visit.moduleDirectory.clear();
   visit.moduleDirectoryAsGiven.clear();
-  std::string tail = NormaliseCommandTail(visit.commandTail);
 
-  // The node.
-  std::optional<int16_t> node = NodeFromTail(tail);
-  if (!node) ShowNodeMessage(visit);
-  visit.nodeNumber = *node;
-  PublishStatus(visit);
-  InstallHandler(visit, ErrorHandler::kMain);
-  visit.callerName = "IGM";
-  visit.callerLoaded = 0;
+  // The command line names no cause for what fails in reading it.
+  InStep("", ErrorReport::kMain, [&visit] {
+    std::string tail = NormaliseCommandTail(visit.commandTail);
 
-  // The module directory.
-  std::optional<std::string> directory = ModuleDirectoryFromTail(tail);
-  if (!directory) EndProgram(visit);
-  visit.moduleDirectory = *directory;
-  // The same characters with their case: folding changes no position.
-  visit.moduleDirectoryAsGiven =
-      *ModuleDirectoryFromTail(TrimLeadingBlanks(visit.commandTail) + "  ");
+    // The node.
+    std::optional<int16_t> node = NodeFromTail(tail);
+    if (!node) ShowNodeMessage(visit);
+    visit.nodeNumber = *node;
+    PublishStatus(visit);
+    visit.callerName = "IGM";
+    visit.callerLoaded = 0;
 
-  // Timer held; host files and the caller's line.
+    // The module directory.
+    std::optional<std::string> directory = ModuleDirectoryFromTail(tail);
+    if (!directory) EndProgram(visit);
+    visit.moduleDirectory = *directory;
+    // The same characters with their case: folding changes no position.
+    visit.moduleDirectoryAsGiven =
+        *ModuleDirectoryFromTail(TrimLeadingBlanks(visit.commandTail) + "  ");
+  });
+
+  // Timer held; host files and the caller's line. Once the host
+  // configuration is read, a missing node file most likely means the
+  // module was not installed for the host.
   SetUpTimer(visit);
   LoadHostConfig(visit);
-  SafePoint(visit);
-  OpenSerialLink(visit);
-  SafePoint(visit);
-  ReadTimeLeft(visit);
-  SafePoint(visit);
+  InStep("DATA directory not found... please run Install.", ErrorReport::kMain, [&visit] {
+    SafePoint(visit);
+    OpenSerialLink(visit);
+    SafePoint(visit);
+    ReadTimeLeft(visit);
+    SafePoint(visit);
+  });
 
   // Names, the item tables, the random seed.
   visit.programVersion = "1.0a";
   visit.currencyName = "Crazy Bucks";
-  InstallHandler(visit, ErrorHandler::kStuff);
-  visit.errorContext = "STUFF.DAT is i/c.";
-  LoadStuffTables(visit);
-  InstallHandler(visit, ErrorHandler::kMain);
-  visit.errorContext = "Unknown.";
+  InStep("STUFF.DAT is i/c.", ErrorReport::kItemTables, [&visit] { LoadStuffTables(visit); });
   visit.random.Seed(-static_cast<int32_t>(visit.io.clock.SecondsSinceMidnight()));
 
   // The timer runs; the first status line; output never blocks.

@@ -2,8 +2,6 @@
 
 namespace wmbls {
 
-void InstallHandler(Session& visit, ErrorHandler handler) { visit.handlerInForce = handler; }
-
 void EndProgram(Session& visit) {
   visit.timer.off = true;
   throw ProgramEnd{};

@@ -1,6 +1,7 @@
 // The state of one visit below the game's data: the node, the caller's
-// names and time, the timer, the colour memory of the output and the error
-// handler in force; and the ways a visit is cut short.
+// names and time, the timer, the colour memory of the output and whether
+// an error report has begun the visit's end; and the ways a visit is cut
+// short.
 //
 // A visit is one caller on one node, from the command tail to the end of
 // the program. Its state lives in one object, so that tests can run many
@@ -15,9 +16,6 @@
 #include "platform/platform.h"
 
 namespace wmbls {
-
-// The error handlers; exactly one is in force at any time.
-enum class ErrorHandler { kMain, kStuff, kNoName, kFatal };
 
 // Thrown to end the program: unwinds to the top of the visit, which
 // returns, and main exits with status 0.
@@ -98,7 +96,6 @@ struct Session {
   // set when the status line is drawn, and called by each timer tick.
   void (*showTimeLeft)(Session& visit) = nullptr;
   int16_t remoteCaller = 0;
-  std::string errorContext;
   std::string programVersion = "1.0a";
   std::string currencyName = "Crazy Bucks";
   // Where the caller is in the shop, by the shop's own name for the place,
@@ -127,13 +124,13 @@ struct Session {
 
   // Timer and errors.
   VisitTimer timer;
-  ErrorHandler handlerInForce = ErrorHandler::kMain;
+  // The main error report (or the name list's) has begun the visit's end:
+  // a further error goes to the fatal report, and no stop signal cuts the
+  // end short.
+  bool errorExitBegun = false;
   std::string lastError;                 // what the last error said, for the sysop's log
   std::vector<std::string> localReport;  // lines shown on the local screen only
 };
-
-// Makes `handler` the one in force.
-void InstallHandler(Session& visit, ErrorHandler handler);
 
 // Ends the program with exit status 0.
 [[noreturn]] void EndProgram(Session& visit);

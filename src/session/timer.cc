@@ -26,10 +26,9 @@ double NextTimerDeadline(Session& visit) {
 
 void SafePoint(Session& visit) {
   // A hang-up or termination signal ends the visit as a lost carrier does;
-  // under the fatal error handler the program is already ending, and the
+  // once an error report has begun the program is already ending, and the
   // exit steps may be what failed.
-  if (StopRequested() && !visit.timer.off && visit.handlerInForce != ErrorHandler::kFatal)
-    throw CarrierLost{};
+  if (StopRequested() && !visit.timer.off && !visit.errorExitBegun) throw CarrierLost{};
   VisitTimer& timer = visit.timer;
   if (!timer.setUp || timer.off) return;
   double now = visit.io.clock.Monotonic();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include "platform/signals.h"
 #include "session/session.h"
 #include "testing/host_fixture.h"
 
@@ -23,6 +26,35 @@ TEST(VisitTimer, TicksAreHeldUntilReleasedAndThenCountOnce) {
   EXPECT_EQ(v.secondsLeft, 59);
   SafePoint(v);
   EXPECT_EQ(v.secondsLeft, 59);  // never more than one
+}
+
+// A stop signal ends the visit at the next safe point as a lost line does,
+// unless the visit is already ending: the exit has switched the timer off,
+// or an error report has begun, whose own steps may be what fails.
+TEST(VisitTimer, AStopSignalEndsTheVisitUnlessItIsEndingAlready) {
+  struct Case {
+    const char* name;
+    bool timerOff, errorExitBegun, cutShort;
+  } cases[] = {
+      {"running", false, false, true},
+      {"exit under way", true, false, false},
+      {"error report begun", false, true, false},
+  };
+  InstallStopSignals();
+  std::raise(SIGTERM);
+  for (const Case& c : cases) {
+    HostFixture host;
+    VisitRun run(host);
+    run.visit.timer.off = c.timerOff;
+    run.visit.errorExitBegun = c.errorExitBegun;
+    if (c.cutShort) {
+      EXPECT_THROW(SafePoint(run.visit), CarrierLost) << c.name;
+    } else {
+      EXPECT_NO_THROW(SafePoint(run.visit)) << c.name;
+    }
+  }
+  ClearStopRequest();
+  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGPIPE}) std::signal(signal, SIG_DFL);
 }
 
 }  // namespace

@@ -68,40 +68,42 @@ CommandResult TalkToGlitch(Visit& visit) {
 
 void RunSurvey(Visit& visit) {
   ShowText(visit, kCrLf + kCrLf);
-  visit.errorContext = "No Glitch.dat file";
-  std::vector<std::string> lines =
-      SplitLines(ReadTextFile(visit.io.disk, ModuleFilePath(visit, "GLITCH.DAT")));
-  if (lines.empty()) RaiseError("Input past end of file");
-  // A count line this long is not the sysop's count: no survey today.
-  if (lines[0].size() > 3) return;
+  // From the reading of GLITCH.DAT on, a failure most likely lies in it.
+  InStep("No Glitch.dat file", ErrorReport::kMain, [&visit] {
+    std::vector<std::string> lines =
+        SplitLines(ReadTextFile(visit.io.disk, ModuleFilePath(visit, "GLITCH.DAT")));
+    if (lines.empty()) RaiseError("Input past end of file");
+    // A count line this long is not the sysop's count: no survey today.
+    if (lines[0].size() > 3) return;
 
-  // Block r is asked; with no block to read (r below 1) all four are empty.
-  int r = Draw(visit, RoundHalfEven(ValueOf(lines[0])));
-  std::vector<std::string> block(kBlockLines);
-  if (r >= 1) {
-    size_t first = 1 + (static_cast<size_t>(r) - 1) * kBlockLines;
-    if (first + kBlockLines > lines.size()) RaiseError("Input past end of file");
-    std::copy_n(lines.begin() + static_cast<std::ptrdiff_t>(first), kBlockLines, block.begin());
-  }
-  SetMarker(visit, ShopMarker::kSurveyDayMark, TodayDayDigit(visit)[0]);
+    // Block r is asked; with no block to read (r below 1) all four are empty.
+    int r = Draw(visit, RoundHalfEven(ValueOf(lines[0])));
+    std::vector<std::string> block(kBlockLines);
+    if (r >= 1) {
+      size_t first = 1 + (static_cast<size_t>(r) - 1) * kBlockLines;
+      if (first + kBlockLines > lines.size()) RaiseError("Input past end of file");
+      std::copy_n(lines.begin() + static_cast<std::ptrdiff_t>(first), kBlockLines, block.begin());
+    }
+    SetMarker(visit, ShopMarker::kSurveyDayMark, TodayDayDigit(visit)[0]);
 
-  ShowQuestion(visit, block);
-  AwaitAnswer(visit);
-  ShowText(visit, kCrLf + kCrLf);
-  if (Draw(visit, 2) == 1) {
-    ShowText(visit, "`9Glitch smiles, laughs, shakes his head, and goes back to work." + kCrLf);
-    ShowText(visit,
-             "`9When you ask him what's so funny, he says he had you pegged for a moron." + kCrLf);
-    ShowText(visit, kCrLf);
-    PressAnyKey(visit);
-  } else {
-    ShowText(visit,
-             "`9Glitch nods and tells you that it's the correct answer.  You just agree." + kCrLf);
-    ShowText(visit, kCrLf);
-    PressAnyKey(visit);
-    int intelligence = MarkerValue(visit, ShopMarker::kIntelligence);
-    SetMarkerValue(visit, ShopMarker::kIntelligence, std::min(intelligence + 1, 9));
-  }
+    ShowQuestion(visit, block);
+    AwaitAnswer(visit);
+    ShowText(visit, kCrLf + kCrLf);
+    if (Draw(visit, 2) == 1) {
+      ShowText(visit, "`9Glitch smiles, laughs, shakes his head, and goes back to work." + kCrLf);
+      ShowText(visit, "`9When you ask him what's so funny, he says he had you pegged for a moron." +
+                          kCrLf);
+      ShowText(visit, kCrLf);
+      PressAnyKey(visit);
+    } else {
+      ShowText(visit, "`9Glitch nods and tells you that it's the correct answer.  You just agree." +
+                          kCrLf);
+      ShowText(visit, kCrLf);
+      PressAnyKey(visit);
+      int intelligence = MarkerValue(visit, ShopMarker::kIntelligence);
+      SetMarkerValue(visit, ShopMarker::kIntelligence, std::min(intelligence + 1, 9));
+    }
+  });
 }
 
 }  // namespace wmbls

@@ -37,18 +37,19 @@ void DrawInputField(Session& visit, int width) {
 
 std::string PickRandomLine(Session& visit, const std::string& directory,
                            const std::string& fileName, const std::string& openIn) {
-  visit.errorContext = "Couldn't read from " + directory + fileName;
-  std::vector<std::string> lines =
-      SplitLines(ReadTextFile(visit.io.disk, (openIn.empty() ? directory : openIn) + fileName));
-  if (lines.empty()) RaiseError("Input past end of file");
-  std::string countText = ItemReader(lines[0]).AtEnd() ? "" : ItemReader(lines[0]).NextText();
-  double count = ValueOf(countText);
-  double k = std::floor(count * visit.random.Fraction()) + 1;
-  if (k < 1) return countText;
-  // A count too long to hold gives no line number at all (infinity times a
-  // draw of 0): no line can be read.
-  if (!(k < static_cast<double>(lines.size()))) RaiseError("Input past end of file");
-  return lines[static_cast<size_t>(k)];
+  return InStep("Couldn't read from " + directory + fileName, ErrorReport::kMain, [&] {
+    std::vector<std::string> lines =
+        SplitLines(ReadTextFile(visit.io.disk, (openIn.empty() ? directory : openIn) + fileName));
+    if (lines.empty()) RaiseError("Input past end of file");
+    std::string countText = ItemReader(lines[0]).AtEnd() ? "" : ItemReader(lines[0]).NextText();
+    double count = ValueOf(countText);
+    double k = std::floor(count * visit.random.Fraction()) + 1;
+    if (k < 1) return countText;
+    // A count too long to hold gives no line number at all (infinity times
+    // a draw of 0): no line can be read.
+    if (!(k < static_cast<double>(lines.size()))) RaiseError("Input past end of file");
+    return lines[static_cast<size_t>(k)];
+  });
 }
 
 }  // namespace wmbls

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "session/session.h"
 #include "terminal/colour_text.h"
+#include "testing/caught_error.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -124,14 +127,16 @@ TEST_F(RandomLine, ReadsFromTheDirectoryItIsGiven) {
   r.visit.moduleDirectory = host.moduleDir;
   r.visit.hostDataDirectory = host.dataDir;
   EXPECT_EQ(PickRandomLine(r.visit, host.dataDir, "INVENTS.DAT"), "from the data directory");
-  EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.dataDir + "INVENTS.DAT");
 }
 
 TEST_F(RandomLine, ACountBeyondTheLinesRaisesTheErrorNamingTheFile) {
   // A count of 3 over two lines: k = 3 is one line too far.
   VisitRun r(host, {0.9});
-  EXPECT_THROW(Pick(r, "3\r\nA\r\nB\r\n"), std::exception);
-  EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.moduleDir + "INVENTS.DAT");
+  std::optional<ModuleError> error = CaughtModuleError([&] { Pick(r, "3\r\nA\r\nB\r\n"); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->Context(), "Couldn't read from " + host.moduleDir + "INVENTS.DAT");
+  EXPECT_EQ(error->Report(), ErrorReport::kMain);
+  EXPECT_STREQ(error->what(), "Input past end of file");
   // The error handler names the file to the sysop.
   r.RunRoutine([&] { Pick(r, "3\r\nA\r\nB\r\n"); });
   EXPECT_EQ(
@@ -163,8 +168,11 @@ TEST_F(RandomLine, ACountBeyondAnyNumberRaisesTheErrorWhateverTheDraw) {
 TEST_F(RandomLine, AMissingFileRaisesTheErrorNamingTheFile) {
   VisitRun r(host);
   r.visit.hostDataDirectory = host.dataDir;
-  EXPECT_THROW(PickRandomLine(r.visit, host.dataDir, "NOSUCH.DAT"), std::exception);
-  EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.dataDir + "NOSUCH.DAT");
+  std::optional<ModuleError> error =
+      CaughtModuleError([&] { PickRandomLine(r.visit, host.dataDir, "NOSUCH.DAT"); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->Context(), "Couldn't read from " + host.dataDir + "NOSUCH.DAT");
+  EXPECT_EQ(error->what(), "cannot open " + host.dataDir + "NOSUCH.DAT: No such file or directory");
 }
 
 }  // namespace
