@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "gamedata/player_file.h"
 #include "gamedata/visit.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
@@ -19,7 +20,7 @@
 #include "terminal/colour_text.h"
 #include "terminal/terminal_test_support.h"
 #include "testing/host_fixture.h"
-#include "testing/shop_caller.h"
+#include "testing/recording_disk.h"
 
 namespace wmbls {
 namespace {
@@ -429,26 +430,45 @@ TEST_F(ExitPaths, AFailureOfTheItemTablesReportGetsTheMainReportWithItsCause) {
   EXPECT_TRUE(run.recorder.writes.empty());
 }
 
+// A disk that refuses every positioned write; should the visit try again
+// and again, the machine dies on the third, so that the test ends.
+class RefusingWrites : public RecordingDisk {
+ public:
+  using RecordingDisk::RecordingDisk;
+  void WriteAt(const std::string& path, int64_t offset, const std::string& data) override {
+    if (++refused > 2) throw MachineDied{};
+    throw FileError("write refused: WriteAt " + path + "@" + std::to_string(offset) + "+" +
+                    std::to_string(data.size()));
+  }
+  int refused = 0;
+};
+
 // A stop signal while the reports stand does not cut them short: the main
-// report, the exit's failure to save and the fatal report all run, once.
+// report, the exit's failure to save and the fatal report all run, once,
+// and the record is not saved.
 TEST_F(ExitPaths, AStopSignalDoesNotCutTheErrorReportsShort) {
   VisitRun run(host);
-  EnterShop(run);
-  run.recorder.failWrites = true;
+  RefusingWrites disk(*run.disk);
+  Platform platform{run.world.clock, disk, run.world.console, run.world.serial, run.world};
+  Visit visit(platform, run.random);
+  visit.hostDataDirectory = host.dataDir;
+  visit.callerName = "Bobby";
+  TakeCallerCopy(visit, FindPlayer(visit, "Bobby").value());
+  visit.callerLoaded = 1;
   InstallStopSignals();
   ClearStopRequest();
-  run.RunRoutine([] {
+  RunVisit(visit, [] {
     std::raise(SIGTERM);
     RaiseError("the step failed");
   });
   ClearStopRequest();
   for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGPIPE}) std::signal(signal, SIG_DFL);
   EXPECT_EQ(
-      run.visit.localReport,
+      visit.localReport,
       (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.", "the step failed",
                                 "Sysop: Fatal Error encountered!",
                                 "write refused: WriteAt " + host.dataDir + "PLAYERS.DAT@0+240"}));
-  EXPECT_EQ(run.world.serial.closeCount, 1);
+  EXPECT_EQ(disk.refused, 1);
 }
 
 TEST_F(ExitPaths, AFossilThatDoesNotAnswerEndsTheProgramBeforeAnything) {
