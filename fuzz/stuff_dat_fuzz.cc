@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.Run([&] {
     wmbls::LoadStuffTables(run.visit);
     for (int level = -2; level <= 14; ++level) {
-      run.visit.callerLevel = static_cast<int16_t>(level);
+      run.visit.caller.level = static_cast<int16_t>(level);
       wmbls::PriceAtLevel(run.visit);
       wmbls::ExperienceAtLevel(run.visit);
       wmbls::MaxHitPointsAtLevel(run.visit);

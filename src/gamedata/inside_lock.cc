@@ -9,8 +9,8 @@ std::string InsideLockName(const Visit& visit, int recordNumber) {
 }
 
 bool HoldCallersRecord(Visit& visit, int recordNumber) {
-  visit.insideLock = visit.io.disk.TryLock(InsideLockName(visit, recordNumber));
-  return visit.insideLock != nullptr;
+  visit.caller.insideLock = visit.io.disk.TryLock(InsideLockName(visit, recordNumber));
+  return visit.caller.insideLock != nullptr;
 }
 
 }  // namespace wmbls

@@ -10,7 +10,7 @@
 namespace wmbls {
 
 std::string MailBoxPath(const Visit& visit, int recordNumber) {
-  return visit.hostDataDirectory + "MAIL." + std::to_string(std::clamp(recordNumber, 1, 999));
+  return visit.paths.hostDataDirectory + "MAIL." + std::to_string(std::clamp(recordNumber, 1, 999));
 }
 
 void AppendMail(Visit& visit, int recordNumber, const std::string& line) {
@@ -18,7 +18,7 @@ void AppendMail(Visit& visit, int recordNumber, const std::string& line) {
 }
 
 void AppendNews(Visit& visit, const std::string& line, int withSeparator) {
-  AppendNews(visit.io.disk, visit.newsFilePath, line, withSeparator);
+  AppendNews(visit.io.disk, visit.paths.newsFilePath, line, withSeparator);
 }
 
 }  // namespace wmbls

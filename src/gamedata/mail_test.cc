@@ -12,8 +12,8 @@ namespace {
 class Mail : public ::testing::Test {
  protected:
   Mail() : run(host) {
-    run.visit.hostDataDirectory = host.dataDir;
-    run.visit.newsFilePath = host.dataDir + "NEWS.TXT";
+    run.visit.paths.hostDataDirectory = host.dataDir;
+    run.visit.paths.newsFilePath = host.dataDir + "NEWS.TXT";
   }
   std::string Box(const std::string& name) { return host.Read(host.dataDir + name); }
 
@@ -44,7 +44,7 @@ TEST_F(Mail, BoxNumbersAreHeldWithinOneTo999) {
 }
 
 TEST_F(Mail, AMissingDataDirectoryIsAFileError) {
-  run.visit.hostDataDirectory = host.dataDir + "missing/";
+  run.visit.paths.hostDataDirectory = host.dataDir + "missing/";
   EXPECT_THROW(AppendMail(run.visit, 7, "x"), FileError);
 }
 

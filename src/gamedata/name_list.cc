@@ -28,7 +28,7 @@ std::string NameAfterTilde(std::string_view line) {
 
 std::string LookupGameName(Visit& visit, const std::string& userName) {
   InstallHandler(visit, ErrorHandler::kNoName);
-  std::string contents = visit.io.disk.ReadFile(visit.hostDataDirectory + kNameList);
+  std::string contents = visit.io.disk.ReadFile(visit.paths.hostDataDirectory + kNameList);
   std::string result;
   std::string wanted = FoldUpper(userName);
   for (const std::string& line : SplitLines(contents)) {

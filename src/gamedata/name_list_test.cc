@@ -31,7 +31,7 @@ TEST(NameAfterTilde, TakesTheTrimmedTextAfterTheFirstTilde) {
 class NameList : public ::testing::Test {
  protected:
   NameList() : run(host) {
-    run.visit.hostDataDirectory = host.dataDir;
+    run.visit.paths.hostDataDirectory = host.dataDir;
     run.OpenLine();
   }
   Visit& visit() { return run.visit; }

@@ -223,7 +223,7 @@ void SettleHanded(Visit& visit, Pending& p, const std::string& note) {
     if (now == p.delivery) visit.io.disk.WriteAt(flirt, p.kindAt, "0");
   }
   SettleAppend(visit, MailBoxPath(visit, p.mailBox), p.mail, p, note);
-  SettleAppend(visit, visit.newsFilePath, p.news, p, note);
+  SettleAppend(visit, visit.paths.newsFilePath, p.news, p, note);
   SettleRecord(visit, p.record, p.before, p.after);
 }
 
@@ -244,11 +244,11 @@ void SettleSale(Visit& visit, Pending& p, const std::string& note) {
 }  // namespace
 
 std::string HandedFileName(const Visit& visit, int recordNumber) {
-  return visit.moduleDirectory + "HANDED." + std::to_string(recordNumber);
+  return visit.paths.moduleDirectory + "HANDED." + std::to_string(recordNumber);
 }
 
 std::string SaleFileName(const Visit& visit, int recordNumber) {
-  return visit.moduleDirectory + "SALE." + std::to_string(recordNumber);
+  return visit.paths.moduleDirectory + "SALE." + std::to_string(recordNumber);
 }
 
 size_t RecordsFrom(const std::string& text, int sender) {
@@ -263,7 +263,7 @@ void GiveDelivery(Visit& visit, const Delivery& delivery, const std::string& sna
                   const std::string& recordBefore, const Handover& effects) {
   Pending p;
   p.kind = "HANDED";
-  p.record = visit.callerRecordNumber;
+  p.record = visit.caller.recordNumber;
   p.before = recordBefore;
   p.after = CallerRecordBytes(visit);
   p.deliveryAt = static_cast<int64_t>(delivery.offset);
@@ -281,7 +281,7 @@ void GiveDelivery(Visit& visit, const Delivery& delivery, const std::string& sna
   }
   visit.io.disk.WriteAt(DeliveryFileName(visit, p.record), p.kindAt, "0");
   Add(visit, mailBox, p.mail, p, handed);
-  Add(visit, visit.newsFilePath, p.news, p, handed);
+  Add(visit, visit.paths.newsFilePath, p.news, p, handed);
   if (p.before != p.after) WriteRecordAt(visit, p.record, p.after);
   visit.io.disk.Remove(handed);
 }
@@ -290,7 +290,7 @@ void SellDelivery(Visit& visit, int recipient, const std::string& record,
                   const std::string& recordBefore, const std::string& hint) {
   Pending p;
   p.kind = "SALE";
-  p.record = visit.callerRecordNumber;
+  p.record = visit.caller.recordNumber;
   p.before = recordBefore;
   p.after = CallerRecordBytes(visit);
   p.recipient = recipient;
@@ -325,7 +325,7 @@ void SellDelivery(Visit& visit, int recipient, const std::string& record,
 
 void TidyDeliveries(Visit& visit, size_t snapshotSize) {
   visit.io.disk.RewriteLocked(
-      DeliveryFileName(visit, visit.callerRecordNumber), [&](const std::string& now) {
+      DeliveryFileName(visit, visit.caller.recordNumber), [&](const std::string& now) {
         if (now.size() < snapshotSize) return now;
         DeliveryScan scan = ScanDeliveries(std::string_view(now).substr(0, snapshotSize));
         std::vector<const Delivery*> kept;

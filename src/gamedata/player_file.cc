@@ -32,7 +32,9 @@ std::string Capped(const std::string& text) {
   return PlainNumber(value);
 }
 
-std::string PlayerFilePath(const Visit& visit) { return visit.hostDataDirectory + kPlayerFile; }
+std::string PlayerFilePath(const Visit& visit) {
+  return visit.paths.hostDataDirectory + kPlayerFile;
+}
 
 // The whole records of the file; a piece shorter than a record at the end
 // is not a record.
@@ -45,9 +47,9 @@ void WriteRecord(Visit& visit, size_t index, const PlayerRecord& values) {
 }
 
 PlayerRecord CallerValues(const Visit& visit) {
-  PlayerRecord values = visit.callerPlayer;
-  values.name = visit.callerName;
-  values.level = std::to_string(visit.callerLevel);
+  PlayerRecord values = visit.caller.player;
+  values.name = visit.label.callerName;
+  values.level = std::to_string(visit.caller.level);
   return values;
 }
 
@@ -148,25 +150,25 @@ void TakeCallerCopy(Visit& visit, const FoundPlayer& caller) {
   copy.name.clear();
   copy.level.clear();
   copy.sex = found.sex.empty() ? "" : std::string(1, FoldUpper(found.sex[0]));
-  visit.callerPlayer = copy;
-  visit.callerLevel = ToInt16(ValueOf(found.level));
-  visit.callerRecordNumber = caller.recordNumber;
+  visit.caller.player = copy;
+  visit.caller.level = ToInt16(ValueOf(found.level));
+  visit.caller.recordNumber = caller.recordNumber;
 }
 
 void MarkCallerInside(Visit& visit) {
-  std::string& flags = visit.callerPlayer.statusFlags;
+  std::string& flags = visit.caller.player.statusFlags;
   if (flags.size() < 13) flags.resize(13, ' ');
   flags[12] = '+';
 }
 
 void MarkCallerOutside(Visit& visit) {
-  std::string& flags = visit.callerPlayer.statusFlags;
+  std::string& flags = visit.caller.player.statusFlags;
   if (flags.size() > 12) flags[12] = ' ';
 }
 
 void SaveCaller(Visit& visit) {
-  if (visit.callerLoaded <= 0) return;
-  WritePlayer(visit, visit.callerName, CallerValues(visit));
+  if (!visit.caller.loaded) return;
+  WritePlayer(visit, visit.label.callerName, CallerValues(visit));
 }
 
 std::string CallerRecordBytes(const Visit& visit) { return PlayerRecordBytes(CallerValues(visit)); }
@@ -183,8 +185,8 @@ void WriteRecordAt(Visit& visit, int number, const std::string& bytes) {
 }
 
 void SaveCallerInPlace(Visit& visit) {
-  if (visit.callerLoaded <= 0) return;
-  WriteRecord(visit, static_cast<size_t>(visit.callerRecordNumber - 1), CallerValues(visit));
+  if (!visit.caller.loaded) return;
+  WriteRecord(visit, static_cast<size_t>(visit.caller.recordNumber - 1), CallerValues(visit));
 }
 
 }  // namespace wmbls

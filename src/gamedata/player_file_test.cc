@@ -28,7 +28,7 @@ std::string Patch(std::string bytes, size_t column, const std::string& text) {
 
 class PlayerFile : public ::testing::Test {
  protected:
-  PlayerFile() : run(host) { run.visit.hostDataDirectory = host.dataDir; }
+  PlayerFile() : run(host) { run.visit.paths.hostDataDirectory = host.dataDir; }
 
   std::string Path() const { return host.dataDir + "PLAYERS.DAT"; }
   void WriteFile(const std::vector<std::string>& records) {
@@ -262,11 +262,11 @@ TEST_F(PlayerFile, TakingTheCallersCopy) {
   WriteFile({HostRecord("Bobby"), HostRecord("Alice")});
   FoundPlayer alice = Find("Alice");
   TakeCallerCopy(visit(), alice);
-  EXPECT_EQ(visit().callerLevel, 5);
-  EXPECT_EQ(visit().callerRecordNumber, 2);
-  EXPECT_EQ(visit().callerPlayer.sex, "M");
-  EXPECT_EQ(visit().callerPlayer.moneyOnHand, "1234");
-  EXPECT_EQ(visit().callerPlayer.moduleArea, alice.record.moduleArea);
+  EXPECT_EQ(visit().caller.level, 5);
+  EXPECT_EQ(visit().caller.recordNumber, 2);
+  EXPECT_EQ(visit().caller.player.sex, "M");
+  EXPECT_EQ(visit().caller.player.moneyOnHand, "1234");
+  EXPECT_EQ(visit().caller.player.moduleArea, alice.record.moduleArea);
 
   // The level rounds halves to even; the sex is its first character folded.
   struct Case {
@@ -279,8 +279,8 @@ TEST_F(PlayerFile, TakingTheCallersCopy) {
     alice.record.level = c.level;
     alice.record.sex = c.sex;
     TakeCallerCopy(visit(), alice);
-    EXPECT_EQ(visit().callerLevel, c.callerLevel) << c.level;
-    EXPECT_EQ(visit().callerPlayer.sex, c.callerSex) << c.sex;
+    EXPECT_EQ(visit().caller.level, c.callerLevel) << c.level;
+    EXPECT_EQ(visit().caller.player.sex, c.callerSex) << c.sex;
   }
 }
 
@@ -298,10 +298,10 @@ TEST_F(PlayerFile, SavingTheCallerChangesOnlyWhatTheModuleOwns) {
   ASSERT_EQ(original.size(), 240u);
   WriteFile({HostRecord("Alice"), original, HostRecord("Carl")});
   std::string others = File().substr(0, 240) + File().substr(480);
-  visit().callerName = "Bobby";
-  TakeCallerCopy(visit(), Find(visit().callerName));
+  visit().label.callerName = "Bobby";
+  TakeCallerCopy(visit(), Find(visit().label.callerName));
   MarkCallerInside(visit());
-  visit().callerLoaded = 1;
+  visit().caller.loaded = true;
   SaveCaller(visit());
 
   std::string inside = original;
@@ -323,9 +323,9 @@ TEST_F(PlayerFile, SavingTheCallerChangesOnlyWhatTheModuleOwns) {
 
 TEST_F(PlayerFile, TheCallerIsFoundAgainByNameAtEverySave) {
   WriteFile({HostRecord("Alice"), HostRecord("Bobby")});
-  visit().callerName = "Bobby";
+  visit().label.callerName = "Bobby";
   TakeCallerCopy(visit(), Find("Bobby"));
-  visit().callerLoaded = 1;
+  visit().caller.loaded = true;
   // The host moved the record meanwhile.
   WriteFile({HostRecord("Bobby"), HostRecord("Alice")});
   SaveCaller(visit());
@@ -336,7 +336,7 @@ TEST_F(PlayerFile, TheCallerIsFoundAgainByNameAtEverySave) {
 TEST_F(PlayerFile, NothingIsSavedBeforeTheCopyIsLoaded) {
   WriteFile({HostRecord("Bobby")});
   std::string before = File();
-  visit().callerName = "Bobby";
+  visit().label.callerName = "Bobby";
   TakeCallerCopy(visit(), Find("Bobby"));
   SaveCaller(visit());
   EXPECT_TRUE(run.recorder.writes.empty());
@@ -344,14 +344,14 @@ TEST_F(PlayerFile, NothingIsSavedBeforeTheCopyIsLoaded) {
 }
 
 TEST_F(PlayerFile, TheInsideMarkerIsPositionThirteen) {
-  visit().callerPlayer.statusFlags = "abcdefghijklmnopqrst";
+  visit().caller.player.statusFlags = "abcdefghijklmnopqrst";
   MarkCallerInside(visit());
-  EXPECT_EQ(visit().callerPlayer.statusFlags, "abcdefghijkl+nopqrst");
+  EXPECT_EQ(visit().caller.player.statusFlags, "abcdefghijkl+nopqrst");
   MarkCallerOutside(visit());
-  EXPECT_EQ(visit().callerPlayer.statusFlags, "abcdefghijkl nopqrst");
-  visit().callerPlayer.statusFlags = "abcdefghijkl";
+  EXPECT_EQ(visit().caller.player.statusFlags, "abcdefghijkl nopqrst");
+  visit().caller.player.statusFlags = "abcdefghijkl";
   MarkCallerOutside(visit());
-  EXPECT_EQ(visit().callerPlayer.statusFlags, "abcdefghijkl");
+  EXPECT_EQ(visit().caller.player.statusFlags, "abcdefghijkl");
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace {
 class ShopData : public ::testing::Test {
  protected:
   ShopData() : run(host) {
-    visit().hostDataDirectory = host.dataDir;
-    visit().moduleDirectory = host.moduleDir;
+    visit().paths.hostDataDirectory = host.dataDir;
+    visit().paths.moduleDirectory = host.moduleDir;
   }
   Visit& visit() { return run.visit; }
   void WriteStuff(const std::string& contents) { host.Write(host.dataDir + "STUFF.DAT", contents); }
@@ -114,30 +114,30 @@ TEST_F(ShopData, MarkersAreNormalisedAtLoad) {
     area[16] = 'k';  // not the shop's
     area[17] = area[19] = c.digit;
     area[18] = ' ';  // surveyDayMark
-    visit().callerPlayer.moduleArea = area;
+    visit().caller.player.moduleArea = area;
     NormaliseShopMarkers(visit());
     std::string expected = area;
     expected[14] = expected[15] = c.runLoaded;
     expected[17] = expected[19] = c.digitLoaded;
-    EXPECT_EQ(visit().callerPlayer.moduleArea, expected) << c.run << c.digit;
+    EXPECT_EQ(visit().caller.player.moduleArea, expected) << c.run << c.digit;
   }
 }
 
 TEST_F(ShopData, MarkersNeedALoadedModuleArea) {
-  visit().callerPlayer.moduleArea.clear();
+  visit().caller.player.moduleArea.clear();
   EXPECT_THROW(NormaliseShopMarkers(visit()), ModuleError);
 }
 
 TEST_F(ShopData, MarkerValuesAreSingleDigits) {
-  visit().callerPlayer.moduleArea = std::string(128, ' ');
+  visit().caller.player.moduleArea = std::string(128, ' ');
   EXPECT_EQ(MarkerValue(visit(), ShopMarker::kPopularity), 0);
   SetMarkerValue(visit(), ShopMarker::kPopularity, 7);
   EXPECT_EQ(GetMarker(visit(), ShopMarker::kPopularity), '7');
   EXPECT_EQ(MarkerValue(visit(), ShopMarker::kPopularity), 7);
-  EXPECT_EQ(visit().callerPlayer.moduleArea[17], '7');
+  EXPECT_EQ(visit().caller.player.moduleArea[17], '7');
   SetMarker(visit(), ShopMarker::kIntelligence, 'z');
   EXPECT_EQ(MarkerValue(visit(), ShopMarker::kIntelligence), 0);
-  EXPECT_EQ(visit().callerPlayer.moduleArea[19], 'z');
+  EXPECT_EQ(visit().caller.player.moduleArea[19], 'z');
 }
 
 TEST_F(ShopData, TheDayDigitIsTheUnitsOfTheDayOfTheMonth) {
@@ -160,7 +160,7 @@ TEST_F(ShopData, LevelTablesAreReadAtTheCallersLevel) {
   } cases[] = {{1, 100, 50, 20}, {7, 700, 350, 80}, {12, 1200, 600, 130},
                {0, 100, 50, 20}, {13, 100, 50, 20}, {-1, 100, 50, 20}};
   for (const Case& c : cases) {
-    visit().callerLevel = c.level;
+    visit().caller.level = c.level;
     EXPECT_EQ(PriceAtLevel(visit()), c.price) << c.level;
     EXPECT_EQ(ExperienceAtLevel(visit()), c.experience) << c.level;
     EXPECT_EQ(MaxHitPointsAtLevel(visit()), c.hitPoints) << c.level;

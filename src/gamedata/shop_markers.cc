@@ -13,7 +13,7 @@ bool IsDigitIn(char c, char low, char high) { return c >= low && c <= high; }
 }  // namespace
 
 char GetMarker(const Visit& visit, ShopMarker marker) {
-  const std::string& area = visit.callerPlayer.moduleArea;
+  const std::string& area = visit.caller.player.moduleArea;
   size_t index = MarkerIndex(marker);
   return index < area.size() ? area[index] : ' ';
 }
@@ -24,7 +24,7 @@ int MarkerValue(const Visit& visit, ShopMarker marker) {
 }
 
 void SetMarker(Visit& visit, ShopMarker marker, char value) {
-  std::string& area = visit.callerPlayer.moduleArea;
+  std::string& area = visit.caller.player.moduleArea;
   size_t index = MarkerIndex(marker);
   if (index >= area.size()) RaiseError("the caller's module area is too short");
   area[index] = value;

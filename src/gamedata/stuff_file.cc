@@ -28,15 +28,15 @@ void SkipTexts(ItemReader& reader, size_t count) {
 
 // Levels outside the tables read as level 1.
 size_t LevelIndex(const Visit& visit) {
-  return (visit.callerLevel >= 1 && visit.callerLevel <= 12)
-             ? static_cast<size_t>(visit.callerLevel)
+  return (visit.caller.level >= 1 && visit.caller.level <= 12)
+             ? static_cast<size_t>(visit.caller.level)
              : 1;
 }
 
 }  // namespace
 
 void LoadStuffTables(Visit& visit) {
-  ItemReader reader(visit.io.disk.ReadFile(visit.hostDataDirectory + "Stuff.Dat"));
+  ItemReader reader(visit.io.disk.ReadFile(visit.paths.hostDataDirectory + "Stuff.Dat"));
   StuffTables& t = visit.stuff;
   ReadTexts(reader, t.defenseNames, 0, 12);
   ReadTexts(reader, t.defenseNotes, 0, 12);

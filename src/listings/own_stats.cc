@@ -31,7 +31,7 @@ int LetterIndex(std::string& code) {
 }
 
 void ShowOwnStats(Visit& visit) {
-  PlayerRecord& caller = visit.callerPlayer;
+  PlayerRecord& caller = visit.caller.player;
   const StuffTables& stuff = visit.stuff;
   DrawStatusLine(visit);
   ShowText(visit, kCrLf);
@@ -42,7 +42,7 @@ void ShowOwnStats(Visit& visit) {
   ShowText(visit, rule);
   ShowText(visit, kCrLf);
 
-  ShowText(visit, PadField("`5          Your Name: `#" + visit.callerName, 40));
+  ShowText(visit, PadField("`5          Your Name: `#" + visit.label.callerName, 40));
   ShowText(visit, "`5           Your Sex: `#" + std::string(caller.sex == "M" ? "Male" : "Female") +
                       kCrLf);
   ShowText(visit, PadField("`5" + visit.currencyName + " on Hand: `#" + caller.moneyOnHand, 40));
@@ -52,7 +52,7 @@ void ShowOwnStats(Visit& visit) {
                                NumberText(MaxHitPointsAtLevel(visit)),
                            44));
   ShowText(visit, "`5  Experience Points: `#" + caller.experience + kCrLf);
-  ShowText(visit, PadField("`5        Skill Level:`#" + NumberText(visit.callerLevel), 40));
+  ShowText(visit, PadField("`5        Skill Level:`#" + NumberText(visit.caller.level), 40));
   ShowText(visit, "`5      Closet Fights:`# " + caller.closetFights + kCrLf);
   ShowText(visit, PadField("`5      Player Fights:`# " + caller.playerFights, 40));
   std::string guard = ValueOf(caller.doorGuardValue) > 0 ? caller.doorGuardName : "None";

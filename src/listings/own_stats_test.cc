@@ -32,7 +32,7 @@ TEST(LetterIndex, LettersAToLAreOneToTwelveAndTheCodeIsUpperCased) {
 class OwnStats : public ::testing::Test {
  protected:
   OwnStats() : run(host) { EnterShop(run); }
-  PlayerRecord& Caller() { return run.visit.callerPlayer; }
+  PlayerRecord& Caller() { return run.visit.caller.player; }
   // Shows the screen and returns what the caller received.
   std::string Show() {
     size_t before = run.Sent().size();
@@ -152,7 +152,7 @@ TEST_F(OwnStats, TheLevelAndItsHitPoints) {
        "`5    Your Hit Points: `#40`5 of`# 20       "},
   };
   for (const Case& c : cases) {
-    run.visit.callerLevel = c.level;
+    run.visit.caller.level = c.level;
     std::string shown = Show();
     EXPECT_NE(shown.find(Ansi(c.levelLine + "`5      Closet Fights:")), std::string::npos)
         << c.level;

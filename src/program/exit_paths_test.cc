@@ -82,7 +82,7 @@ TEST_F(ExitPaths, TheTimeRunningOutDuringAnErrorReportLeavesTheNormalWay) {
   VisitRun run(host);
   double start = run.world.clock.Monotonic();
   run.Run();
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{
                 "Error Encountered:", "Possible: Unknown.",
                 "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory"}));
@@ -104,18 +104,18 @@ TEST_F(ExitPaths, InputDroppedForWantOfRoomIsReportedOnceAsTheVisitEnds) {
   uint64_t droppedByTheFirst = 0;
   std::vector<std::string> reportMidway;
   run.world.Caller("x").Caller("e").Caller("b").Caller(paste).Do([&] {
-    droppedByTheFirst = run.visit.callerBytesDropped;
-    reportMidway = run.visit.localReport;
+    droppedByTheFirst = run.visit.line.keys.dropped;
+    reportMidway = run.visit.line.localReport;
   });
   run.world.Caller(paste).DropCarrier();
   run.Run();
   ASSERT_TRUE(ScreenHas(run, "Who are you shopping for?"));
   EXPECT_GT(droppedByTheFirst, 0u);
   EXPECT_TRUE(reportMidway.empty());
-  uint64_t dropped = run.visit.callerBytesDropped;
+  uint64_t dropped = run.visit.line.keys.dropped;
   EXPECT_GT(dropped, droppedByTheFirst);
   EXPECT_LT(dropped, 2 * paste.size());
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{" SYSOP: The caller sent more than the module holds; " +
                                       std::to_string(dropped) + " bytes were dropped."}));
   EXPECT_TRUE(ScreenHas(run, "The caller sent more than the module holds"));
@@ -149,7 +149,7 @@ TEST_F(ExitPaths, ABbsUserWithoutAGameNameLeavesQuietly) {
   run.Run();
   EXPECT_EQ(Players(), players);
   EXPECT_TRUE(run.recorder.writes.empty());
-  EXPECT_TRUE(run.visit.localReport.empty());
+  EXPECT_TRUE(run.visit.line.localReport.empty());
   EXPECT_EQ(run.world.serial.closeCount, 1);
   EXPECT_EQ(run.Sent(), "\x1b[2J\x1b[1;1H");  // the cleared screen, nothing else
 }
@@ -181,7 +181,7 @@ TEST_P(ErrorReports, ReportLocallyAndWriteNothing) {
   report.push_back(c.cause.find(": ") == std::string::npos || c.cause[0] != '/'
                        ? c.cause
                        : "cannot open " + host.RootDir() + c.cause.substr(1));
-  EXPECT_EQ(run.visit.localReport, report);
+  EXPECT_EQ(run.visit.line.localReport, report);
   EXPECT_EQ(Players(), players);
   EXPECT_TRUE(run.recorder.writes.empty());
   if (!timeLeft.empty()) {
@@ -259,7 +259,7 @@ TEST_F(ExitPaths, AnErrorAfterLoadingSavesTheRecordThroughTheMainHandler) {
   std::remove((host.moduleDir + "WIMBLEST.ANS").c_str());
   VisitRun run(host);
   run.Run();
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{
                 "Error Encountered:", "Possible: Unknown.",
                 "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory"}));
@@ -273,7 +273,7 @@ TEST_F(ExitPaths, AnErrorWhileSavingReachesTheFatalHandler) {
   run.world.Do([&] { run.recorder.failWrites = true; });
   double start = run.world.clock.Monotonic();
   run.Run();
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{
                 "Error Encountered:", "Possible: Unknown.",
                 "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory",
@@ -298,7 +298,7 @@ TEST_F(ExitPaths, ATimeLeftFileThatCannotBeWrittenStillSavesTheRecord) {
   run.Run();
   // Below the step, what failed: the time-left file, not the step's guess.
   EXPECT_EQ(
-      run.visit.localReport,
+      run.visit.line.localReport,
       (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
                                 "cannot replace " + host.hostDir + "TimeLeft.0: Is a directory"}));
   EXPECT_EQ(InsideMarker(), ' ');
@@ -310,7 +310,7 @@ TEST_F(ExitPaths, AFossilThatDoesNotAnswerEndsTheProgramBeforeAnything) {
   run.world.serial.fossilPresent = false;
   std::string players = Players();
   run.Run();
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{" SYSOP: Fossil was not initialized correctly."}));
   EXPECT_TRUE(run.recorder.writes.empty());
   EXPECT_TRUE(run.Sent().empty());
@@ -322,8 +322,8 @@ TEST_F(ExitPaths, PortZeroIsALocalVisitWithoutTheFossilCheck) {
   run.world.serial.fossilPresent = false;
   run.world.Key("x").Key("*");
   run.Run();
-  EXPECT_TRUE(run.visit.localReport.empty());
-  EXPECT_EQ(run.visit.remoteCaller, 0);
+  EXPECT_TRUE(run.visit.line.localReport.empty());
+  EXPECT_EQ(run.visit.line.remote, 0);
   EXPECT_EQ(run.world.serial.closeCount, 0);
   EXPECT_EQ(TimeLeft(), " 25 \r\n 0 \r\n");
 }
@@ -340,7 +340,7 @@ TEST(WaitSeconds, LastsItsSecondsWithTheTimerRunningAndEndsAtOnceAcrossMidnight)
   WaitSeconds(run.visit, 3);
   EXPECT_GE(run.world.clock.Monotonic() - start, 3.0);
   EXPECT_LT(run.world.clock.Monotonic() - start, 4.0);
-  EXPECT_EQ(run.visit.minutesLeft * 60 + run.visit.secondsLeft, 10 * 60 - 3);
+  EXPECT_EQ(run.visit.timer.minutesLeft * 60 + run.visit.timer.secondsLeft, 10 * 60 - 3);
   EXPECT_EQ(run.Row(25).substr(54, 9), "9:57     ");
   EXPECT_EQ(run.world.console.keys.size(), 1u);  // the key stays for the next read
 

@@ -27,7 +27,7 @@ void ExitVisit(Visit& visit) {
   MarkCallerOutside(visit);
   SaveCaller(visit);
   visit.timer.off = true;
-  if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
+  if (visit.line.remote) visit.io.serial.ClosePort();
   EndProgram(visit);
 }
 
@@ -69,7 +69,7 @@ void StuffErrorHandler(Visit& visit) {
   WriteLocalLine(visit, "Possible: " + visit.errorContext);
   WriteCause(visit);
   WaitSeconds(visit, 2);
-  if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
+  if (visit.line.remote) visit.io.serial.ClosePort();
   EndProgram(visit);
 }
 
@@ -77,7 +77,7 @@ void FatalErrorHandler(Visit& visit) {
   WriteLocalLine(visit, "Sysop: Fatal Error encountered!");
   WriteCause(visit);
   WaitSeconds(visit, 3);
-  if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
+  if (visit.line.remote) visit.io.serial.ClosePort();
   EndProgram(visit);
 }
 

@@ -9,11 +9,11 @@
 namespace wmbls {
 
 void OpenSerialLink(Visit& visit) {
-  ItemReader reader(visit.io.disk.ReadFile(ModemFileName(visit.nodeNumber)));
+  ItemReader reader(visit.io.disk.ReadFile(ModemFileName(visit.label.node)));
   std::string items[9];
   for (std::string& item : items) item = reader.NextText();
   SerialSettings& s = visit.serial;
-  visit.bbsUserName = items[0];
+  visit.label.bbsUserName = items[0];
   s.commPort = ToInt16(ValueOf(items[1]));
   s.commIrq = ToInt16(ValueOf(items[2]));
   s.dataBits = ToInt16(ValueOf(items[3]));
@@ -39,7 +39,7 @@ void OpenSerialLink(Visit& visit) {
       WriteLocalLine(visit, failure);
     EndProgram(visit);
   }
-  if (s.commPort > 0) visit.remoteCaller = 1;
+  if (s.commPort > 0) visit.line.remote = true;
 }
 
 }  // namespace wmbls

@@ -36,7 +36,7 @@ const char* const kNodeMessage[] = {
   ShowText(visit, kCrLf + "`9Glitch squints at you, then at the door. `6'Funny... you're already" +
                       kCrLf + "`6 in here, on another node. One of you at a time, please.'" +
                       kCrLf + kCrLf);
-  WriteLocalLine(visit, "Sysop: " + visit.callerName + " is already inside on another node.");
+  WriteLocalLine(visit, "Sysop: " + visit.label.callerName + " is already inside on another node.");
   PressAnyKey(visit);
   ExitVisit(visit);
 }
@@ -73,25 +73,25 @@ std::optional<std::string> ModuleDirectoryFromTail(const std::string& tail) {
 
 void StartVisit(Visit& visit) {
   // The visit state starts as the Visit object's initial values.
-  visit.moduleDirectory.clear();
-  visit.moduleDirectoryAsGiven.clear();
+  visit.paths.moduleDirectory.clear();
+  visit.paths.moduleDirectoryAsGiven.clear();
   std::string tail = NormaliseCommandTail(visit.commandTail);
 
   // The node.
   std::optional<int16_t> node = NodeFromTail(tail);
   if (!node) ShowNodeMessage(visit);
-  visit.nodeNumber = *node;
+  visit.label.node = *node;
   PublishStatus(visit);
   InstallHandler(visit, ErrorHandler::kMain);
-  visit.callerName = "IGM";
-  visit.callerLoaded = 0;
+  visit.label.callerName = "IGM";
+  visit.caller.loaded = false;
 
   // The module directory.
   std::optional<std::string> directory = ModuleDirectoryFromTail(tail);
   if (!directory) EndProgram(visit);
-  visit.moduleDirectory = *directory;
+  visit.paths.moduleDirectory = *directory;
   // The same characters with their case: folding changes no position.
-  visit.moduleDirectoryAsGiven =
+  visit.paths.moduleDirectoryAsGiven =
       *ModuleDirectoryFromTail(TrimLeadingBlanks(visit.commandTail) + "  ");
 
   // Timer held; host files and the caller's line.
@@ -115,32 +115,32 @@ void StartVisit(Visit& visit) {
 
   // The timer runs; the first status line; output never blocks.
   ReleaseTimer(visit);
-  visit.statusLineEnabled = 1;
+  visit.timer.statusLine = true;
   DrawStatusLine(visit);
 
   // The caller's game name and record, marked as inside.
-  visit.callerName = LookupGameName(visit, visit.bbsUserName);
-  if (visit.callerName.empty()) ExitVisit(visit);
-  std::optional<FoundPlayer> caller = FindPlayer(visit, visit.callerName);
-  if (!caller) RaiseError("no player record for " + visit.callerName);
+  visit.label.callerName = LookupGameName(visit, visit.label.bbsUserName);
+  if (visit.label.callerName.empty()) ExitVisit(visit);
+  std::optional<FoundPlayer> caller = FindPlayer(visit, visit.label.callerName);
+  if (!caller) RaiseError("no player record for " + visit.label.callerName);
   if (!HoldCallersRecord(visit, caller->recordNumber)) TurnAwaySecondVisit(visit);
   // What a dead visit of the same player left pending is finished first;
   // then the record as it is now that this visit holds it: another node's
   // visit of the same player may have saved it just before it let go.
   int16_t held = caller->recordNumber;
   SettlePending(visit, held);
-  caller = FindPlayer(visit, visit.callerName);
+  caller = FindPlayer(visit, visit.label.callerName);
   if (!caller || caller->recordNumber != held)
-    RaiseError("the record of " + visit.callerName + " moved while the visit began");
+    RaiseError("the record of " + visit.label.callerName + " moved while the visit began");
   TakeCallerCopy(visit, *caller);
   NormaliseShopMarkers(visit);
-  visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";
+  visit.caller.address = visit.caller.player.sex == "F" ? "Babe" : "Dude";
   MarkCallerInside(visit);
-  visit.callerLoaded = 1;
+  visit.caller.loaded = true;
   SaveCallerInPlace(visit);
 
   // The title screen.
-  visit.stage = VisitStage::kTitle;
+  visit.label.stage = VisitStage::kTitle;
   DrawStatusLine(visit);
   ShowText(visit, "`7");
   ShowAnsiFile(visit, ModuleFilePath(visit, ""), "WIMBLEST.ANS");
@@ -148,7 +148,7 @@ void StartVisit(Visit& visit) {
   PressAnyKey(visit);
 
   // The shop, until the caller leaves.
-  visit.stage = VisitStage::kShop;
+  visit.label.stage = VisitStage::kShop;
   LocationLoop(visit);
   LeaveVisit(visit);
 }

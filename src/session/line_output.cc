@@ -10,7 +10,7 @@ namespace wmbls {
 void SendToCaller(Session& visit, std::string_view bytes) {
   SerialKit& serial = visit.io.serial;
   size_t done = serial.SendAvailable(bytes);
-  if (done == bytes.size() || visit.lineStalled) return;
+  if (done == bytes.size() || visit.line.stalled) return;
   double lastTaken = visit.io.clock.Monotonic();
   try {
     while (done < bytes.size()) {
@@ -27,7 +27,7 @@ void SendToCaller(Session& visit, std::string_view bytes) {
   } catch (...) {
     // The visit ends with the line still holding bytes back: its last
     // words must not wait on the line again.
-    visit.lineStalled = true;
+    visit.line.stalled = true;
     throw;
   }
 }

@@ -68,15 +68,15 @@ void WaitSeconds(Session& visit, double seconds) {
 void TimerTick(Session& visit) {
   // Compared before counting down, so that no count passes the smallest
   // 32-bit value; the minutes stay there, a time long up.
-  if (visit.secondsLeft <= 0) {
-    visit.secondsLeft = 59;
-    if (visit.minutesLeft > INT32_MIN) --visit.minutesLeft;
+  if (visit.timer.secondsLeft <= 0) {
+    visit.timer.secondsLeft = 59;
+    if (visit.timer.minutesLeft > INT32_MIN) --visit.timer.minutesLeft;
   } else {
-    --visit.secondsLeft;
+    --visit.timer.secondsLeft;
   }
-  if (visit.statusLineEnabled <= 0) return;
-  if (visit.showTimeLeft != nullptr) visit.showTimeLeft(visit);
-  if (visit.minutesLeft < 1) {
+  if (!visit.timer.statusLine) return;
+  if (visit.timer.showTimeLeft) visit.timer.showTimeLeft();
+  if (visit.timer.minutesLeft < 1) {
     // The goodbye is shown by the top of the visit; no tick runs meanwhile.
     visit.timer.expired = true;
     throw TimeUp{};

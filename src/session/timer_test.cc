@@ -12,17 +12,17 @@ TEST(VisitTimer, TicksAreHeldUntilReleasedAndThenCountOnce) {
   HostFixture host;
   VisitRun run(host);
   Visit& v = run.visit;
-  v.minutesLeft = 25;
+  v.timer.minutesLeft = 25;
   SetUpTimer(v);
   run.world.clock.Advance(3);
   SafePoint(v);
   SafePoint(v);
-  EXPECT_EQ(v.secondsLeft, 0);  // held
+  EXPECT_EQ(v.timer.secondsLeft, 0);  // held
   ReleaseTimer(v);
-  EXPECT_EQ(v.minutesLeft, 24);
-  EXPECT_EQ(v.secondsLeft, 59);
+  EXPECT_EQ(v.timer.minutesLeft, 24);
+  EXPECT_EQ(v.timer.secondsLeft, 59);
   SafePoint(v);
-  EXPECT_EQ(v.secondsLeft, 59);  // never more than one
+  EXPECT_EQ(v.timer.secondsLeft, 59);  // never more than one
 }
 
 }  // namespace

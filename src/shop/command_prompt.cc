@@ -15,9 +15,10 @@ namespace wmbls {
 namespace {
 
 void ShowPrompt(Visit& visit, const std::string& keys) {
-  std::string timeText = TrimTrailingBlanks(StatusTimeText(visit.minutesLeft, visit.secondsLeft));
+  std::string timeText =
+      TrimTrailingBlanks(StatusTimeText(visit.timer.minutesLeft, visit.timer.secondsLeft));
   ShowText(visit, "`9 Time Left: `2" + timeText + "`7 - " + "`9 " + visit.currencyName + ": `2" +
-                      visit.callerPlayer.moneyOnHand + "`7 - " + "`9 Your Command? `7");
+                      visit.caller.player.moneyOnHand + "`7 - " + "`9 Your Command? `7");
   std::string allButLast = keys.empty() ? "" : keys.substr(0, keys.size() - 1);
   std::string last = keys.empty() ? "" : keys.substr(keys.size() - 1);
   ShowText(visit, "`1[`3" + allButLast + "`!" + last + "`1]: `$");
@@ -26,9 +27,9 @@ void ShowPrompt(Visit& visit, const std::string& keys) {
 // The key in upper case, or nothing when the sysop ended a chat; the sysop
 // may chat while the prompt waits.
 std::optional<std::string> ReadCommandKey(Visit& visit) {
-  visit.chatMode = 1;
+  visit.line.chat = ChatMode::kOffered;
   std::optional<std::string> key = WaitKeyOrChatEnd(visit);
-  visit.chatMode = 0;
+  visit.line.chat = ChatMode::kOff;
   if (!key) return std::nullopt;
   return key->empty() ? "" : std::string(1, FoldUpper((*key)[0]));
 }

@@ -57,7 +57,8 @@ void HandOverRomanticGift(Visit& visit, const Delivery& delivery, Handover& effe
       AskOneOrTwo(visit, "Happily accept the gift", "Tell Glitch you don't want it", false) == "1";
   if (delivery.item != 0) {
     const auto& replies = accepted ? kAcceptedReplies : kRefusedReplies;
-    effects.mail = Reply("`0" + visit.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
+    effects.mail =
+        Reply("`0" + visit.label.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
   }
   if (accepted) ChangePopularity(visit, +1);
 }
@@ -65,7 +66,7 @@ void HandOverRomanticGift(Visit& visit, const Delivery& delivery, Handover& effe
 void HandOverNastyGift(Visit& visit, const Delivery& delivery, Handover& effects) {
   if (delivery.item != 0) {
     const auto& report = kNastyReports[static_cast<size_t>(delivery.item - 1)];
-    effects.mail = Reply(report[0] + visit.callerName + report[1]);
+    effects.mail = Reply(report[0] + visit.label.callerName + report[1]);
   }
   ChangePopularity(visit, -1);
 }
@@ -77,7 +78,7 @@ void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapsho
   DrawStatusLine(visit);
   ShowText(visit, kCrLf + "`9You step up to the counter to talk to glitch." + kCrLf +
                       delivery.message + kCrLf + kCrLf);
-  PlayerRecord copy = visit.callerPlayer;
+  PlayerRecord copy = visit.caller.player;
   std::string before = CallerRecordBytes(visit);
   Handover effects;
   std::string told;
@@ -97,7 +98,7 @@ void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapsho
   try {
     GiveDelivery(visit, delivery, snapshot, before, effects);
   } catch (const StepNotMade&) {
-    visit.callerPlayer = copy;
+    visit.caller.player = copy;
     throw;
   }
   ShowText(visit, told + kCrLf + kCrLf);
@@ -114,7 +115,7 @@ void VisitCounter(Visit& visit) {
   // while the caller answers stay for the next talk, and only what this
   // talk read is taken out, once every record is done. A talk that ends
   // early leaves what it has not handed over.
-  std::string path = DeliveryFileName(visit, visit.callerRecordNumber);
+  std::string path = DeliveryFileName(visit, visit.caller.recordNumber);
   std::string snapshot = visit.io.disk.ReadLocked(path);
   DeliveryScan scan = ScanDeliveries(snapshot);
   for (const std::string& note : scan.damage) {

@@ -54,7 +54,9 @@ constexpr std::array<Gift, 4> kSameSexGifts = {{
 }};
 
 // The recipient's sex letter as stored against the caller's upper-case one.
-bool SameSex(const Visit& visit) { return visit.callerPlayer.sex == visit.chosenPlayer.record.sex; }
+bool SameSex(const Visit& visit) {
+  return visit.caller.player.sex == visit.chosenPlayer.record.sex;
+}
 
 const std::array<Gift, 4>& GiftList(const Visit& visit) {
   return SameSex(visit) ? kSameSexGifts : kOtherSexGifts;
@@ -72,7 +74,7 @@ std::optional<int32_t> ContinueRun(Visit& visit, int gift, int32_t price) {
   if (next > 4) {
     next = 1;
     refund = ToInt32(2.0 * price);
-    AddToDecimalField(visit.callerPlayer.moneyOnHand, *refund);
+    AddToDecimalField(visit.caller.player.moneyOnHand, *refund);
   }
   SetMarkerValue(visit, run, next);
   return refund;
@@ -81,7 +83,7 @@ std::optional<int32_t> ContinueRun(Visit& visit, int gift, int32_t price) {
 // The delivery could not be written: nothing has been charged. The caller
 // hears it from Glitch; the sysop sees why.
 void TurnOrderAway(Visit& visit, const std::string& path, const FileError& error) {
-  ShowText(visit, "`6 'Sorry, " + visit.callerAddress +
+  ShowText(visit, "`6 'Sorry, " + visit.caller.address +
                       ",' `9Glitch sighs, `6'my stock room is jammed shut. I can't take any "
                       "orders right now.'" +
                       kCrLf + "`9He pushes your money back across the counter." + kCrLf);
@@ -104,7 +106,7 @@ CommandResult ChooseRecipient(Visit& visit) {
     ShowText(visit, "`9Glitch tells you that he has never seen that patient." + kCrLf);
     return kPromptAgain;
   }
-  if (chosen->listedName == visit.callerName) {
+  if (chosen->listedName == visit.label.callerName) {
     ShowText(
         visit,
         "`9Glitch gives you a funny look and tells you not to buy a gift for yourself." + kCrLf);
@@ -135,7 +137,7 @@ CommandResult BuyGift(Visit& visit, int gift) {
   ShowText(visit, kCrLf);
   if (answer == "N") return kCounter;
 
-  if (price > ValueOf(visit.callerPlayer.moneyOnHand)) {
+  if (price > ValueOf(visit.caller.player.moneyOnHand)) {
     ShowText(visit, "`5You turn your pockets inside out and still can't find enough money." +
                         kCrLf + kCrLf);
     PressAnyKey(visit);
@@ -148,25 +150,25 @@ CommandResult BuyGift(Visit& visit, int gift) {
   // delivery was left, dropped when not), so it cannot leave a gift
   // delivered and still paid for by nobody.
   const Gift& chosen = GiftList(visit)[static_cast<size_t>(gift - 1)];
-  PlayerRecord copy = visit.callerPlayer;
+  PlayerRecord copy = visit.caller.player;
   std::string before = CallerRecordBytes(visit);
   SetMarker(visit, ShopMarker::kGiftDayMark, Today(visit));
-  AddToDecimalField(visit.callerPlayer.moneyOnHand, -price);
+  AddToDecimalField(visit.caller.player.moneyOnHand, -price);
   std::optional<int32_t> refund = ContinueRun(visit, gift, price);
   try {
     SellDelivery(
         visit, visit.chosenPlayer.recordNumber,
         DeliveryRecordText(Delivery{
-            .sender = visit.callerRecordNumber,
-            .senderName = visit.callerName,
+            .sender = visit.caller.recordNumber,
+            .senderName = visit.label.callerName,
             .kind = SameSex(visit) ? DeliveryKind::kNastyGift : DeliveryKind::kRomanticGift,
             .item = gift,
-            .message = chosen.messageBefore + visit.callerName + chosen.messageAfter}),
+            .message = chosen.messageBefore + visit.label.callerName + chosen.messageAfter}),
         before,
         "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important..." + kCrLf +
             "    " + kCrLf);
   } catch (const StepNotMade& error) {
-    visit.callerPlayer = copy;
+    visit.caller.player = copy;
     TurnOrderAway(visit, DeliveryFileName(visit, visit.chosenPlayer.recordNumber), error);
     return kCounter;
   }

@@ -56,7 +56,7 @@ class Gift : public ::testing::Test {
   std::string Flirt(int n) { return host.Read(host.moduleDir + "FLIRT." + std::to_string(n)); }
   std::string Mail(int n) { return host.Read(host.dataDir + "MAIL." + std::to_string(n)); }
   char Marker(ShopMarker marker) const { return GetMarker(run.visit, marker); }
-  std::string& Money() { return run.visit.callerPlayer.moneyOnHand; }
+  std::string& Money() { return run.visit.caller.player.moneyOnHand; }
 
   HostFixture host;
   VisitRun run;
@@ -274,7 +274,7 @@ TEST_F(Gift, AGiftThatCannotBeLeftWithGlitchIsNotSold) {
                  "`9He pushes your money back across the counter.\r\n\r\n" +
                  kAnyKeyPrompt + "x" + kAfterAnyKey));
   EXPECT_EQ(
-      run.visit.localReport,
+      run.visit.line.localReport,
       (std::vector<std::string>{
           "Sysop: a gift could not be left in " + host.moduleDir + "FLIRT.2; nothing was charged.",
           "write refused: AppendLocked " + host.moduleDir + "FLIRT.2"}));
@@ -364,7 +364,7 @@ TEST_F(Gift, BuyingAListInOrderEarnsARefund) {
     std::string what = c.recipient + " gift " + std::to_string(c.gift);
     EXPECT_EQ(GetMarker(visit.visit, ShopMarker::kGiftRunOtherSex), c.otherSexAfter) << what;
     EXPECT_EQ(GetMarker(visit.visit, ShopMarker::kGiftRunSameSex), c.sameSexAfter) << what;
-    EXPECT_EQ(visit.visit.callerPlayer.moneyOnHand, c.money) << what;
+    EXPECT_EQ(visit.visit.caller.player.moneyOnHand, c.money) << what;
     std::string refund = Ansi(
         "`@Glitch appreciates your business and gives you a`5 600 `@ Crazy Buck Refund!\r\n"
         "\r\n" +
@@ -387,7 +387,7 @@ TEST_F(Gift, ALevelOutsideTheTablesPaysTheFirstLevelsPrice) {
     std::string cost;
   } cases[] = {{1, " 100"}, {12, " 1200"}, {0, " 100"}, {13, " 100"}, {-2, " 100"}};
   for (const Case& c : cases) {
-    run.visit.callerLevel = c.level;
+    run.visit.caller.level = c.level;
     Money() = "5000";
     For("Alice");
     size_t before = run.Sent().size();

@@ -22,13 +22,13 @@ namespace {
 
 // Turns the caller away when the choice cannot be invited; true if so.
 bool TurnedAway(Visit& visit, const std::optional<ConfirmedPlayer>& invitee) {
-  const std::string& sex = visit.callerPlayer.sex;
+  const std::string& sex = visit.caller.player.sex;
   if (!invitee) {
     ShowLines(visit, {"`9You need to pick a fellow patient... not an imaginary friend."});
     return true;
   }
   bool sameSex = sex == invitee->player.record.sex;
-  if (invitee->listedName == visit.callerName) {
+  if (invitee->listedName == visit.label.callerName) {
     ShowLines(visit, {"`9Haven't you done enough of that?  Now's your big chance to score!"});
   } else if (sameSex && sex == "F") {
     ShowLines(visit, {"`9I'm not EVEN going to comment on your choice.  If this wasn't a wholesome",
@@ -42,14 +42,14 @@ bool TurnedAway(Visit& visit, const std::optional<ConfirmedPlayer>& invitee) {
 }
 
 std::string GoToTheRoom(Visit& visit, const std::string& senderName, Handover& effects) {
-  const std::string& me = visit.callerName;
+  const std::string& me = visit.label.callerName;
   effects.mail = "`3You awoke in the night to find " + me + "`3 sliding into bed with" + kCrLf +
                  "`3you.  In the dim light you can just see " + me + "`3 smile at you" + kCrLf +
                  "`3before " + me + "`3 leans over and gives you a passionate kiss." + kCrLf +
                  "`3What happened after that is left to your imagination..." + kCrLf + kCrLf;
   effects.news = NewsEntry({"`@!!! `!" + me + "`3 got laid by `!" + senderName + "`3 today."}, 1);
   int32_t gain = ToInt32(3.0 * ExperienceAtLevel(visit));
-  AddToDecimalField(visit.callerPlayer.experience, gain);
+  AddToDecimalField(visit.caller.player.experience, gain);
   return kCrLf + "`9You leave the Wimblestall for a while to go to " + senderName + "`9's room." +
          kCrLf + "`9You crawl into the bed.  " + senderName + "`9 wakes up, smiles, kisses you," +
          kCrLf + "`9and then the fun begins... `2(You gained" + NumberText(gain) + " experience)." +
@@ -57,9 +57,11 @@ std::string GoToTheRoom(Visit& visit, const std::string& senderName, Handover& e
 }
 
 std::string RefuseTheOffer(Visit& visit, const std::string& senderName, Handover& effects) {
-  effects.mail = "`3You were TURNED DOWN by " + visit.callerName + "`3.  Sorry." + kCrLf + kCrLf;
+  effects.mail =
+      "`3You were TURNED DOWN by " + visit.label.callerName + "`3.  Sorry." + kCrLf + kCrLf;
   effects.news = NewsEntry(
-      {"`#!!! `6" + senderName + "`3 got TURNED DOWN by `6" + visit.callerName + "`3 today."}, 1);
+      {"`#!!! `6" + senderName + "`3 got TURNED DOWN by `6" + visit.label.callerName + "`3 today."},
+      1);
   return "`9Okay, " + senderName + " will be notified that you said 'no.'" + kCrLf;
 }
 
@@ -87,24 +89,24 @@ CommandResult SendInvitation(Visit& visit) {
 
   // The invitation is paid for with the popularity: the two are made in
   // one step.
-  std::string room = visit.callerPlayer.sex == "F" ? "her" : "his";
-  PlayerRecord copy = visit.callerPlayer;
+  std::string room = visit.caller.player.sex == "F" ? "her" : "his";
+  PlayerRecord copy = visit.caller.player;
   std::string before = CallerRecordBytes(visit);
   SetMarker(visit, ShopMarker::kPopularity, '0');
   try {
     SellDelivery(
         visit, invited.recordNumber,
-        DeliveryRecordText(Delivery{.sender = visit.callerRecordNumber,
-                                    .senderName = visit.callerName,
+        DeliveryRecordText(Delivery{.sender = visit.caller.recordNumber,
+                                    .senderName = visit.label.callerName,
                                     .kind = DeliveryKind::kInvitation,
-                                    .message = "`3" + visit.callerName +
+                                    .message = "`3" + visit.label.callerName +
                                                "`3 invites you to a night of FUN in " + room +
                                                " room."}),
         before,
         "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important..." +
             kCrLf + "    " + kCrLf);
   } catch (const StepNotMade&) {
-    visit.callerPlayer = copy;
+    visit.caller.player = copy;
     throw;
   }
   ShowText(visit, kCrLf);

@@ -60,7 +60,7 @@ class TurnedAwayTest : public InvitationTest,
 TEST_P(TurnedAwayTest, KeepsPopularityAtNine) {
   const TurnedAwayCase& c = GetParam();
   Enter("Bobby");
-  run.visit.callerPlayer.sex = c.callerSex;
+  run.visit.caller.player.sex = c.callerSex;
   run.world.Key(c.keys[0]);
   if (c.keys[0] == "Y") Type(c.typed);
   for (size_t i = 1; i < c.keys.size(); ++i) run.world.Key(c.keys[i]);
@@ -161,7 +161,7 @@ TEST_F(InvitationTest, ASexLetterNeitherFNorMIsNotTurnedAwayByTheSameLetter) {
   host.WritePlayers(
       {MakePlayer("Bobby", "x", 3), MakePlayer("Alice", "F", 5), MakePlayer("Carl", "X", 7)});
   Enter("Bobby");
-  ASSERT_EQ(run.visit.callerPlayer.sex, "X");
+  ASSERT_EQ(run.visit.caller.player.sex, "X");
   run.world.Key("\r");
   Type("carl");
   run.world.Key("y");
@@ -214,7 +214,7 @@ TEST_F(AnswerTest, GoingToTheRoomEarnsThreeTimesTheLevelsExperience) {
                 "1\r\n\r\n`9You leave the Wimblestall for a while to go to Bobby`9's room.\r\n"
                 "`9You crawl into the bed.  Bobby`9 wakes up, smiles, kisses you,\r\n"
                 "`9and then the fun begins... `2(You gained 750 experience).\r\n"));
-  EXPECT_EQ(run.visit.callerPlayer.experience, "1250");  // 500 + 3 x 250 at level 5
+  EXPECT_EQ(run.visit.caller.player.experience, "1250");  // 500 + 3 x 250 at level 5
   EXPECT_EQ(Popularity(), 4);
   EXPECT_FALSE(host.Exists(host.moduleDir + "FLIRT.2"));
 }
@@ -227,7 +227,7 @@ TEST_F(AnswerTest, RefusingTellsTheInviterAndTheNews) {
   EXPECT_TRUE(CallerSaw(run, "2\r\n`9Okay, Bobby will be notified that you said 'no.'\r\n"));
   EXPECT_EQ(News(),
             "`#!!! `6Bobby`3 got TURNED DOWN by `6Alice`3 today.\r\n" + kNewsSeparator + "\r\n");
-  EXPECT_EQ(run.visit.callerPlayer.experience, "500");
+  EXPECT_EQ(run.visit.caller.player.experience, "500");
   EXPECT_EQ(Popularity(), 4);
 }
 

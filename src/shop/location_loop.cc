@@ -31,7 +31,7 @@ std::optional<ShopPlace> PlaceAfter(CommandResult result) {
 // the player chosen for a gift lasts only while the caller is buying it.
 void Enter(Visit& visit, ShopPlace& place, ShopPlace next) {
   place = next;
-  visit.shopPlace = PlaceName(place);
+  visit.label.shopPlace = PlaceName(place);
   if (place != ShopPlace::kBuying) visit.chosenPlayer = FoundPlayer{};
 }
 

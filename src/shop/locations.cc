@@ -40,7 +40,7 @@ void ShowOutside(Visit& visit) {
 }
 
 void ShowCounter(Visit& visit) {
-  const std::string& address = visit.callerAddress;
+  const std::string& address = visit.caller.address;
   ShowHeader(visit, "By the Sales Counter");
   ShowLines(visit, {
                        "`6 'Welcome to the Wimblestall,' `9greets the sales clerk.  He looks as if",

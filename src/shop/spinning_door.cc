@@ -21,7 +21,7 @@ CommandResult UseSpinningDoor(Visit& visit) {
   }
   // The draw comes first: a missing list ends the visit before any reward.
   std::string invention =
-      PickRandomLine(visit, visit.moduleDirectory, "INVENTS.DAT", ModuleFilePath(visit, ""));
+      PickRandomLine(visit, visit.paths.moduleDirectory, "INVENTS.DAT", ModuleFilePath(visit, ""));
 
   ShowText(visit,
            "`9You step into the spiral door and feel all your stored wisdom being put to" + kCrLf +
@@ -34,9 +34,9 @@ CommandResult UseSpinningDoor(Visit& visit) {
                       kCrLf + "`9he will remember.  You gain`3" + NumberText(bucks) + " " +
                       visit.currencyName + " `9and`3" + NumberText(experience) + " Experience`9." +
                       kCrLf);
-  AddToDecimalField(visit.callerPlayer.experience, experience);
-  AddToDecimalField(visit.callerPlayer.moneyOnHand, bucks);
-  AppendNews(visit, "`%" + visit.callerName + "`7 invented `%" + invention + "`7 today!", 1);
+  AddToDecimalField(visit.caller.player.experience, experience);
+  AddToDecimalField(visit.caller.player.moneyOnHand, bucks);
+  AppendNews(visit, "`%" + visit.label.callerName + "`7 invented `%" + invention + "`7 today!", 1);
 
   ShowText(visit, kCrLf);
   SetMarker(visit, ShopMarker::kIntelligence, '0');

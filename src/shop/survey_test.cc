@@ -217,7 +217,7 @@ TEST_P(SurveyFileFaultTest, EndsTheVisitThroughTheMainHandler) {
   }
   run.RunRoutine([this] { RunSurvey(run.visit); });
   EXPECT_EQ(
-      run.visit.localReport,
+      run.visit.line.localReport,
       (std::vector<std::string>{"Error Encountered:", "Possible: No Glitch.dat file",
                                 GetParam() ? "cannot open " + file + ": No such file or directory"
                                            : "Input past end of file"}));

@@ -72,11 +72,11 @@ class Pasting {
         visit(platform, random) {
     int irq = 0;
     line.OpenPort(1, irq, 8, 0, 1, 0, 0, 1);
-    visit.remoteCaller = 1;
+    visit.line.remote = true;
     RunTimerWithStatusLine(visit, minutes);
     startedAt = world.clock.Monotonic();
   }
-  int SecondsLeft() const { return visit.minutesLeft * 60 + visit.secondsLeft; }
+  int SecondsLeft() const { return visit.timer.minutesLeft * 60 + visit.timer.secondsLeft; }
   double Elapsed() { return world.clock.Monotonic() - startedAt; }
 
   FakeWorld world;
@@ -88,7 +88,7 @@ class Pasting {
   double startedAt = 0;
 };
 
-size_t Held(const Session& visit) { return visit.callerKeysHeld.size() - visit.callerKeysStart; }
+size_t Held(const Session& visit) { return visit.line.keys.bytes.size() - visit.line.keys.start; }
 
 // One millisecond per byte: a thousand keys a second, for a minute. The
 // module cannot keep up: it drops what it has no room for, and the time
@@ -100,7 +100,7 @@ TEST(PasteWithoutEnd, TheTimeLeftIsChargedWhileItLasts) {
   EXPECT_THROW(InputLine(p.visit, 15), CarrierLost);
   EXPECT_NEAR(p.Elapsed(), 60, 0.01);
   EXPECT_NEAR(25 * 60 - p.SecondsLeft(), 60, 1);
-  EXPECT_GT(p.visit.callerBytesDropped, 0u);
+  EXPECT_GT(p.visit.line.keys.dropped, 0u);
   EXPECT_LE(Held(p.visit), kMostCallerBytesHeld);
 }
 
@@ -128,7 +128,7 @@ TEST(PasteWithoutEnd, AStopSignalEndsTheVisitWithinOneBufferOfKeys) {
   ClearStopRequest();
   ASSERT_GT(stoppedAt, 0u);
   EXPECT_LE(p.line.read - stoppedAt, kMostCallerBytesHeld);
-  EXPECT_GT(p.visit.callerBytesDropped, 0u);
+  EXPECT_GT(p.visit.line.keys.dropped, 0u);
 }
 
 // A paste waiting whole, and the module looking until the line has given
@@ -152,7 +152,7 @@ TEST(PasteWithoutEnd, TheModuleHoldsTheBoundAndDropsTheRest) {
     }
     size_t held = std::min(size, kMostCallerBytesHeld);
     EXPECT_EQ(Held(p.visit), held) << size;
-    EXPECT_EQ(p.visit.callerBytesDropped, size - held) << size;
+    EXPECT_EQ(p.visit.line.keys.dropped, size - held) << size;
     // Each look read one look's worth at most.
     EXPECT_EQ(looks, (size + kMostCallerBytesPerLook - 1) / kMostCallerBytesPerLook) << size;
     std::string taken;
@@ -170,7 +170,7 @@ TEST(PasteWithoutEnd, KeysTypedOneByOneAreNeverDropped) {
   std::string taken;
   for (size_t i = 0; i < text.size(); ++i) taken += WaitKey(l.visit);
   EXPECT_EQ(taken, text);
-  EXPECT_EQ(l.visit.callerBytesDropped, 0u);
+  EXPECT_EQ(l.visit.line.keys.dropped, 0u);
   EXPECT_EQ(DroppedInputReport(l.visit), "");
 }
 
@@ -183,7 +183,7 @@ TEST(PasteWithoutEnd, TheModuleHoldsNoMoreThanItsBound) {
   // One look that finds the keys, one before each of the five, one after.
   EXPECT_LE(p.line.read, 7 * kMostCallerBytesPerLook);
   EXPECT_LE(Held(p.visit), kMostCallerBytesHeld);
-  EXPECT_LE(p.visit.callerKeysHeld.size(), 2 * kMostCallerBytesHeld);
+  EXPECT_LE(p.visit.line.keys.bytes.size(), 2 * kMostCallerBytesHeld);
   // What it holds is there for the next reader, in order.
   EXPECT_TRUE(CallerKeyWaiting(p.visit));
   EXPECT_EQ(TakeCallerKey(p.visit), "z");
@@ -203,7 +203,7 @@ TEST(PasteWithoutEnd, WhatFollowsAnEnterIsTakenInLinearTime) {
   while (CallerKeyWaiting(p.visit)) taken += TakeCallerKey(p.visit);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(p.line.read, text.size());
-  EXPECT_EQ(taken.size() + p.visit.callerBytesDropped, rest);
+  EXPECT_EQ(taken.size() + p.visit.line.keys.dropped, rest);
   ASSERT_GE(taken.size(), kMostCallerBytesHeld);
   EXPECT_EQ(taken.substr(0, kMostCallerBytesHeld), text.substr(5, kMostCallerBytesHeld));
   EXPECT_LT(seconds, 10.0);
@@ -235,10 +235,10 @@ TEST(PasteWithoutEnd, AFlushOfAnEndlessPasteIsBounded) {
 TEST(PasteWithoutEnd, TheReportCountsTheBytesDropped) {
   Pasting p("abc", false);
   EXPECT_EQ(DroppedInputReport(p.visit), "");
-  p.visit.callerBytesDropped = 1;
+  p.visit.line.keys.dropped = 1;
   EXPECT_EQ(DroppedInputReport(p.visit),
             " SYSOP: The caller sent more than the module holds; 1 byte was dropped.");
-  p.visit.callerBytesDropped = 123456;
+  p.visit.line.keys.dropped = 123456;
   EXPECT_EQ(DroppedInputReport(p.visit),
             " SYSOP: The caller sent more than the module holds; 123456 bytes were dropped.");
 }

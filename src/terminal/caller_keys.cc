@@ -20,24 +20,24 @@ constexpr size_t kLongestSequence = 32;
 bool EndsAnEnter(uint8_t c) { return c == '\n' || c == '\0'; }
 
 size_t HeldCount(const Session& visit) {
-  return visit.callerKeysHeld.size() - visit.callerKeysStart;
+  return visit.line.keys.bytes.size() - visit.line.keys.start;
 }
 
 uint8_t HeldAt(const Session& visit, size_t at) {
-  return static_cast<uint8_t>(visit.callerKeysHeld[visit.callerKeysStart + at]);
+  return static_cast<uint8_t>(visit.line.keys.bytes[visit.line.keys.start + at]);
 }
 
 // Takes `count` bytes off the front of what is held. The bytes taken are
 // let go of in whole stretches, so that taking is linear in what was read.
 void DropHeld(Session& visit, size_t count) {
-  visit.callerKeysKept -= std::min(visit.callerKeysKept, count);
-  visit.callerKeysStart += count;
-  if (visit.callerKeysStart == visit.callerKeysHeld.size()) {
-    visit.callerKeysHeld.clear();
-    visit.callerKeysStart = 0;
-  } else if (visit.callerKeysStart >= kMostCallerBytesHeld) {
-    visit.callerKeysHeld.erase(0, visit.callerKeysStart);
-    visit.callerKeysStart = 0;
+  visit.line.keys.kept -= std::min(visit.line.keys.kept, count);
+  visit.line.keys.start += count;
+  if (visit.line.keys.start == visit.line.keys.bytes.size()) {
+    visit.line.keys.bytes.clear();
+    visit.line.keys.start = 0;
+  } else if (visit.line.keys.start >= kMostCallerBytesHeld) {
+    visit.line.keys.bytes.erase(0, visit.line.keys.start);
+    visit.line.keys.start = 0;
   }
 }
 
@@ -46,8 +46,8 @@ void DropHeld(Session& visit, size_t count) {
 bool Look(Session& visit) {
   std::string arrived = visit.io.serial.ReadAvailable(kMostCallerBytesPerLook);
   size_t kept = std::min(kMostCallerBytesHeld - HeldCount(visit), arrived.size());
-  visit.callerKeysHeld.append(arrived, 0, kept);
-  visit.callerBytesDropped += arrived.size() - kept;
+  visit.line.keys.bytes.append(arrived, 0, kept);
+  visit.line.keys.dropped += arrived.size() - kept;
   return !arrived.empty();
 }
 
@@ -55,9 +55,9 @@ bool Look(Session& visit) {
 // been passed over.
 bool KeyHeld(Session& visit) {
   while (HeldCount(visit) > 0) {
-    if (!(visit.afterCarriageReturn && EndsAnEnter(HeldAt(visit, 0)))) return true;
+    if (!(visit.line.keys.afterCarriageReturn && EndsAnEnter(HeldAt(visit, 0)))) return true;
     DropHeld(visit, 1);
-    visit.afterCarriageReturn = false;
+    visit.line.keys.afterCarriageReturn = false;
   }
   return false;
 }
@@ -119,24 +119,24 @@ std::string TakeCallerKey(Session& visit) {
   if (!KeyHeld(visit) && !CallerKeyWaiting(visit)) return {};
   uint8_t first = HeldAt(visit, 0);
   size_t length = first == kEscape ? SequenceLength(visit) : 1;
-  std::string bytes = visit.callerKeysHeld.substr(visit.callerKeysStart, length);
+  std::string bytes = visit.line.keys.bytes.substr(visit.line.keys.start, length);
   DropHeld(visit, length);
-  visit.afterCarriageReturn = first == '\r';
+  visit.line.keys.afterCarriageReturn = first == '\r';
   return length == 1 ? bytes : KeyOfSequence(bytes);
 }
 
 void GatherCallerKeys(Session& visit) {
   Look(visit);
-  visit.callerKeysKept = HeldCount(visit);
+  visit.line.keys.kept = HeldCount(visit);
 }
 
 void FlushCallerKeys(Session& visit) {
   visit.io.serial.FlushInput();
-  visit.callerKeysHeld.resize(visit.callerKeysStart + visit.callerKeysKept);
+  visit.line.keys.bytes.resize(visit.line.keys.start + visit.line.keys.kept);
 }
 
 std::string DroppedInputReport(const Session& visit) {
-  uint64_t dropped = visit.callerBytesDropped;
+  uint64_t dropped = visit.line.keys.dropped;
   if (dropped == 0) return {};
   std::string count = dropped == 1 ? "1 byte was" : std::to_string(dropped) + " bytes were";
   return " SYSOP: The caller sent more than the module holds; " + count + " dropped.";

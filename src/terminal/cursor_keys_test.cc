@@ -154,7 +154,7 @@ TEST(CursorKeyAt, AYesNoQuestionIsIgnored) {
 // In chat the caller's arrow shows nothing: no colour, no character.
 TEST(CursorKeyAt, AChatShowsNothing) {
   Line l;
-  l.visit.chatMode = 1;
+  l.visit.line.chat = ChatMode::kOffered;
   l.world.Key("\x14").Caller("\x1b[A").Key("\x14");
   EXPECT_EQ(WaitKey(l.visit), "?");
   const std::vector<std::string>& sends = l.world.serial.sends;

@@ -29,7 +29,7 @@ class IdleClock {
  public:
   explicit IdleClock(Session& visit)
       : visit_(visit), start_(RoundHalfEven(visit.io.clock.SecondsSinceMidnight())) {
-    visit.keyWaitStart = start_;
+    visit.line.keyWaitStart = start_;
   }
   double Elapsed() const { return std::fabs(visit_.io.clock.SecondsSinceMidnight() - start_); }
 
@@ -109,21 +109,21 @@ std::optional<std::string> WaitKeyOrChatEnd(Session& visit) {
       if (serial.CarrierLost()) break;
       key = visit.io.console.ReadKey();
       if (key == std::string(1, kCtrlT)) {
-        if (visit.chatMode == 2) {
-          visit.chatMode = 1;
+        if (visit.line.chat == ChatMode::kChatting) {
+          visit.line.chat = ChatMode::kOffered;
           return std::nullopt;
         }
-        if (visit.chatMode == 1) {
-          visit.chatMode = 2;
+        if (visit.line.chat == ChatMode::kOffered) {
+          visit.line.chat = ChatMode::kChatting;
           ShowText(visit, kChatBanner);
         }
       }
       if (!key.empty()) {
-        if (visit.chatMode == 2) SetColour(visit, 12, 0);
+        if (visit.line.chat == ChatMode::kChatting) SetColour(visit, 12, 0);
         break;
       }
       if (CallerKeyWaiting(visit)) {
-        if (visit.chatMode == 2) SetColour(visit, 10, 0);
+        if (visit.line.chat == ChatMode::kChatting) SetColour(visit, 10, 0);
         break;
       }
       AwaitInput(visit);
@@ -131,7 +131,7 @@ std::optional<std::string> WaitKeyOrChatEnd(Session& visit) {
     CheckCarrier(visit);
     if (CallerKeyWaiting(visit)) key = TakeCallerKey(visit);
 
-    bool chat = visit.chatMode == 2;
+    bool chat = visit.line.chat == ChatMode::kChatting;
     // Modern terminals send delete for the backspace key.
     if (chat && key == std::string(1, kDelete)) key = "\b";
     if ((Above(key, 31) && NotAbove(key, 127)) || (key == "\t" && chat)) {

@@ -135,7 +135,7 @@ TEST(InputGroup, WaitKeyTakesCrLfAndCrNulAsOneEnter) {
 
 TEST(InputGroup, DeleteInChatMovesTheBlockBackLikeBackspace) {
   Line l;
-  l.visit.chatMode = 1;
+  l.visit.line.chat = ChatMode::kOffered;
   l.world.Key("\x14").Caller("o").Caller("k").Caller("\x7f").Key("\x14");
   EXPECT_EQ(WaitKey(l.visit), "?");
   const std::string green = ColourSequence(10, 0);

@@ -137,17 +137,17 @@ TEST_F(Input, WaitKeyEchoesPrintableKeysOnly) {
 }
 
 TEST_F(Input, ACallersCtrlTAtThePromptIsAnOrdinaryKey) {
-  visit.chatMode = 1;
+  visit.line.chat = ChatMode::kOffered;
   world.Caller("\x14");
   EXPECT_EQ(WaitKey(visit), "\x14");
-  EXPECT_EQ(visit.chatMode, 1);
+  EXPECT_EQ(visit.line.chat, ChatMode::kOffered);
   EXPECT_TRUE(Sends().empty());
 }
 
 TEST_F(Input, ALocalCtrlTWithoutTheCommandPromptIsAnOrdinaryKey) {
   world.Key("\x14");
   EXPECT_EQ(WaitKey(visit), "\x14");
-  EXPECT_EQ(visit.chatMode, 0);
+  EXPECT_EQ(visit.line.chat, ChatMode::kOff);
   EXPECT_TRUE(Sends().empty());
 }
 
@@ -156,7 +156,7 @@ class Chat : public Input {
  protected:
   // The sysop's Ctrl-T, first in the script.
   FakeWorld& StartChat() {
-    visit.chatMode = 1;
+    visit.line.chat = ChatMode::kOffered;
     return world.Key("\x14");
   }
   // The sends after the banner and the sysop's colour that follows it.
@@ -168,7 +168,7 @@ class Chat : public Input {
 TEST_F(Chat, TheSysopsKeysShowInLightRedAndTheCallersInLightGreen) {
   StartChat().Key("h").Caller("i").Key("\x14");
   EXPECT_EQ(WaitKey(visit), "?");
-  EXPECT_EQ(visit.chatMode, 1);
+  EXPECT_EQ(visit.line.chat, ChatMode::kOffered);
   ASSERT_GE(Sends().size(), 2u);
   EXPECT_EQ(Sends()[0],
             ConvertColourCodes("\r\n\r\n`%     Doctor Hammer `$has broken in to `%chat `$with you!"
@@ -190,7 +190,7 @@ TEST_F(Chat, TheSysopsKeysShowInLightRedAndTheCallersInLightGreen) {
 TEST_F(Chat, ItsEndIsToldApartFromAKey) {
   StartChat().Key("h").Key("\x14").Caller("?");
   EXPECT_EQ(WaitKeyOrChatEnd(visit), std::nullopt);
-  EXPECT_EQ(visit.chatMode, 1);
+  EXPECT_EQ(visit.line.chat, ChatMode::kOffered);
   EXPECT_EQ(WaitKeyOrChatEnd(visit), "?");  // the caller's own "?" is a key
 }
 
@@ -394,16 +394,16 @@ TEST_F(WaitingTimer, TheTimeFieldChangesEverySecondWhileAKeyIsAwaited) {
 TEST_F(WaitingTimer, AStretchWithoutASafePointCountsOneTick) {
   world.Do([&] { world.clock.Advance(30); }).Caller("x");
   EXPECT_EQ(WaitKey(visit), "x");
-  EXPECT_EQ(visit.minutesLeft, 9);
-  EXPECT_EQ(visit.secondsLeft, 59);
+  EXPECT_EQ(visit.timer.minutesLeft, 9);
+  EXPECT_EQ(visit.timer.secondsLeft, 59);
 }
 
 TEST_F(WaitingTimer, TheTimeRunningOutWhileAKeyIsAwaitedEndsTheVisit) {
-  visit.minutesLeft = 1;
-  visit.secondsLeft = 1;
+  visit.timer.minutesLeft = 1;
+  visit.timer.secondsLeft = 1;
   EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit); }), ProgramEnd);
-  EXPECT_EQ(visit.minutesLeft, 0);
-  EXPECT_EQ(visit.secondsLeft, 59);
+  EXPECT_EQ(visit.timer.minutesLeft, 0);
+  EXPECT_EQ(visit.timer.secondsLeft, 59);
   EXPECT_NE(run.Sent().find(ConvertColourCodes("`@Your time is up....")), std::string::npos);
   // Two ticks: no idle time-out got there first.
   EXPECT_LE(world.waits, 3);

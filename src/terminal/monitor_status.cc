@@ -11,8 +11,8 @@ namespace wmbls {
 namespace {
 
 std::string PlaceOf(const Session& visit) {
-  if (visit.chatMode == 2) return "chat";
-  switch (visit.stage) {
+  if (visit.line.chat == ChatMode::kChatting) return "chat";
+  switch (visit.label.stage) {
     case VisitStage::kStarting:
       return "starting";
     case VisitStage::kTitle:
@@ -20,22 +20,23 @@ std::string PlaceOf(const Session& visit) {
     case VisitStage::kShop:
       break;
   }
-  return visit.shopPlace;
+  return visit.label.shopPlace;
 }
 
 }  // namespace
 
 VisitStatus StatusOf(const Session& visit) {
   VisitStatus status;
-  status.node = visit.nodeNumber;
-  status.bbsUserName = visit.bbsUserName;
-  status.gameName =
-      visit.stage == VisitStage::kStarting ? "" : TrimTrailingBlanks(PlainName(visit.callerName));
+  status.node = visit.label.node;
+  status.bbsUserName = visit.label.bbsUserName;
+  status.gameName = visit.label.stage == VisitStage::kStarting
+                        ? ""
+                        : TrimTrailingBlanks(PlainName(visit.label.callerName));
   status.place = PlaceOf(visit);
-  status.minutesLeft = visit.minutesLeft;
-  status.secondsLeft = visit.secondsLeft;
-  if (visit.keyWaitStart >= 0) {
-    double idle = std::fabs(visit.io.clock.SecondsSinceMidnight() - visit.keyWaitStart);
+  status.minutesLeft = visit.timer.minutesLeft;
+  status.secondsLeft = visit.timer.secondsLeft;
+  if (visit.line.keyWaitStart >= 0) {
+    double idle = std::fabs(visit.io.clock.SecondsSinceMidnight() - visit.line.keyWaitStart);
     status.idleSeconds = static_cast<int32_t>(std::min(idle, 86400.0));
   }
   return status;

@@ -88,9 +88,9 @@ class RandomLine : public ::testing::Test {
  protected:
   std::string Pick(VisitRun& r, const std::string& contents) {
     host.Write(host.moduleDir + "INVENTS.DAT", contents);
-    r.visit.moduleDirectory = host.moduleDir;
-    r.visit.hostDataDirectory = host.dataDir;
-    return PickRandomLine(r.visit, r.visit.moduleDirectory, "INVENTS.DAT");
+    r.visit.paths.moduleDirectory = host.moduleDir;
+    r.visit.paths.hostDataDirectory = host.dataDir;
+    return PickRandomLine(r.visit, r.visit.paths.moduleDirectory, "INVENTS.DAT");
   }
   HostFixture host;
 };
@@ -121,8 +121,8 @@ TEST_F(RandomLine, DrawsALineAfterTheCount) {
 TEST_F(RandomLine, ReadsFromTheDirectoryItIsGiven) {
   host.Write(host.dataDir + "INVENTS.DAT", "1\r\nfrom the data directory\r\n");
   VisitRun r(host);
-  r.visit.moduleDirectory = host.moduleDir;
-  r.visit.hostDataDirectory = host.dataDir;
+  r.visit.paths.moduleDirectory = host.moduleDir;
+  r.visit.paths.hostDataDirectory = host.dataDir;
   EXPECT_EQ(PickRandomLine(r.visit, host.dataDir, "INVENTS.DAT"), "from the data directory");
   EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.dataDir + "INVENTS.DAT");
 }
@@ -135,7 +135,7 @@ TEST_F(RandomLine, ACountBeyondTheLinesRaisesTheErrorNamingTheFile) {
   // The error handler names the file to the sysop.
   r.RunRoutine([&] { Pick(r, "3\r\nA\r\nB\r\n"); });
   EXPECT_EQ(
-      r.visit.localReport,
+      r.visit.line.localReport,
       (std::vector<std::string>{
           "Error Encountered:", "Possible: Couldn't read from " + host.moduleDir + "INVENTS.DAT",
           "Input past end of file"}));
@@ -162,7 +162,7 @@ TEST_F(RandomLine, ACountBeyondAnyNumberRaisesTheErrorWhateverTheDraw) {
 
 TEST_F(RandomLine, AMissingFileRaisesTheErrorNamingTheFile) {
   VisitRun r(host);
-  r.visit.hostDataDirectory = host.dataDir;
+  r.visit.paths.hostDataDirectory = host.dataDir;
   EXPECT_THROW(PickRandomLine(r.visit, host.dataDir, "NOSUCH.DAT"), std::exception);
   EXPECT_EQ(r.visit.errorContext, "Couldn't read from " + host.dataDir + "NOSUCH.DAT");
 }

@@ -10,7 +10,7 @@
 namespace wmbls {
 
 void LocalScreenWrite(Session& visit, std::string_view text) {
-  LocalAnsiWriter writer(visit.io.console.Screen(), visit.colours);
+  LocalAnsiWriter writer(visit.io.console.Screen(), visit.line.colours);
   for (char c : text) {
     SafePoint(visit);
     CheckCarrier(visit);

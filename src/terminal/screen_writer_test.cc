@@ -102,24 +102,24 @@ TEST_F(ScreenWriter, InterpretsTheSequences) {
     EXPECT_EQ(screen.CursorColumn(), c.column);
     EXPECT_EQ(screen.Foreground(), c.fg);
     EXPECT_EQ(screen.Background(), c.bg);
-    EXPECT_EQ(r.visit.colours.localForeground, c.localFg);
-    EXPECT_EQ(r.visit.colours.localBackground, c.localBg);
+    EXPECT_EQ(r.visit.line.colours.localForeground, c.localFg);
+    EXPECT_EQ(r.visit.line.colours.localBackground, c.localBg);
     EXPECT_EQ(r.Row(25), std::string(80, ' '));
   }
 }
 
 TEST_F(ScreenWriter, TheLastColourParametersAreKeptForTheNextSequence) {
   ShowText(visit, kEsc + "[0;32;40m");
-  EXPECT_EQ(visit.colours.lastIntensity, 0);
-  EXPECT_EQ(visit.colours.lastForegroundCode, 32);
-  EXPECT_EQ(visit.colours.lastBackgroundCode, 40);
+  EXPECT_EQ(visit.line.colours.lastIntensity, 0);
+  EXPECT_EQ(visit.line.colours.lastForegroundCode, 32);
+  EXPECT_EQ(visit.line.colours.lastBackgroundCode, 40);
   ShowText(visit, kEsc + "[1m");
-  EXPECT_EQ(visit.colours.lastIntensity, 1);
-  EXPECT_EQ(visit.colours.lastForegroundCode, 32);
+  EXPECT_EQ(visit.line.colours.lastIntensity, 1);
+  EXPECT_EQ(visit.line.colours.lastForegroundCode, 32);
   ShowText(visit, kEsc + "[45m");
-  EXPECT_EQ(visit.colours.lastIntensity, 1);
-  EXPECT_EQ(visit.colours.lastForegroundCode, -1);
-  EXPECT_EQ(visit.colours.lastBackgroundCode, 45);
+  EXPECT_EQ(visit.line.colours.lastIntensity, 1);
+  EXPECT_EQ(visit.line.colours.lastForegroundCode, -1);
+  EXPECT_EQ(visit.line.colours.lastBackgroundCode, 45);
   EXPECT_EQ(Screen().Foreground(), 10);
   EXPECT_EQ(Screen().Background(), 5);
 }
@@ -178,7 +178,7 @@ TEST_F(ScreenWriter, ASequenceSplitBetweenTwoTextsIsNotInterpreted) {
   EXPECT_EQ(run.world.serial.sends, (std::vector<std::string>{"ab" + kEsc + "[1;3", "1mc"}));
   EXPECT_EQ(run.Row(1).substr(0, 6), "ab1mc ");
   EXPECT_EQ(Screen().Foreground(), 7);
-  EXPECT_EQ(visit.colours.lastForegroundCode, -1);
+  EXPECT_EQ(visit.line.colours.lastForegroundCode, -1);
 }
 
 TEST_F(ScreenWriter, EachTextGoesToTheCallerInOneSend) {
@@ -229,12 +229,12 @@ TEST(TimerInText, TicksBetweenCharactersLeaveTheTextInPlaceAndColour) {
   CreepingClock clock;
   Platform platform{clock, *run.disk, run.world.console, run.world.serial, run.world};
   Visit visit(platform, run.random);
-  visit.remoteCaller = 1;
+  visit.line.remote = true;
   RunTimerWithStatusLine(visit, 10);
   std::string first(30, 'a'), second(30, 'b');
   ShowText(visit, "`@" + first + "`%" + kEsc + "[1;37;44m" + second);
   // Some 25 ticks ran inside the text, several inside its sequences.
-  EXPECT_LT(visit.minutesLeft * 60 + visit.secondsLeft, 10 * 60 - 20);
+  EXPECT_LT(visit.timer.minutesLeft * 60 + visit.timer.secondsLeft, 10 * 60 - 20);
   ScreenBuffer& screen = run.world.console.Screen();
   EXPECT_EQ(run.Row(1).substr(0, 61), first + second + " ");
   for (int column = 1; column <= 60; ++column) {
@@ -243,34 +243,35 @@ TEST(TimerInText, TicksBetweenCharactersLeaveTheTextInPlaceAndColour) {
   }
   EXPECT_EQ(screen.CursorRow(), 1);
   EXPECT_EQ(screen.CursorColumn(), 61);
-  EXPECT_EQ(run.Row(25).substr(54, 9), StatusTimeText(visit.minutesLeft, visit.secondsLeft));
+  EXPECT_EQ(run.Row(25).substr(54, 9),
+            StatusTimeText(visit.timer.minutesLeft, visit.timer.secondsLeft));
 }
 
 // The title screen and other files shown as they stand.
 class AnsiFile : public ScreenWriter {
  protected:
   AnsiFile() {
-    visit.moduleDirectory = host.moduleDir;
-    visit.hostDataDirectory = host.dataDir;
+    visit.paths.moduleDirectory = host.moduleDir;
+    visit.paths.hostDataDirectory = host.dataDir;
   }
 };
 
 TEST_F(AnsiFile, ComesFromTheDirectoryItIsGiven) {
   host.Write(host.dataDir + "WIMBLEST.ANS", "data copy\r\n");
-  ShowAnsiFile(visit, visit.moduleDirectory, "WIMBLEST.ANS");
+  ShowAnsiFile(visit, visit.paths.moduleDirectory, "WIMBLEST.ANS");
   // Each line goes out by itself, without its line end.
   EXPECT_EQ(run.world.serial.sends,
             (std::vector<std::string>{ConvertColourCodes("`9Welcome to the shop"),
                                       ConvertColourCodes("`%Second line")}));
   EXPECT_EQ(run.Row(1).substr(0, 32), "Welcome to the shopSecond line  ");
-  ShowAnsiFile(visit, visit.hostDataDirectory, "WIMBLEST.ANS");
+  ShowAnsiFile(visit, visit.paths.hostDataDirectory, "WIMBLEST.ANS");
   EXPECT_EQ(run.world.serial.sends.back(), "data copy");
 }
 
 TEST_F(AnsiFile, SequencesInTheFileDrawOnTheLocalScreen) {
   host.Write(host.dataDir + "ART.ANS",
              kEsc + "[2J" + kEsc + "[3;5H" + kEsc + "[1;33;44mhi\r\n" + kEsc + "[99;99H*\r\n");
-  ShowAnsiFile(visit, visit.hostDataDirectory, "ART.ANS");
+  ShowAnsiFile(visit, visit.paths.hostDataDirectory, "ART.ANS");
   // The star went to row 24, column 80, and the wrap after it scrolled.
   EXPECT_EQ(run.Row(2).substr(4, 2), "hi");
   EXPECT_EQ(Screen().At(2, 5).fg, 14);
@@ -281,7 +282,7 @@ TEST_F(AnsiFile, SequencesInTheFileDrawOnTheLocalScreen) {
 }
 
 TEST_F(AnsiFile, AMissingFileRaisesTheError) {
-  EXPECT_THROW(ShowAnsiFile(visit, visit.hostDataDirectory, "NOSUCH.ANS"), std::exception);
+  EXPECT_THROW(ShowAnsiFile(visit, visit.paths.hostDataDirectory, "NOSUCH.ANS"), std::exception);
   EXPECT_TRUE(run.world.serial.sends.empty());
 }
 
@@ -292,7 +293,7 @@ TEST(TitleScreen, AMissingTitleFileEndsTheVisitThroughTheErrorHandler) {
   std::filesystem::remove(host.moduleDir + "WIMBLEST.ANS");
   VisitRun run(host);
   run.Run();
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{
                 "Error Encountered:", "Possible: Unknown.",
                 "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory"}));

@@ -25,12 +25,12 @@ constexpr size_t kTimeLeftPiece = 6;
 std::array<Piece, 10> StatusPieces(const Session& visit) {
   return {{
       {"\xDB\xB2\xB1\xB0 ", 10},
-      {PadField(PlainName(visit.callerName), 16), 1},
+      {PadField(PlainName(visit.label.callerName), 16), 1},
       {"\xB3 ", 0},
-      {PadField(visit.bbsUserName, 22), 4},
+      {PadField(visit.label.bbsUserName, 22), 4},
       {" \xB3 ", 0},
       {"Mins: ", 4},
-      {StatusTimeText(visit.minutesLeft, visit.secondsLeft), 1},
+      {StatusTimeText(visit.timer.minutesLeft, visit.timer.secondsLeft), 1},
       {" \xB3 ", 0},
       {"^T = Chat ", 5},
       {"\xB0\xB1\xB2\xDB", 10},
@@ -51,8 +51,8 @@ std::string StatusTimeText(int minutes, int seconds) {
 
 void DrawStatusLine(Session& visit) {
   ClearScreen(visit);
-  if (visit.statusLineEnabled <= 0) return;
-  visit.showTimeLeft = &ShowTimeLeft;
+  if (!visit.timer.statusLine) return;
+  visit.timer.showTimeLeft = [&visit] { ShowTimeLeft(visit); };
   ScreenBuffer& screen = visit.io.console.Screen();
   const std::array<Piece, 10> pieces = StatusPieces(visit);
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -71,7 +71,7 @@ void ShowTimeLeft(Session& visit) {
   screen.WriteAt(kStatusRow, ColumnOf(pieces, kTimeLeftPiece), timeLeft.text, timeLeft.foreground,
                  kStatusBackground);
   screen.SetCursor(row, column);
-  screen.SetColour(visit.colours.localForeground, visit.colours.localBackground);
+  screen.SetColour(visit.line.colours.localForeground, visit.line.colours.localBackground);
 }
 
 }  // namespace wmbls
