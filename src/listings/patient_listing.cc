@@ -38,7 +38,8 @@ struct Listing {
 // line, and indexes it by name; each lookup finds the record FindPlayer
 // would find.
 Listing Collect(Visit& visit) {
-  std::string nameList = visit.io.disk.ReadFile(visit.paths.hostDataDirectory + "NAMELIST.DAT");
+  std::string nameList =
+      visit.files.disk.ReadFile(visit.files.paths.hostDataDirectory + "NAMELIST.DAT");
   Listing listing;
   for (std::string_view line : SplitLineViews(nameList)) {
     SafePoint(visit);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/disk.h"
+
 namespace wmbls {
 
 struct HostPaths {
@@ -18,6 +20,13 @@ struct HostPaths {
   std::string ModuleFile(const std::string& fileName) const {
     return (moduleDirectoryAsGiven.empty() ? moduleDirectory : moduleDirectoryAsGiven) + fileName;
   }
+};
+
+// The disk with the directories on it: what a step that reads or writes
+// the game's files is handed.
+struct GameFiles {
+  Disk& disk;
+  const HostPaths& paths;
 };
 
 }  // namespace wmbls

@@ -62,6 +62,7 @@ struct Session {
   std::string commandTail;  // the program's arguments joined by blanks
 
   HostPaths paths;
+  GameFiles files{io.disk, paths};
   VisitLabel label;
   VisitTimer timer;
   CallerLine line;

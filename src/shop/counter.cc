@@ -116,7 +116,7 @@ void VisitCounter(Visit& visit) {
   // talk read is taken out, once every record is done. A talk that ends
   // early leaves what it has not handed over.
   std::string path = DeliveryFileName(visit, visit.caller.recordNumber);
-  std::string snapshot = visit.io.disk.ReadLocked(path);
+  std::string snapshot = visit.files.disk.ReadLocked(path);
   DeliveryScan scan = ScanDeliveries(snapshot);
   for (const std::string& note : scan.damage) {
     std::string report = "Sysop: broken delivery in " + path;

@@ -12,7 +12,7 @@
 namespace wmbls {
 
 std::optional<ConfirmedPlayer> FindPlayerByPartialName(Visit& visit, const std::string& partial) {
-  ItemReader items(visit.io.disk.ReadFile(visit.paths.hostDataDirectory + "NameList.DAT"));
+  ItemReader items(visit.files.disk.ReadFile(visit.files.paths.hostDataDirectory + "NameList.DAT"));
   std::string wanted = FoldUpper(partial);
   while (!items.AtEnd()) {
     SafePoint(visit);

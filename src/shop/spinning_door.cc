@@ -20,8 +20,8 @@ CommandResult UseSpinningDoor(Visit& visit) {
     return CommandResult::kPromptAgain;
   }
   // The draw comes first: a missing list ends the visit before any reward.
-  std::string invention =
-      PickRandomLine(visit, visit.paths.moduleDirectory, "INVENTS.DAT", ModuleFilePath(visit, ""));
+  std::string invention = PickRandomLine(visit, visit.files.paths.moduleDirectory, "INVENTS.DAT",
+                                         visit.files.paths.ModuleFile(""));
 
   ShowText(visit,
            "`9You step into the spiral door and feel all your stored wisdom being put to" + kCrLf +

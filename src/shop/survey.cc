@@ -70,7 +70,7 @@ void RunSurvey(Visit& visit) {
   ShowText(visit, kCrLf + kCrLf);
   visit.errorContext = "No Glitch.dat file";
   std::vector<std::string> lines =
-      SplitLines(ReadTextFile(visit.io.disk, ModuleFilePath(visit, "GLITCH.DAT")));
+      SplitLines(ReadTextFile(visit.files.disk, visit.files.paths.ModuleFile("GLITCH.DAT")));
   if (lines.empty()) RaiseError("Input past end of file");
   // A count line this long is not the sysop's count: no survey today.
   if (lines[0].size() > 3) return;
