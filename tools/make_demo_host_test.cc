@@ -64,7 +64,7 @@ TEST(DemoItemTables, LoadWithAllFourteenGroupsAndNothingLeftOver) {
   HostFixture host;
   VisitRun run(host);
   run.visit.paths.hostDataDirectory = kSampleDir;
-  LoadStuffTables(run.visit);
+  run.visit.stuff = LoadStuffTables(run.visit.files);
   const StuffTables& t = run.visit.stuff;
   for (const auto* table : {&t.maxHitPointsByLevel, &t.priceByLevel, &t.experienceByLevel})
     for (int level = 2; level <= 12; ++level)
@@ -102,7 +102,8 @@ TEST_F(LoadHostLayout, EveryNodeStartsAVisitOfAListedPatient) {
     EXPECT_EQ(run.visit.serial.commPort, 1) << "node " << node;
     ReadTimeLeft(run.visit);
     EXPECT_GT(run.visit.timer.minutesLeft, 0) << "node " << node;
-    EXPECT_EQ(LookupGameName(run.visit, run.visit.label.bbsUserName), LoadPatientName(node));
+    EXPECT_EQ(LookupGameName(run.visit.files, run.visit.label.bbsUserName, [] {}),
+              LoadPatientName(node));
   }
   EXPECT_FALSE(host.Exists(host.hostDir + "QUORVEX." + std::to_string(kNodes + 1)));
 }
@@ -119,7 +120,7 @@ TEST_F(LoadHostLayout, PatientsAreAlikeAndNoNameIsPartOfAnother) {
         static_cast<size_t>(r - 1) * kPlayerRecordLength, kPlayerRecordLength));
     EXPECT_EQ(record.name, LoadPatientName(r));
     EXPECT_EQ(LoadPatientNumber(record.name), r);
-    EXPECT_EQ(LookupGameName(run.visit, LoadUserName(r)), record.name);
+    EXPECT_EQ(LookupGameName(run.visit.files, LoadUserName(r), [] {}), record.name);
     EXPECT_EQ(record.moneyOnHand, kLoadMoney);
     EXPECT_EQ(record.level, std::to_string(kLoadLevel));
     EXPECT_EQ(record.moduleArea[static_cast<size_t>(ShopMarker::kPopularity) - 1],
@@ -195,9 +196,9 @@ TEST_F(DemoHost, EveryNameInTheListHasARecord) {
   EXPECT_EQ(lines.size(), Records().size());
   for (const std::string& line : lines) {
     std::string user = TrimBlanks(line.substr(0, line.find('~')));
-    std::string name = LookupGameName(run.visit, user);
+    std::string name = LookupGameName(run.visit.files, user, [] {});
     ASSERT_FALSE(name.empty()) << line;
-    std::optional<FoundPlayer> found = FindPlayer(run.visit, name);
+    std::optional<FoundPlayer> found = FindPlayer(run.visit.files, name);
     ASSERT_TRUE(found.has_value()) << line;
     EXPECT_EQ(found->record.name, name) << line;
   }
@@ -214,7 +215,7 @@ TEST_F(DemoHost, HoldsPatientsForEveryLevelAndEveryFeature) {
   double richest = 0, poorest = 1e12, lowestPrice = 0;
   VisitRun run(host);
   LoadHostConfig(run.visit);
-  LoadStuffTables(run.visit);
+  run.visit.stuff = LoadStuffTables(run.visit.files);
   for (const PlayerRecord& p : players) {
     int level = static_cast<int>(ValueOf(p.level));
     levels.insert(level);
@@ -307,7 +308,7 @@ TEST_F(DemoHost, NodeFilesStartAVisitOnEachNode) {
     EXPECT_EQ(run.visit.serial.useFossil, 1) << "node " << c.node;
     ReadTimeLeft(run.visit);
     EXPECT_GT(run.visit.timer.minutesLeft, 0) << "node " << c.node;
-    EXPECT_FALSE(LookupGameName(run.visit, run.visit.label.bbsUserName).empty())
+    EXPECT_FALSE(LookupGameName(run.visit.files, run.visit.label.bbsUserName, [] {}).empty())
         << "node " << c.node;
   }
 }
@@ -329,7 +330,7 @@ TEST_F(DemoHost, ACallerCanBeChosenByUserNameOnlyWhenListed) {
     OpenSerialLink(run.visit);
     if (c.listed) {
       EXPECT_EQ(run.visit.label.bbsUserName, c.user);
-      EXPECT_EQ(LookupGameName(run.visit, run.visit.label.bbsUserName), expectedName);
+      EXPECT_EQ(LookupGameName(run.visit.files, run.visit.label.bbsUserName, [] {}), expectedName);
     } else {
       EXPECT_EQ(host.Read(host.hostDir + "MODEM.CFG"), modemBefore);
     }
@@ -436,13 +437,13 @@ class VisitSummary : public DemoHost {
     fs::copy(host.dataDir, before + "data", fs::copy_options::recursive);
     fs::copy(host.moduleDir, before + "module", fs::copy_options::recursive);
     LoadHostConfig(run.visit);
-    name = LookupGameName(run.visit, kUser);
+    name = LookupGameName(run.visit.files, kUser, [] {});
     ASSERT_FALSE(name.empty());
-    std::optional<FoundPlayer> found = FindPlayer(run.visit, name);
+    std::optional<FoundPlayer> found = FindPlayer(run.visit.files, name);
     ASSERT_TRUE(found.has_value());
     caller = found->record;
   }
-  void SaveCaller() { WritePlayer(run.visit, name, caller); }
+  void SaveCaller() { WritePlayer(run.visit.files, name, caller); }
   void AddLines(const std::string& path, const std::string& lines) {
     host.Write(path, host.Exists(path) ? host.Read(path) + lines : lines);
   }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/error.h"
 #include "gamedata/player_file.h"
 #include "gamedata/visit.h"
 #include "platform/disk.h"
@@ -35,6 +36,10 @@ class NameList : public ::testing::Test {
     run.OpenLine();
   }
   Visit& visit() { return run.visit; }
+  std::string Lookup(const std::string& userName) {
+    return LookupGameName(visit().files, userName, [this] { ++safePoints; });
+  }
+  int safePoints = 0;
 
   HostFixture host;
   VisitRun run;
@@ -56,50 +61,53 @@ TEST_F(NameList, TheUserNameFindsItsGameName) {
       {"Long Name", "ABCDEFGHIJKLMNO"},
       {"Nobody", ""},
   };
-  for (const Case& c : cases) {
-    visit().handlerInForce = ErrorHandler::kMain;
-    EXPECT_EQ(LookupGameName(visit(), c.userName), c.gameName) << "[" << c.userName << "]";
-    EXPECT_EQ(visit().handlerInForce, ErrorHandler::kMain) << c.userName;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Lookup(c.userName), c.gameName) << "[" << c.userName << "]";
 }
 
 TEST_F(NameList, ALineWithoutTildeBeforeTheCallersLineIsAnError) {
   for (const std::string& bad : {std::string(""), std::string("Carl Kent Carl")}) {
     host.WriteNameList({"Alice Smith~Alice", bad, "Bob Jones~Bobby"});
-    bool raised = false;
-    try {
-      LookupGameName(visit(), "Bob Jones");
-    } catch (const std::exception&) {
-      raised = true;
-      EXPECT_EQ(visit().handlerInForce, ErrorHandler::kNoName) << "[" << bad << "]";
-    }
-    EXPECT_TRUE(raised) << "[" << bad << "]";
-    InstallHandler(visit(), ErrorHandler::kMain);
+    EXPECT_THROW(Lookup("Bob Jones"), ModuleError) << "[" << bad << "]";
   }
 }
 
 TEST_F(NameList, LinesAfterTheCallersLineAreNotRead) {
   host.WriteNameList({"Bob Jones~Bobby", "", "no tilde at all"});
-  EXPECT_EQ(LookupGameName(visit(), "Bob Jones"), "Bobby");
-  EXPECT_EQ(visit().handlerInForce, ErrorHandler::kMain);
+  EXPECT_EQ(Lookup("Bob Jones"), "Bobby");
+}
+
+// The visit's safe point runs before each line is looked at, up to the
+// caller's own, so that a long list neither holds up the timer nor outlasts
+// a hang-up.
+TEST_F(NameList, ASafePointRunsBeforeEachLineUpToTheCallersOwn) {
+  host.WriteNameList({"Alice Smith~Alice", "Carl Kent~Carl", "Bob Jones~Bobby", "Dan~Dan"});
+  EXPECT_EQ(Lookup("Bob Jones"), "Bobby");
+  EXPECT_EQ(safePoints, 3);
+  safePoints = 0;
+  EXPECT_EQ(Lookup("Nobody"), "");
+  EXPECT_EQ(safePoints, 4);
+
+  // A safe point that ends the visit ends the search there.
+  int lines = 0;
+  EXPECT_THROW(LookupGameName(visit().files, "Bob Jones",
+                              [&lines] {
+                                if (++lines == 2) throw CarrierLost{};
+                              }),
+               CarrierLost);
+  EXPECT_EQ(lines, 2);
 }
 
 TEST_F(NameList, AnEmptyListHasNoEntryForAnyone) {
   host.Write(host.dataDir + "NAMELIST.DAT", "");
-  EXPECT_EQ(LookupGameName(visit(), "Bob Jones"), "");
-  EXPECT_EQ(visit().handlerInForce, ErrorHandler::kMain);
+  EXPECT_EQ(Lookup("Bob Jones"), "");
+  EXPECT_EQ(safePoints, 0);
 }
 
-TEST_F(NameList, AMissingListIsAnErrorWhileTheNoNameHandlerIsInForce) {
+// The start-up reads the list under the "No Name Found" handler (see the
+// start-up's error reports).
+TEST_F(NameList, AMissingListIsAFileError) {
   std::filesystem::remove(host.dataDir + "NAMELIST.DAT");
-  bool raised = false;
-  try {
-    LookupGameName(visit(), "Bob Jones");
-  } catch (const FileError&) {
-    raised = true;
-    EXPECT_EQ(visit().handlerInForce, ErrorHandler::kNoName);
-  }
-  EXPECT_TRUE(raised);
+  EXPECT_THROW(Lookup("Bob Jones"), FileError);
 }
 
 }  // namespace

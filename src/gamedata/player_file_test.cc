@@ -40,7 +40,7 @@ class PlayerFile : public ::testing::Test {
   Visit& visit() { return run.visit; }
   // What FindPlayer gives for `name`; not found, an empty record numbered 0.
   FoundPlayer Find(const std::string& name) {
-    return FindPlayer(visit(), name).value_or(FoundPlayer{});
+    return FindPlayer(visit().files, name).value_or(FoundPlayer{});
   }
   // The write of record r as the disk records it.
   std::string RecordWrite(int r) const {
@@ -96,7 +96,7 @@ TEST_F(PlayerFile, FoundRecordHoldsEveryFieldAsRead) {
 TEST_F(PlayerFile, AFailedSearchFindsNothing) {
   WriteFile({HostRecord("Bobby"), Patch(HostRecord("Alice"), 32, "F")});
   EXPECT_EQ(Find("Alice").recordNumber, 2);
-  EXPECT_FALSE(FindPlayer(visit(), "Nobody").has_value());
+  EXPECT_FALSE(FindPlayer(visit().files, "Nobody").has_value());
 }
 
 TEST_F(PlayerFile, EndMarkersStopSearchesAndRewrites) {
@@ -116,7 +116,7 @@ TEST_F(PlayerFile, EndMarkersStopSearchesAndRewrites) {
     EXPECT_EQ(carl.record.name, c.endsTheFile ? "" : "Carl") << c.firstByte;
     EXPECT_EQ(carl.recordNumber, c.endsTheFile ? 0 : 3) << c.firstByte;
 
-    WritePlayer(visit(), "Carl", MakePlayer("Carl", "F", 9));
+    WritePlayer(visit().files, "Carl", MakePlayer("Carl", "F", 9));
     if (c.endsTheFile) {
       EXPECT_EQ(File(), before) << c.firstByte;
     } else {
@@ -129,7 +129,7 @@ TEST_F(PlayerFile, EndMarkersStopSearchesAndRewrites) {
 TEST_F(PlayerFile, AnEndMarkerThatMatchesIsNotFound) {
   std::string odd = Patch(HostRecord("\x81Odd"), 16, "777     ");
   WriteFile({HostRecord("Bobby"), odd, HostRecord("Carl")});
-  EXPECT_FALSE(FindPlayer(visit(), "\x81odd").has_value());
+  EXPECT_FALSE(FindPlayer(visit().files, "\x81odd").has_value());
 }
 
 // A rewrite tests the name before the end marker: the matching record is
@@ -137,7 +137,7 @@ TEST_F(PlayerFile, AnEndMarkerThatMatchesIsNotFound) {
 TEST_F(PlayerFile, AnEndMarkerThatMatchesIsRewritten) {
   WriteFile({HostRecord("Bobby"), HostRecord("\x81Odd"), HostRecord("Carl")});
   std::string before = File();
-  WritePlayer(visit(), "\x81odd", MakePlayer("\x81Odd", "F", 9));
+  WritePlayer(visit().files, "\x81odd", MakePlayer("\x81Odd", "F", 9));
   EXPECT_EQ(run.recorder.writes, std::vector<std::string>{RecordWrite(2)});
   EXPECT_EQ(host.PlayerBytes(2), PlayerRecordBytes(MakePlayer("\x81Odd", "F", 9)));
   EXPECT_EQ(File().substr(0, 240) + File().substr(480), before.substr(0, 240) + before.substr(480));
@@ -151,7 +151,7 @@ TEST_F(PlayerFile, TheFirstOfTwoEqualNamesIsFoundAndRewritten) {
   EXPECT_EQ(twin.record.moneyOnHand, "1");
 
   PlayerRecord values = MakePlayer("Twin", "F", 4, "99");
-  WritePlayer(visit(), "tWIN", values);
+  WritePlayer(visit().files, "tWIN", values);
   EXPECT_EQ(run.recorder.writes, std::vector<std::string>{RecordWrite(2)});
   EXPECT_EQ(host.PlayerBytes(2), PlayerRecordBytes(values));
   EXPECT_EQ(host.PlayerBytes(3), second);
@@ -180,12 +180,12 @@ TEST_F(PlayerFile, FightsNotAboveZeroReadAsZero) {
 
 TEST_F(PlayerFile, AMissingFileIsCreatedEmptyAndNothingIsFound) {
   std::filesystem::remove(Path());
-  EXPECT_FALSE(FindPlayer(visit(), "Bobby").has_value());
+  EXPECT_FALSE(FindPlayer(visit().files, "Bobby").has_value());
   ASSERT_TRUE(host.Exists(Path()));
   EXPECT_EQ(File(), "");
 
   std::filesystem::remove(Path());
-  WritePlayer(visit(), "Bobby", MakePlayer("Bobby", "M", 3));
+  WritePlayer(visit().files, "Bobby", MakePlayer("Bobby", "M", 3));
   ASSERT_TRUE(host.Exists(Path()));
   EXPECT_EQ(File(), "");
 }
@@ -194,9 +194,9 @@ TEST_F(PlayerFile, APieceShorterThanARecordIsNeverMatchedNorWritten) {
   for (size_t length : {1u, 15u, 239u}) {
     WriteFile({HostRecord("Bobby"), HostRecord("Carl").substr(0, length)});
     std::string before = File();
-    EXPECT_FALSE(FindPlayer(visit(), "Carl").has_value()) << length;
+    EXPECT_FALSE(FindPlayer(visit().files, "Carl").has_value()) << length;
     run.recorder.writes.clear();
-    WritePlayer(visit(), "Carl", MakePlayer("Carl", "M", 3));
+    WritePlayer(visit().files, "Carl", MakePlayer("Carl", "M", 3));
     EXPECT_TRUE(run.recorder.writes.empty()) << length;
     EXPECT_EQ(File(), before) << length;
   }
@@ -205,7 +205,7 @@ TEST_F(PlayerFile, APieceShorterThanARecordIsNeverMatchedNorWritten) {
 TEST_F(PlayerFile, ANameNotInTheFileIsNotWritten) {
   WriteFile({HostRecord("Bobby")});
   std::string before = File();
-  WritePlayer(visit(), "Bobb", MakePlayer("Bobb", "M", 3));
+  WritePlayer(visit().files, "Bobb", MakePlayer("Bobb", "M", 3));
   EXPECT_TRUE(run.recorder.writes.empty());
   EXPECT_EQ(File(), before);
 }
@@ -261,26 +261,34 @@ TEST_F(PlayerFile, MoneyAndExperienceTooLongForTheirColumnsAreCapped) {
 TEST_F(PlayerFile, TakingTheCallersCopy) {
   WriteFile({HostRecord("Bobby"), HostRecord("Alice")});
   FoundPlayer alice = Find("Alice");
-  TakeCallerCopy(visit(), alice);
+  TakeCallerCopy(visit().caller, alice);
   EXPECT_EQ(visit().caller.level, 5);
   EXPECT_EQ(visit().caller.recordNumber, 2);
   EXPECT_EQ(visit().caller.player.sex, "M");
-  EXPECT_EQ(visit().caller.player.moneyOnHand, "1234");
+  EXPECT_EQ(visit().caller.address, "Dude");
+  EXPECT_EQ(visit().caller.moneyOnHand.Value(), 1234);
+  EXPECT_EQ(visit().caller.experience.Value(), 500);
   EXPECT_EQ(visit().caller.player.moduleArea, alice.record.moduleArea);
+  // The numbers are held once, not beside their text.
+  EXPECT_EQ(visit().caller.player.moneyOnHand, "");
+  EXPECT_EQ(visit().caller.player.experience, "");
 
   // The level rounds halves to even; the sex is its first character folded.
   struct Case {
     std::string level;
     int16_t callerLevel;
-    std::string sex, callerSex;
-  } cases[] = {{"12", 12, "f", "F"}, {"2.5", 2, "F", "F"}, {"3.5", 4, "male", "M"},
-               {"", 0, "", ""},      {"x", 0, "x", "X"},   {"-1", -1, "M", "M"}};
+    std::string sex, callerSex, address;
+  } cases[] = {{"12", 12, "f", "F", "Babe"},    {"2.5", 2, "F", "F", "Babe"},
+               {"3.5", 4, "male", "M", "Dude"}, {"", 0, "", "", "Dude"},
+               {"x", 0, "x", "X", "Dude"},      {"-1", -1, "M", "M", "Dude"},
+               {"1", 1, "female", "F", "Babe"}};
   for (const Case& c : cases) {
     alice.record.level = c.level;
     alice.record.sex = c.sex;
-    TakeCallerCopy(visit(), alice);
+    TakeCallerCopy(visit().caller, alice);
     EXPECT_EQ(visit().caller.level, c.callerLevel) << c.level;
     EXPECT_EQ(visit().caller.player.sex, c.callerSex) << c.sex;
+    EXPECT_EQ(visit().caller.address, c.address) << c.sex;
   }
 }
 
@@ -288,7 +296,7 @@ TEST_F(PlayerFile, ALevelBeyondSixteenBitsIsTheModulesError) {
   WriteFile({HostRecord("Bobby")});
   FoundPlayer bobby = Find("Bobby");
   bobby.record.level = "99999";
-  EXPECT_THROW(TakeCallerCopy(visit(), bobby), ModuleError);
+  EXPECT_THROW(TakeCallerCopy(visit().caller, bobby), ModuleError);
 }
 
 // Start-up takes the copy, marks the caller inside and saves; the exit
@@ -299,10 +307,10 @@ TEST_F(PlayerFile, SavingTheCallerChangesOnlyWhatTheModuleOwns) {
   WriteFile({HostRecord("Alice"), original, HostRecord("Carl")});
   std::string others = File().substr(0, 240) + File().substr(480);
   visit().label.callerName = "Bobby";
-  TakeCallerCopy(visit(), Find(visit().label.callerName));
-  MarkCallerInside(visit());
+  TakeCallerCopy(visit().caller, Find(visit().label.callerName));
+  MarkCallerInside(visit().caller);
   visit().caller.loaded = true;
-  SaveCaller(visit());
+  SaveCaller(visit().files, visit().caller, visit().label.callerName);
 
   std::string inside = original;
   inside = Patch(inside, 1, "Bobby");  // the name-list form of the name
@@ -314,8 +322,8 @@ TEST_F(PlayerFile, SavingTheCallerChangesOnlyWhatTheModuleOwns) {
   EXPECT_EQ(host.PlayerBytes(2), inside);
   EXPECT_EQ(run.recorder.writes, std::vector<std::string>{RecordWrite(2)});
 
-  MarkCallerOutside(visit());
-  SaveCaller(visit());
+  MarkCallerOutside(visit().caller);
+  SaveCaller(visit().files, visit().caller, visit().label.callerName);
   EXPECT_EQ(host.PlayerBytes(2), Patch(inside, 49, " "));
   EXPECT_EQ(run.recorder.writes, (std::vector<std::string>{RecordWrite(2), RecordWrite(2)}));
   EXPECT_EQ(File().substr(0, 240) + File().substr(480), others);
@@ -324,11 +332,11 @@ TEST_F(PlayerFile, SavingTheCallerChangesOnlyWhatTheModuleOwns) {
 TEST_F(PlayerFile, TheCallerIsFoundAgainByNameAtEverySave) {
   WriteFile({HostRecord("Alice"), HostRecord("Bobby")});
   visit().label.callerName = "Bobby";
-  TakeCallerCopy(visit(), Find("Bobby"));
+  TakeCallerCopy(visit().caller, Find("Bobby"));
   visit().caller.loaded = true;
   // The host moved the record meanwhile.
   WriteFile({HostRecord("Bobby"), HostRecord("Alice")});
-  SaveCaller(visit());
+  SaveCaller(visit().files, visit().caller, visit().label.callerName);
   EXPECT_EQ(run.recorder.writes, std::vector<std::string>{RecordWrite(1)});
   EXPECT_EQ(host.PlayerBytes(2), HostRecord("Alice"));
 }
@@ -337,20 +345,20 @@ TEST_F(PlayerFile, NothingIsSavedBeforeTheCopyIsLoaded) {
   WriteFile({HostRecord("Bobby")});
   std::string before = File();
   visit().label.callerName = "Bobby";
-  TakeCallerCopy(visit(), Find("Bobby"));
-  SaveCaller(visit());
+  TakeCallerCopy(visit().caller, Find("Bobby"));
+  SaveCaller(visit().files, visit().caller, visit().label.callerName);
   EXPECT_TRUE(run.recorder.writes.empty());
   EXPECT_EQ(File(), before);
 }
 
 TEST_F(PlayerFile, TheInsideMarkerIsPositionThirteen) {
   visit().caller.player.statusFlags = "abcdefghijklmnopqrst";
-  MarkCallerInside(visit());
+  MarkCallerInside(visit().caller);
   EXPECT_EQ(visit().caller.player.statusFlags, "abcdefghijkl+nopqrst");
-  MarkCallerOutside(visit());
+  MarkCallerOutside(visit().caller);
   EXPECT_EQ(visit().caller.player.statusFlags, "abcdefghijkl nopqrst");
   visit().caller.player.statusFlags = "abcdefghijkl";
-  MarkCallerOutside(visit());
+  MarkCallerOutside(visit().caller);
   EXPECT_EQ(visit().caller.player.statusFlags, "abcdefghijkl");
 }
 

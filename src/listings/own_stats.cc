@@ -43,15 +43,17 @@ void ShowOwnStats(Visit& visit) {
   ShowText(visit, kCrLf);
 
   ShowText(visit, PadField("`5          Your Name: `#" + visit.label.callerName, 40));
-  ShowText(visit, "`5           Your Sex: `#" + std::string(caller.sex == "M" ? "Male" : "Female") +
-                      kCrLf);
-  ShowText(visit, PadField("`5" + visit.currencyName + " on Hand: `#" + caller.moneyOnHand, 40));
+  ShowText(visit, "`5           Your Sex: `#" +
+                      std::string(SexOf(caller) == Sex::kMale ? "Male" : "Female") + kCrLf);
+  ShowText(
+      visit,
+      PadField("`5" + visit.currencyName + " on Hand: `#" + visit.caller.moneyOnHand.Text(), 40));
   ShowText(visit, "`5" + visit.currencyName + " stashed: `#" + caller.moneyStashed + kCrLf);
   // A level outside the tables shows the hit points of level 1.
   ShowText(visit, PadField("`5    Your Hit Points: `#" + caller.hitPoints + "`5 of`#" +
-                               NumberText(MaxHitPointsAtLevel(visit)),
+                               NumberText(MaxHitPointsAtLevel(visit.stuff, visit.caller.level)),
                            44));
-  ShowText(visit, "`5  Experience Points: `#" + caller.experience + kCrLf);
+  ShowText(visit, "`5  Experience Points: `#" + visit.caller.experience.Text() + kCrLf);
   ShowText(visit, PadField("`5        Skill Level:`#" + NumberText(visit.caller.level), 40));
   ShowText(visit, "`5      Closet Fights:`# " + caller.closetFights + kCrLf);
   ShowText(visit, PadField("`5      Player Fights:`# " + caller.playerFights, 40));
@@ -69,9 +71,11 @@ void ShowOwnStats(Visit& visit) {
   ShowText(visit, kCrLf);
 
   ShowText(visit, "`5    Your Popularity:`#" +
-                      NumberText(MarkerValue(visit, ShopMarker::kPopularity)) + kCrLf);
+                      NumberText(MarkerValue(visit.caller.player, ShopMarker::kPopularity)) +
+                      kCrLf);
   ShowText(visit, "`5  Your Intelligence:`#" +
-                      NumberText(MarkerValue(visit, ShopMarker::kIntelligence)) + kCrLf);
+                      NumberText(MarkerValue(visit.caller.player, ShopMarker::kIntelligence)) +
+                      kCrLf);
   ShowText(visit, kCrLf + kCrLf);
   PressAnyKey(visit);
 }

@@ -105,7 +105,7 @@ TEST_F(OwnStats, TheUpperCasedCodeIsSavedBack) {
   Caller().weapon = "c";
   Caller().defense = "b";
   Show();
-  SaveCaller(run.visit);
+  SaveCaller(run.visit.files, run.visit.caller, run.visit.label.callerName);
   EXPECT_EQ(host.PlayerBytes(1).substr(56, 2), "CB");
 }
 
@@ -129,8 +129,8 @@ TEST_F(OwnStats, TheUnfairAdvantageShowsUnlessItsMarkerIsBlank) {
 }
 
 TEST_F(OwnStats, PopularityAndIntelligenceAsNumbers) {
-  SetMarker(run.visit, ShopMarker::kPopularity, '7');
-  SetMarker(run.visit, ShopMarker::kIntelligence, '9');
+  SetMarker(run.visit.caller.player, ShopMarker::kPopularity, '7');
+  SetMarker(run.visit.caller.player, ShopMarker::kIntelligence, '9');
   EXPECT_TRUE(Shows("`5    Your Popularity:`# 7\r\n`5  Your Intelligence:`# 9\r\n"));
 }
 

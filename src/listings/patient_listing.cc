@@ -43,7 +43,7 @@ Listing Collect(Visit& visit) {
   Listing listing;
   for (std::string_view line : SplitLineViews(nameList)) {
     SafePoint(visit);
-    if (!listing.players) listing.players.emplace(ReadPlayerFile(visit));
+    if (!listing.players) listing.players.emplace(ReadPlayerFile(visit.files));
     std::string name = NameAfterTilde(line);
     std::string_view record = listing.players->Found(name);
     listing.names.push_back(name);
@@ -91,7 +91,7 @@ void Show(Visit& visit, Listing& listing) {
   std::optional<PlayerIndex>& players = listing.players;
   for (size_t i = 1; i <= listing.Count(); ++i) {
     SafePoint(visit);
-    if (!players) players.emplace(ReadPlayerFile(visit));
+    if (!players) players.emplace(ReadPlayerFile(visit.files));
     std::optional<FoundPlayer> found = players->Find(listing.Name(i));
     if (!found) continue;
     if (linesOnPage == 0) {

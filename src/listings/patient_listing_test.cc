@@ -254,7 +254,7 @@ TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
   EnterShop(listing.run);
   Visit& visit = listing.run.visit;
   visit.errorContext = "Unknown.";  // as the start-up leaves it
-  visit.caller.player.moneyOnHand = "777";
+  visit.caller.moneyOnHand = DecimalField("777");
   listing.run.disk->Remove(listing.host.dataDir + "NAMELIST.DAT");
   listing.run.RunRoutine([&visit] { ShowPatientListing(visit); });
   EXPECT_EQ(visit.line.localReport,

@@ -24,8 +24,8 @@ void LeaveAsTimeIsUp(Visit& visit) {
 }
 
 void ExitVisit(Visit& visit) {
-  MarkCallerOutside(visit);
-  SaveCaller(visit);
+  MarkCallerOutside(visit.caller);
+  SaveCaller(visit.files, visit.caller, visit.label.callerName);
   visit.timer.off = true;
   if (visit.line.remote) visit.io.serial.ClosePort();
   EndProgram(visit);

@@ -76,7 +76,7 @@ TEST_F(HostFiles, TrailingBlanksGoAndLeadingBlanksStay) {
   // The data directory is a plain prefix, and names are found in any case.
   std::filesystem::create_directories(host.hostDir + "data");
   host.Write(host.hostDir + "data/stuff.dat", HostFixture::StuffDat());
-  LoadStuffTables(visit());
+  visit().stuff = LoadStuffTables(visit().files);
   EXPECT_EQ(visit().stuff.priceByLevel[12], 1200);
 }
 

@@ -108,7 +108,7 @@ void StartVisit(Visit& visit) {
   visit.currencyName = "Crazy Bucks";
   InstallHandler(visit, ErrorHandler::kStuff);
   visit.errorContext = "STUFF.DAT is i/c.";
-  LoadStuffTables(visit);
+  visit.stuff = LoadStuffTables(visit.files);
   InstallHandler(visit, ErrorHandler::kMain);
   visit.errorContext = "Unknown.";
   visit.random.Seed(-static_cast<int32_t>(visit.io.clock.SecondsSinceMidnight()));
@@ -119,25 +119,29 @@ void StartVisit(Visit& visit) {
   DrawStatusLine(visit);
 
   // The caller's game name and record, marked as inside.
-  visit.label.callerName = LookupGameName(visit, visit.label.bbsUserName);
+  InstallHandler(visit, ErrorHandler::kNoName);
+  visit.label.callerName =
+      LookupGameName(visit.files, visit.label.bbsUserName, [&visit] { SafePoint(visit); });
+  InstallHandler(visit, ErrorHandler::kMain);
   if (visit.label.callerName.empty()) ExitVisit(visit);
-  std::optional<FoundPlayer> caller = FindPlayer(visit, visit.label.callerName);
+  std::optional<FoundPlayer> caller = FindPlayer(visit.files, visit.label.callerName);
   if (!caller) RaiseError("no player record for " + visit.label.callerName);
-  if (!HoldCallersRecord(visit, caller->recordNumber)) TurnAwaySecondVisit(visit);
+  if (!HoldCallersRecord(visit.files, visit.caller, caller->recordNumber))
+    TurnAwaySecondVisit(visit);
   // What a dead visit of the same player left pending is finished first;
   // then the record as it is now that this visit holds it: another node's
   // visit of the same player may have saved it just before it let go.
   int16_t held = caller->recordNumber;
-  SettlePending(visit, held);
-  caller = FindPlayer(visit, visit.label.callerName);
+  SettlePending(visit.files, held,
+                [&visit](const std::string& line) { WriteLocalLine(visit, line); });
+  caller = FindPlayer(visit.files, visit.label.callerName);
   if (!caller || caller->recordNumber != held)
     RaiseError("the record of " + visit.label.callerName + " moved while the visit began");
-  TakeCallerCopy(visit, *caller);
-  NormaliseShopMarkers(visit);
-  visit.caller.address = visit.caller.player.sex == "F" ? "Babe" : "Dude";
-  MarkCallerInside(visit);
+  TakeCallerCopy(visit.caller, *caller);
+  NormaliseShopMarkers(visit.caller.player);
+  MarkCallerInside(visit.caller);
   visit.caller.loaded = true;
-  SaveCallerInPlace(visit);
+  SaveCallerInPlace(visit.files, visit.caller, visit.label.callerName);
 
   // The title screen.
   visit.label.stage = VisitStage::kTitle;

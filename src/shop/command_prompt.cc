@@ -18,7 +18,7 @@ void ShowPrompt(Visit& visit, const std::string& keys) {
   std::string timeText =
       TrimTrailingBlanks(StatusTimeText(visit.timer.minutesLeft, visit.timer.secondsLeft));
   ShowText(visit, "`9 Time Left: `2" + timeText + "`7 - " + "`9 " + visit.currencyName + ": `2" +
-                      visit.caller.player.moneyOnHand + "`7 - " + "`9 Your Command? `7");
+                      visit.caller.moneyOnHand.Text() + "`7 - " + "`9 Your Command? `7");
   std::string allButLast = keys.empty() ? "" : keys.substr(0, keys.size() - 1);
   std::string last = keys.empty() ? "" : keys.substr(keys.size() - 1);
   ShowText(visit, "`1[`3" + allButLast + "`!" + last + "`1]: `$");

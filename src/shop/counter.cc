@@ -48,8 +48,8 @@ const std::array<std::array<const char*, 2>, 4> kNastyReports = {{
 std::string Reply(const std::string& line) { return line + kCrLf + kCrLf; }
 
 void ChangePopularity(Visit& visit, int change) {
-  int popularity = MarkerValue(visit, ShopMarker::kPopularity) + change;
-  SetMarkerValue(visit, ShopMarker::kPopularity, std::clamp(popularity, 0, 9));
+  int popularity = MarkerValue(visit.caller.player, ShopMarker::kPopularity) + change;
+  SetMarkerValue(visit.caller.player, ShopMarker::kPopularity, std::clamp(popularity, 0, 9));
 }
 
 void HandOverRomanticGift(Visit& visit, const Delivery& delivery, Handover& effects) {
@@ -79,7 +79,8 @@ void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapsho
   ShowText(visit, kCrLf + "`9You step up to the counter to talk to glitch." + kCrLf +
                       delivery.message + kCrLf + kCrLf);
   PlayerRecord copy = visit.caller.player;
-  std::string before = CallerRecordBytes(visit);
+  DecimalField experience = visit.caller.experience;
+  std::string before = CallerRecordBytes(visit.caller, visit.label.callerName);
   Handover effects;
   std::string told;
   switch (delivery.kind) {
@@ -96,9 +97,11 @@ void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapsho
       break;  // never among the deliveries waiting
   }
   try {
-    GiveDelivery(visit, delivery, snapshot, before, effects);
+    GiveDelivery(visit.files, visit.caller, visit.label.callerName, delivery, snapshot, before,
+                 effects);
   } catch (const StepNotMade&) {
     visit.caller.player = copy;
+    visit.caller.experience = experience;
     throw;
   }
   ShowText(visit, told + kCrLf + kCrLf);
@@ -115,7 +118,7 @@ void VisitCounter(Visit& visit) {
   // while the caller answers stay for the next talk, and only what this
   // talk read is taken out, once every record is done. A talk that ends
   // early leaves what it has not handed over.
-  std::string path = DeliveryFileName(visit, visit.caller.recordNumber);
+  std::string path = DeliveryFileName(visit.files.paths, visit.caller.recordNumber);
   std::string snapshot = visit.files.disk.ReadLocked(path);
   DeliveryScan scan = ScanDeliveries(snapshot);
   for (const std::string& note : scan.damage) {
@@ -127,7 +130,7 @@ void VisitCounter(Visit& visit) {
     SafePoint(visit);
     HandOver(visit, delivery, snapshot);
   }
-  TidyDeliveries(visit, snapshot.size());
+  TidyDeliveries(visit.files, visit.caller.recordNumber, snapshot.size());
 }
 
 }  // namespace wmbls

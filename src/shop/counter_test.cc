@@ -23,8 +23,10 @@ class CounterTest : public ::testing::Test {
   std::string Mail(int box) const {
     return host.Read(host.dataDir + "MAIL." + std::to_string(box));
   }
-  int Popularity() const { return MarkerValue(run.visit, ShopMarker::kPopularity); }
-  void SetPopularity(int value) { SetMarkerValue(run.visit, ShopMarker::kPopularity, value); }
+  int Popularity() const { return MarkerValue(run.visit.caller.player, ShopMarker::kPopularity); }
+  void SetPopularity(int value) {
+    SetMarkerValue(run.visit.caller.player, ShopMarker::kPopularity, value);
+  }
   size_t TimesShown(const std::string& colourText) const {
     std::string shown = ConvertColourCodes(colourText);
     size_t count = 0;
@@ -261,7 +263,7 @@ TEST_F(CounterTest, AHangUpDuringTheTalkLeavesOnlyTheGiftsNotYetGiven) {
   EnterShop(next);
   next.world.Key("1").Key(" ");
   VisitCounter(next.visit);
-  EXPECT_EQ(MarkerValue(next.visit, ShopMarker::kPopularity), 5);
+  EXPECT_EQ(MarkerValue(next.visit.caller.player, ShopMarker::kPopularity), 5);
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[17], '5');
   EXPECT_EQ(Mail(2), reply + reply + reply);
   EXPECT_FALSE(host.Exists(DeliveryFile()));

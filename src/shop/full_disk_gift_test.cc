@@ -36,16 +36,16 @@ TEST(FullDisk, AGiftTheDiskCannotHoldIsNotDeliveredAndNotCharged) {
   host.Write(module + "FLIRT.2", waiting);
   SmallTmpfs::Fill(module + "FILLER");
 
-  run.visit.chosenPlayer = FindPlayer(run.visit, "Alice").value_or(FoundPlayer{});
+  run.visit.chosenPlayer = FindPlayer(run.visit.files, "Alice").value_or(FoundPlayer{});
   run.world.Caller("Y").Caller("x");
   EXPECT_EQ(BuyGift(run.visit, 2), CommandResult::kCounter);
 
   EXPECT_EQ(host.Read(module + "FLIRT.2"), waiting);
   EXPECT_TRUE(CallerSaw(run, "`9He pushes your money back across the counter."));
   EXPECT_FALSE(CallerSaw(run, "`@Glitch is only too happy"));
-  EXPECT_EQ(run.visit.caller.player.moneyOnHand, "1000");
-  EXPECT_EQ(GetMarker(run.visit, ShopMarker::kGiftDayMark), ' ');
-  SaveCaller(run.visit);
+  EXPECT_EQ(run.visit.caller.moneyOnHand.Text(), "1000");
+  EXPECT_EQ(GetMarker(run.visit.caller.player, ShopMarker::kGiftDayMark), ' ');
+  SaveCaller(run.visit.files, run.visit.caller, run.visit.label.callerName);
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand, "1000");
   EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.2"));
   ASSERT_EQ(run.visit.line.localReport.size(), 2u);

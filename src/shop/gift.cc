@@ -13,7 +13,6 @@
 #include "gamedata/visit.h"
 #include "platform/disk.h"
 #include "shop/commands.h"
-#include "shop/decimal_field.h"
 #include "shop/location_loop.h"
 #include "shop/shop_prompts.h"
 #include "terminal/colour_text.h"
@@ -62,21 +61,21 @@ const std::array<Gift, 4>& GiftList(const Visit& visit) {
   return SameSex(visit) ? kSameSexGifts : kOtherSexGifts;
 }
 
-char Today(Visit& visit) { return TodayDayDigit(visit)[0]; }
+char Today(Visit& visit) { return TodayDayDigit(visit.timer.clock)[0]; }
 
 // A purchase of the list's gifts in order, one to four, earns a refund:
 // returns it when the run is complete, already added to the caller's money.
 std::optional<int32_t> ContinueRun(Visit& visit, int gift, int32_t price) {
   ShopMarker run = SameSex(visit) ? ShopMarker::kGiftRunSameSex : ShopMarker::kGiftRunOtherSex;
-  if (GetMarker(visit, run) != static_cast<char>('0' + gift)) return std::nullopt;
+  if (GetMarker(visit.caller.player, run) != static_cast<char>('0' + gift)) return std::nullopt;
   int next = gift + 1;
   std::optional<int32_t> refund;
   if (next > 4) {
     next = 1;
     refund = ToInt32(2.0 * price);
-    AddToDecimalField(visit.caller.player.moneyOnHand, *refund);
+    visit.caller.moneyOnHand.Add(*refund);
   }
-  SetMarkerValue(visit, run, next);
+  SetMarkerValue(visit.caller.player, run, next);
   return refund;
 }
 
@@ -96,7 +95,7 @@ void TurnOrderAway(Visit& visit, const std::string& path, const FileError& error
 }  // namespace
 
 CommandResult ChooseRecipient(Visit& visit) {
-  if (GetMarker(visit, ShopMarker::kGiftDayMark) == Today(visit)) {
+  if (GetMarker(visit.caller.player, ShopMarker::kGiftDayMark) == Today(visit)) {
     ShowText(visit, "`9Glitch says he has more important customers to attend to.  Sorry." + kCrLf);
     return kPromptAgain;
   }
@@ -129,7 +128,7 @@ void ShowPurchaseScreen(Visit& visit) {
 
 CommandResult BuyGift(Visit& visit, int gift) {
   if (gift < 1 || gift > 4) return kCounter;
-  int32_t price = PriceAtLevel(visit);
+  int32_t price = PriceAtLevel(visit.stuff, visit.caller.level);
   ShowText(visit, "`@Glitch explains that it will cost" + NumberText(price) + " " +
                       visit.currencyName + "." + kCrLf);
   ShowText(visit, "`@Will you pay that? (Y/n): ");
@@ -137,7 +136,7 @@ CommandResult BuyGift(Visit& visit, int gift) {
   ShowText(visit, kCrLf);
   if (answer == "N") return kCounter;
 
-  if (price > ValueOf(visit.caller.player.moneyOnHand)) {
+  if (price > visit.caller.moneyOnHand.Value()) {
     ShowText(visit, "`5You turn your pockets inside out and still can't find enough money." +
                         kCrLf + kCrLf);
     PressAnyKey(visit);
@@ -151,13 +150,14 @@ CommandResult BuyGift(Visit& visit, int gift) {
   // delivered and still paid for by nobody.
   const Gift& chosen = GiftList(visit)[static_cast<size_t>(gift - 1)];
   PlayerRecord copy = visit.caller.player;
-  std::string before = CallerRecordBytes(visit);
-  SetMarker(visit, ShopMarker::kGiftDayMark, Today(visit));
-  AddToDecimalField(visit.caller.player.moneyOnHand, -price);
+  DecimalField money = visit.caller.moneyOnHand;
+  std::string before = CallerRecordBytes(visit.caller, visit.label.callerName);
+  SetMarker(visit.caller.player, ShopMarker::kGiftDayMark, Today(visit));
+  visit.caller.moneyOnHand.Add(-price);
   std::optional<int32_t> refund = ContinueRun(visit, gift, price);
   try {
     SellDelivery(
-        visit, visit.chosenPlayer.recordNumber,
+        visit.files, visit.caller, visit.label.callerName, visit.chosenPlayer.recordNumber,
         DeliveryRecordText(Delivery{
             .sender = visit.caller.recordNumber,
             .senderName = visit.label.callerName,
@@ -169,7 +169,9 @@ CommandResult BuyGift(Visit& visit, int gift) {
             "    " + kCrLf);
   } catch (const StepNotMade& error) {
     visit.caller.player = copy;
-    TurnOrderAway(visit, DeliveryFileName(visit, visit.chosenPlayer.recordNumber), error);
+    visit.caller.moneyOnHand = money;
+    TurnOrderAway(visit, DeliveryFileName(visit.files.paths, visit.chosenPlayer.recordNumber),
+                  error);
     return kCounter;
   }
 
@@ -177,7 +179,7 @@ CommandResult BuyGift(Visit& visit, int gift) {
   ShowText(visit,
            "`@Glitch is only too happy to sell you the item.  He keeps it to give to " + kCrLf);
   ShowText(visit, recipient.name + "`@ the next time he sees " +
-                      (recipient.sex == "F" ? "her" : "him") + "." + kCrLf);
+                      (SexOf(recipient) == Sex::kFemale ? "her" : "him") + "." + kCrLf);
   if (refund) {
     ShowText(visit, "`@Glitch appreciates your business and gives you a`5" + NumberText(*refund) +
                         " `@ Crazy Buck Refund!" + kCrLf);

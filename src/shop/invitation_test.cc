@@ -18,7 +18,7 @@ class InvitationTest : public ::testing::Test {
  protected:
   void Enter(const std::string& caller, int popularity = 9) {
     EnterShop(run, caller);
-    SetMarkerValue(run.visit, ShopMarker::kPopularity, popularity);
+    SetMarkerValue(run.visit.caller.player, ShopMarker::kPopularity, popularity);
   }
   // The caller types a name into the input field and presses Enter.
   void Type(const std::string& text) { run.world.CallerTypes(text).Caller("\r"); }
@@ -26,7 +26,7 @@ class InvitationTest : public ::testing::Test {
     return host.Read(host.dataDir + "MAIL." + std::to_string(box));
   }
   std::string News() const { return host.Read(host.dataDir + "NEWS.TXT"); }
-  int Popularity() const { return MarkerValue(run.visit, ShopMarker::kPopularity); }
+  int Popularity() const { return MarkerValue(run.visit.caller.player, ShopMarker::kPopularity); }
 
   HostFixture host;
   VisitRun run{host};
@@ -214,7 +214,7 @@ TEST_F(AnswerTest, GoingToTheRoomEarnsThreeTimesTheLevelsExperience) {
                 "1\r\n\r\n`9You leave the Wimblestall for a while to go to Bobby`9's room.\r\n"
                 "`9You crawl into the bed.  Bobby`9 wakes up, smiles, kisses you,\r\n"
                 "`9and then the fun begins... `2(You gained 750 experience).\r\n"));
-  EXPECT_EQ(run.visit.caller.player.experience, "1250");  // 500 + 3 x 250 at level 5
+  EXPECT_EQ(run.visit.caller.experience.Text(), "1250");  // 500 + 3 x 250 at level 5
   EXPECT_EQ(Popularity(), 4);
   EXPECT_FALSE(host.Exists(host.moduleDir + "FLIRT.2"));
 }
@@ -227,7 +227,7 @@ TEST_F(AnswerTest, RefusingTellsTheInviterAndTheNews) {
   EXPECT_TRUE(CallerSaw(run, "2\r\n`9Okay, Bobby will be notified that you said 'no.'\r\n"));
   EXPECT_EQ(News(),
             "`#!!! `6Bobby`3 got TURNED DOWN by `6Alice`3 today.\r\n" + kNewsSeparator + "\r\n");
-  EXPECT_EQ(run.visit.caller.player.experience, "500");
+  EXPECT_EQ(run.visit.caller.experience.Text(), "500");
   EXPECT_EQ(Popularity(), 4);
 }
 

@@ -46,7 +46,7 @@ void LocationLoop(Visit& visit) {
     ShowLocation(visit, place);
     CommandResult result = CommandResult::kPromptAgain;
     while (result == CommandResult::kPromptAgain || result == CommandResult::kNoCommand) {
-      SaveCaller(visit);
+      SaveCaller(visit.files, visit.caller, visit.label.callerName);
       result = RunShopCommand(visit, place);
       if (result == CommandResult::kNoCommand) {
         ShowText(

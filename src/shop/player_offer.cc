@@ -18,7 +18,7 @@ std::optional<ConfirmedPlayer> FindPlayerByPartialName(Visit& visit, const std::
     SafePoint(visit);
     std::string candidate = NameAfterTilde(items.NextText());
     if (FoldUpper(PlainName(candidate)).find(wanted) == std::string::npos) continue;
-    std::optional<FoundPlayer> found = FindPlayer(visit, candidate);
+    std::optional<FoundPlayer> found = FindPlayer(visit.files, candidate);
     if (!found || FoldUpper(found->record.name) != FoldUpper(candidate)) continue;
     ShowText(visit, "`7  Do you mean `%" + candidate + "`$ (Y/N)`7? `4");
     if (AskYesNo(visit) == "Y") return ConfirmedPlayer{candidate, *found};

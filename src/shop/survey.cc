@@ -25,7 +25,8 @@ constexpr size_t kBlockLines = 4;  // the question and its three answers
 
 // The survey once a day: the day digit of the last one is kept.
 bool SurveyTakenToday(Visit& visit) {
-  return std::string(1, GetMarker(visit, ShopMarker::kSurveyDayMark)) == TodayDayDigit(visit);
+  return std::string(1, GetMarker(visit.caller.player, ShopMarker::kSurveyDayMark)) ==
+         TodayDayDigit(visit.timer.clock);
 }
 
 // A whole number from 1 to n.
@@ -83,7 +84,7 @@ void RunSurvey(Visit& visit) {
     if (first + kBlockLines > lines.size()) RaiseError("Input past end of file");
     std::copy_n(lines.begin() + static_cast<std::ptrdiff_t>(first), kBlockLines, block.begin());
   }
-  SetMarker(visit, ShopMarker::kSurveyDayMark, TodayDayDigit(visit)[0]);
+  SetMarker(visit.caller.player, ShopMarker::kSurveyDayMark, TodayDayDigit(visit.timer.clock)[0]);
 
   ShowQuestion(visit, block);
   AwaitAnswer(visit);
@@ -99,8 +100,8 @@ void RunSurvey(Visit& visit) {
              "`9Glitch nods and tells you that it's the correct answer.  You just agree." + kCrLf);
     ShowText(visit, kCrLf);
     PressAnyKey(visit);
-    int intelligence = MarkerValue(visit, ShopMarker::kIntelligence);
-    SetMarkerValue(visit, ShopMarker::kIntelligence, std::min(intelligence + 1, 9));
+    int intelligence = MarkerValue(visit.caller.player, ShopMarker::kIntelligence);
+    SetMarkerValue(visit.caller.player, ShopMarker::kIntelligence, std::min(intelligence + 1, 9));
   }
 }
 

@@ -13,11 +13,10 @@ void EnterShop(VisitRun& run, const std::string& gameName) {
   visit.paths.moduleDirectory = run.host.moduleDir;
   visit.paths.hostDataDirectory = run.host.dataDir;
   visit.paths.newsFilePath = run.host.dataDir + "NEWS.TXT";
-  LoadStuffTables(visit);
+  visit.stuff = LoadStuffTables(visit.files);
   visit.label.callerName = gameName;
-  TakeCallerCopy(visit, FindPlayer(visit, gameName).value_or(FoundPlayer{}));
-  NormaliseShopMarkers(visit);
-  visit.caller.address = visit.caller.player.sex == "F" ? "Babe" : "Dude";
+  TakeCallerCopy(visit.caller, FindPlayer(visit.files, gameName).value_or(FoundPlayer{}));
+  NormaliseShopMarkers(visit.caller.player);
   visit.caller.loaded = true;
   visit.timer.statusLine = true;
 }
