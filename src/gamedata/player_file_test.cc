@@ -292,6 +292,47 @@ TEST_F(PlayerFile, TakingTheCallersCopy) {
   }
 }
 
+// The money and experience are written back as they were read until the
+// shop changes them; a change writes the sum in plain digits.
+TEST_F(PlayerFile, MoneyAndExperienceAreWrittenAsReadUntilTheyChange) {
+  struct Case {
+    std::string read;
+    std::vector<double> changes;
+    std::string written;  // the eight columns
+  } cases[] = {
+      {"1234", {}, "1234    "},
+      {"0012", {}, "0012    "},
+      {"0012", {0}, "12      "},
+      {" 12", {}, " 12     "},
+      {"12abc", {}, "12abc   "},
+      {"12abc", {3}, "15      "},
+      {"", {}, "        "},
+      {"", {0}, "0       "},
+      {"abc", {-5}, "-5      "},
+      {"12.5", {1}, "13.5    "},
+      {"1000", {-300, -300, 600}, "1000    "},
+      {"99999999", {1}, "99999999"},
+      {"-9999999", {-1}, "-9999999"},
+      {"1e3", {}, "1e3     "},
+      {"1e3", {1}, "2       "},
+  };
+  WriteFile({HostRecord("Bobby")});
+  FoundPlayer bobby = Find("Bobby");
+  for (const Case& c : cases) {
+    bobby.record.moneyOnHand = c.read;
+    bobby.record.experience = c.read;
+    TakeCallerCopy(visit().caller, bobby);
+    for (double change : c.changes) {
+      visit().caller.moneyOnHand.Add(change);
+      visit().caller.experience.Add(change);
+    }
+    std::string bytes = CallerRecordBytes(visit().caller, "Bobby");
+    EXPECT_EQ(bytes.substr(15, 8), c.written) << "[" << c.read << "]";
+    EXPECT_EQ(bytes.substr(66, 8), c.written) << "[" << c.read << "]";
+    EXPECT_EQ(bytes.substr(23, 8), "250     ") << "[" << c.read << "]";
+  }
+}
+
 TEST_F(PlayerFile, ALevelBeyondSixteenBitsIsTheModulesError) {
   WriteFile({HostRecord("Bobby")});
   FoundPlayer bobby = Find("Bobby");

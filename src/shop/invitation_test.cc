@@ -2,6 +2,7 @@
 
 #include "common/news.h"
 #include "common/text.h"
+#include "gamedata/pending.h"
 #include "gamedata/shop_markers.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
@@ -229,6 +230,21 @@ TEST_F(AnswerTest, RefusingTellsTheInviterAndTheNews) {
             "`#!!! `6Bobby`3 got TURNED DOWN by `6Alice`3 today.\r\n" + kNewsSeparator + "\r\n");
   EXPECT_EQ(run.visit.caller.experience.Text(), "500");
   EXPECT_EQ(Popularity(), 4);
+}
+
+// The hand-over cannot begin (its note cannot be written): the caller's
+// copy is as it was before the answer, the experience with it.
+TEST_F(AnswerTest, AHandOverThatCannotBeginLeavesTheExperienceAsItWas) {
+  std::string waiting = host.Read(host.moduleDir + "FLIRT.2");
+  run.recorder.failWritesTo = "HANDED.2";
+  run.world.Key("1").Key(" ");
+  EXPECT_THROW(VisitCounter(run.visit), StepNotMade);
+
+  EXPECT_EQ(run.visit.caller.experience.Text(), "500");
+  EXPECT_EQ(Popularity(), 4);
+  EXPECT_EQ(host.Read(host.moduleDir + "FLIRT.2"), waiting);
+  EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.1"));
+  EXPECT_FALSE(host.Exists(host.dataDir + "NEWS.TXT"));
 }
 
 TEST_F(AnswerTest, EveryKeyAtTheAnswerPromptIsFollowedByALineBreak) {
