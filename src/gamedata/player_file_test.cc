@@ -333,6 +333,19 @@ TEST_F(PlayerFile, MoneyAndExperienceAreWrittenAsReadUntilTheyChange) {
   }
 }
 
+TEST(SexOf, OnlyTheLettersFAndMNameASex) {
+  struct Case {
+    std::string letter;
+    Sex sex;
+  } cases[] = {{"F", Sex::kFemale}, {"M", Sex::kMale},  {"f", Sex::kOther},
+               {"m", Sex::kOther},  {"X", Sex::kOther}, {"", Sex::kOther}};
+  for (const Case& c : cases) {
+    PlayerRecord record;
+    record.sex = c.letter;
+    EXPECT_EQ(SexOf(record), c.sex) << "[" << c.letter << "]";
+  }
+}
+
 TEST_F(PlayerFile, ALevelBeyondSixteenBitsIsTheModulesError) {
   WriteFile({HostRecord("Bobby")});
   FoundPlayer bobby = Find("Bobby");
