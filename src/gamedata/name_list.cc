@@ -32,7 +32,7 @@ std::string LookupGameName(Visit& visit, const std::string& userName) {
   std::string result;
   std::string wanted = FoldUpper(userName);
   for (const std::string& line : SplitLines(contents)) {
-    SafePoint(visit);
+    SafePoint(visit.timer);
     if (FoldUpper(UserNameKey(line)) == wanted) {
       result = NameAfterTilde(line);
       break;

@@ -351,7 +351,7 @@ void SettlePending(Visit& visit, int recordNumber) {
     if (!visit.io.disk.Exists(path)) continue;
     std::optional<Pending> pending = ParsePending(visit.io.disk.ReadFile(path));
     if (!pending || pending->record != recordNumber || pending->kind != kind) {
-      WriteLocalLine(visit, "Sysop: " + path + " could not be read and was removed.");
+      WriteLocalLine(visit.line, "Sysop: " + path + " could not be read and was removed.");
     } else if (pending->kind == "HANDED") {
       SettleHanded(visit, *pending, path);
     } else {
