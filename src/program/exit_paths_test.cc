@@ -337,7 +337,7 @@ TEST(WaitSeconds, LastsItsSecondsWithTheTimerRunningAndEndsAtOnceAcrossMidnight)
   RunTimerWithStatusLine(run.visit, 10);
   run.world.Key("x");
   double start = run.world.clock.Monotonic();
-  WaitSeconds(run.visit, 3);
+  WaitSeconds(run.visit.timer, 3);
   EXPECT_GE(run.world.clock.Monotonic() - start, 3.0);
   EXPECT_LT(run.world.clock.Monotonic() - start, 4.0);
   EXPECT_EQ(run.visit.timer.minutesLeft * 60 + run.visit.timer.secondsLeft, 10 * 60 - 3);
@@ -346,7 +346,7 @@ TEST(WaitSeconds, LastsItsSecondsWithTheTimerRunningAndEndsAtOnceAcrossMidnight)
 
   run.world.clock.Set(12, 22, 2026, 86400 - 0.5);
   start = run.world.clock.Monotonic();
-  WaitSeconds(run.visit, 30);
+  WaitSeconds(run.visit.timer, 30);
   EXPECT_LE(run.world.clock.Monotonic() - start, 1.0);
 }
 

@@ -12,14 +12,14 @@
 namespace wmbls {
 
 void LeaveVisit(Visit& visit) {
-  ShowText(visit, kCrLf);
+  ShowText(visit.line, kCrLf);
   WriteTimeLeft(visit);
   ExitVisit(visit);
 }
 
 void LeaveAsTimeIsUp(Visit& visit) {
-  ShowText(visit, "`%" + kCrLf + kCrLf);
-  ShowText(visit, "`@Your time is up...." + kCrLf);
+  ShowText(visit.line, "`%" + kCrLf + kCrLf);
+  ShowText(visit.line, "`@Your time is up...." + kCrLf);
   LeaveVisit(visit);
 }
 
@@ -28,7 +28,7 @@ void ExitVisit(Visit& visit) {
   SaveCaller(visit.files, visit.caller, visit.label.callerName);
   visit.timer.off = true;
   if (visit.line.remote) visit.io.serial.ClosePort();
-  EndProgram(visit);
+  EndProgram(visit.timer);
 }
 
 namespace {
@@ -36,16 +36,16 @@ namespace {
 // Below the step in force, what actually failed ("cannot write ...: No
 // space left on device"), so the sysop need not guess from the step.
 void WriteCause(Visit& visit) {
-  if (!visit.lastError.empty()) WriteLocalLine(visit, visit.lastError);
+  if (!visit.lastError.empty()) WriteLocalLine(visit.line, visit.lastError);
 }
 
 // The end of the main handler, shared with NoNameHandler: what the error
 // was likely about, the error itself, a pause, the common exit.
 [[noreturn]] void ReportContextAndExit(Visit& visit) {
   InstallHandler(visit, ErrorHandler::kFatal);
-  WriteLocalLine(visit, "Possible: " + visit.errorContext);
+  WriteLocalLine(visit.line, "Possible: " + visit.errorContext);
   WriteCause(visit);
-  WaitSeconds(visit, 2);
+  WaitSeconds(visit.timer, 2);
   ExitVisit(visit);
 }
 
@@ -53,32 +53,32 @@ void WriteCause(Visit& visit) {
 
 void MainErrorHandler(Visit& visit) {
   InstallHandler(visit, ErrorHandler::kFatal);
-  WriteLocalLine(visit, "Error Encountered:");
+  WriteLocalLine(visit.line, "Error Encountered:");
   ReportContextAndExit(visit);
 }
 
 void NoNameHandler(Visit& visit) {
-  WriteLocalLine(visit, "No Name Found");
+  WriteLocalLine(visit.line, "No Name Found");
   ReportContextAndExit(visit);
 }
 
 void StuffErrorHandler(Visit& visit) {
   InstallHandler(visit, ErrorHandler::kMain);
   visit.io.console.Screen().ClearWindow();
-  WriteLocalLine(visit, "Error Encountered:");
-  WriteLocalLine(visit, "Possible: " + visit.errorContext);
+  WriteLocalLine(visit.line, "Error Encountered:");
+  WriteLocalLine(visit.line, "Possible: " + visit.errorContext);
   WriteCause(visit);
-  WaitSeconds(visit, 2);
+  WaitSeconds(visit.timer, 2);
   if (visit.line.remote) visit.io.serial.ClosePort();
-  EndProgram(visit);
+  EndProgram(visit.timer);
 }
 
 void FatalErrorHandler(Visit& visit) {
-  WriteLocalLine(visit, "Sysop: Fatal Error encountered!");
+  WriteLocalLine(visit.line, "Sysop: Fatal Error encountered!");
   WriteCause(visit);
-  WaitSeconds(visit, 3);
+  WaitSeconds(visit.timer, 3);
   if (visit.line.remote) visit.io.serial.ClosePort();
-  EndProgram(visit);
+  EndProgram(visit.timer);
 }
 
 }  // namespace wmbls

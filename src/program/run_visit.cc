@@ -30,10 +30,10 @@ namespace {
 // caller's screen mirrored on the local one if shown while it lasts; each
 // on a line of its own.
 int EndOfVisit(Visit& visit) {
-  if (std::string dropped = DroppedInputReport(visit); !dropped.empty()) {
+  if (std::string dropped = DroppedInputReport(visit.line); !dropped.empty()) {
     ScreenBuffer& screen = visit.io.console.Screen();
     if (screen.CursorColumn() != 1) screen.NewLine();
-    WriteLocalLine(visit, dropped);
+    WriteLocalLine(visit.line, dropped);
   }
   return 0;
 }

@@ -28,16 +28,16 @@ void OpenSerialLink(Visit& visit) {
   // A line setting that names no line: said on the local screen, as the
   // missing driver is.
   if (std::string problem = visit.io.serial.SettingProblem(); !problem.empty()) {
-    WriteLocalLine(visit, " SYSOP: " + problem);
-    EndProgram(visit);
+    WriteLocalLine(visit.line, " SYSOP: " + problem);
+    EndProgram(visit.timer);
   }
   if (s.commPort > 0 && s.useFossil == 1 && s.commIrq != kFossilSignature) {
-    WriteLocalLine(visit, " SYSOP: Fossil was not initialized correctly.");
+    WriteLocalLine(visit.line, " SYSOP: Fossil was not initialized correctly.");
     // Below it, what the system said about the line, so that the sysop
     // need not guess.
     if (std::string failure = visit.io.serial.OpenFailure(); !failure.empty())
-      WriteLocalLine(visit, failure);
-    EndProgram(visit);
+      WriteLocalLine(visit.line, failure);
+    EndProgram(visit.timer);
   }
   if (s.commPort > 0) visit.line.remote = true;
 }

@@ -33,11 +33,12 @@ const char* const kNodeMessage[] = {
 // The caller's record is held by a visit on another node: the caller is
 // told so, and this visit leaves without writing anything.
 [[noreturn]] void TurnAwaySecondVisit(Visit& visit) {
-  ShowText(visit, kCrLf + "`9Glitch squints at you, then at the door. `6'Funny... you're already" +
-                      kCrLf + "`6 in here, on another node. One of you at a time, please.'" +
-                      kCrLf + kCrLf);
-  WriteLocalLine(visit, "Sysop: " + visit.label.callerName + " is already inside on another node.");
-  PressAnyKey(visit);
+  ShowText(visit.line,
+           kCrLf + "`9Glitch squints at you, then at the door. `6'Funny... you're already" + kCrLf +
+               "`6 in here, on another node. One of you at a time, please.'" + kCrLf + kCrLf);
+  WriteLocalLine(visit.line,
+                 "Sysop: " + visit.label.callerName + " is already inside on another node.");
+  PressAnyKey(visit.line);
   ExitVisit(visit);
 }
 
@@ -45,10 +46,10 @@ const char* const kNodeMessage[] = {
   ScreenBuffer& screen = visit.io.console.Screen();
   screen.ClearWindow();
   screen.SetColour(15, 0);
-  for (const char* line : kNodeMessage) WriteLocalLine(visit, line);
+  for (const char* line : kNodeMessage) WriteLocalLine(visit.line, line);
   screen.NewLine();
   screen.NewLine();
-  EndProgram(visit);
+  EndProgram(visit.timer);
 }
 
 }  // namespace
@@ -81,27 +82,27 @@ void StartVisit(Visit& visit) {
   std::optional<int16_t> node = NodeFromTail(tail);
   if (!node) ShowNodeMessage(visit);
   visit.label.node = *node;
-  PublishStatus(visit);
+  PublishStatus(visit.line);
   InstallHandler(visit, ErrorHandler::kMain);
   visit.label.callerName = "IGM";
   visit.caller.loaded = false;
 
   // The module directory.
   std::optional<std::string> directory = ModuleDirectoryFromTail(tail);
-  if (!directory) EndProgram(visit);
+  if (!directory) EndProgram(visit.timer);
   visit.paths.moduleDirectory = *directory;
   // The same characters with their case: folding changes no position.
   visit.paths.moduleDirectoryAsGiven =
       *ModuleDirectoryFromTail(TrimLeadingBlanks(visit.commandTail) + "  ");
 
   // Timer held; host files and the caller's line.
-  SetUpTimer(visit);
+  SetUpTimer(visit.timer);
   LoadHostConfig(visit);
-  SafePoint(visit);
+  SafePoint(visit.timer);
   OpenSerialLink(visit);
-  SafePoint(visit);
+  SafePoint(visit.timer);
   ReadTimeLeft(visit);
-  SafePoint(visit);
+  SafePoint(visit.timer);
 
   // Names, the item tables, the random seed.
   visit.programVersion = "1.0a";
@@ -114,14 +115,14 @@ void StartVisit(Visit& visit) {
   visit.random.Seed(-static_cast<int32_t>(visit.io.clock.SecondsSinceMidnight()));
 
   // The timer runs; the first status line; output never blocks.
-  ReleaseTimer(visit);
+  ReleaseTimer(visit.timer);
   visit.timer.statusLine = true;
-  DrawStatusLine(visit);
+  DrawStatusLine(visit.line);
 
   // The caller's game name and record, marked as inside.
   InstallHandler(visit, ErrorHandler::kNoName);
   visit.label.callerName =
-      LookupGameName(visit.files, visit.label.bbsUserName, [&visit] { SafePoint(visit); });
+      LookupGameName(visit.files, visit.label.bbsUserName, [&visit] { SafePoint(visit.timer); });
   InstallHandler(visit, ErrorHandler::kMain);
   if (visit.label.callerName.empty()) ExitVisit(visit);
   std::optional<FoundPlayer> caller = FindPlayer(visit.files, visit.label.callerName);
@@ -133,7 +134,7 @@ void StartVisit(Visit& visit) {
   // visit of the same player may have saved it just before it let go.
   int16_t held = caller->recordNumber;
   SettlePending(visit.files, held,
-                [&visit](const std::string& line) { WriteLocalLine(visit, line); });
+                [&visit](const std::string& line) { WriteLocalLine(visit.line, line); });
   caller = FindPlayer(visit.files, visit.label.callerName);
   if (!caller || caller->recordNumber != held)
     RaiseError("the record of " + visit.label.callerName + " moved while the visit began");
@@ -145,11 +146,11 @@ void StartVisit(Visit& visit) {
 
   // The title screen.
   visit.label.stage = VisitStage::kTitle;
-  DrawStatusLine(visit);
-  ShowText(visit, "`7");
-  ShowAnsiFile(visit, ModuleFilePath(visit, ""), "WIMBLEST.ANS");
-  MoveCursor(visit, 1, 24);
-  PressAnyKey(visit);
+  DrawStatusLine(visit.line);
+  ShowText(visit.line, "`7");
+  ShowAnsiFile(visit.line, visit.io.disk, ModuleFilePath(visit, ""), "WIMBLEST.ANS");
+  MoveCursor(visit.line, 1, 24);
+  PressAnyKey(visit.line);
 
   // The shop, until the caller leaves.
   visit.label.stage = VisitStage::kShop;

@@ -1,6 +1,6 @@
 // The caller's side of the visit: the line and the local screen that
-// mirrors it, the keys read but not yet taken, the sysop's chat and what
-// the output path remembers between texts.
+// mirrors it, the keys read but not yet taken, the sysop's chat and the
+// interpreter that draws the caller's screen on the local one.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/local_ansi.h"
 #include "platform/console.h"
 #include "platform/serial.h"
 #include "session/visit_label.h"
@@ -18,17 +19,6 @@ namespace wmbls {
 // The sysop's chat: not offered (outside the shop's prompts), offered (^T
 // starts it), or under way (^T ends it).
 enum class ChatMode { kOff, kOffered, kChatting };
-
-// What the output path remembers between texts: the last intensity and
-// colours sent (as the local screen's interpreter, LocalAnsiWriter, read
-// them) and the colour the local screen writes in.
-struct ColourMemory {
-  int16_t lastIntensity = -1;
-  int16_t lastForegroundCode = -1;
-  int16_t lastBackgroundCode = -1;
-  int16_t localForeground = 7;
-  int16_t localBackground = 0;
-};
 
 // Bytes read from the line but not yet taken (those of `bytes` from `start`
 // on), how many of them at the front came with the last Enter and outlast
@@ -54,8 +44,8 @@ struct CallerLine {
   bool remote = false;  // a caller on a line; a local visit has none to lose
   HeldKeys keys;
   ChatMode chat = ChatMode::kOff;
-  ColourMemory colours;
-  bool stalled = false;  // the visit is ending on a line that takes nothing
+  LocalAnsiWriter localScreen;  // draws what the caller is sent on the local screen
+  bool stalled = false;         // the visit is ending on a line that takes nothing
   // When the current wait for a key began (seconds since midnight), or -1.
   double keyWaitStart = -1;
   std::vector<std::string> localReport;  // lines shown on the local screen only

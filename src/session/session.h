@@ -80,17 +80,17 @@ struct Session {
 void InstallHandler(Session& visit, ErrorHandler handler);
 
 // Ends the program with exit status 0.
-[[noreturn]] void EndProgram(Session& visit);
+[[noreturn]] void EndProgram(VisitTimer& timer);
 
 // Ends the visit through the common exit when the caller's line has hung
 // up; a local visit has no line to lose.
-void CheckCarrier(Session& visit);
+void CheckCarrier(CallerLine& line);
 
 // The path of a file in the module's directory, to open.
 std::string ModuleFilePath(const Session& visit, const std::string& fileName);
 
 // Writes a line on the local screen only, at the cursor in the current
 // colour, then a line break; the line is also kept for the sysop's log.
-void WriteLocalLine(Session& visit, const std::string& line);
+void WriteLocalLine(CallerLine& line, const std::string& text);
 
 }  // namespace wmbls

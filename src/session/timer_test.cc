@@ -13,15 +13,15 @@ TEST(VisitTimer, TicksAreHeldUntilReleasedAndThenCountOnce) {
   VisitRun run(host);
   Visit& v = run.visit;
   v.timer.minutesLeft = 25;
-  SetUpTimer(v);
+  SetUpTimer(v.timer);
   run.world.clock.Advance(3);
-  SafePoint(v);
-  SafePoint(v);
+  SafePoint(v.timer);
+  SafePoint(v.timer);
   EXPECT_EQ(v.timer.secondsLeft, 0);  // held
-  ReleaseTimer(v);
+  ReleaseTimer(v.timer);
   EXPECT_EQ(v.timer.minutesLeft, 24);
   EXPECT_EQ(v.timer.secondsLeft, 59);
-  SafePoint(v);
+  SafePoint(v.timer);
   EXPECT_EQ(v.timer.secondsLeft, 59);  // never more than one
 }
 

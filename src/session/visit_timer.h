@@ -22,6 +22,9 @@ struct VisitTimer {
   bool inTick = false;    // a tick never runs inside another
   bool expired = false;   // the time is up: no tick runs any more
   double nextTickAt = 0;  // on the monotonic clock
+  // The visit is already ending after an error: a stop signal no longer
+  // cuts the exit short, since the exit steps may be what failed.
+  bool exitUnderway = false;
 
   // The caller's time left, counted down by each tick once the status line
   // is up; until then the ticks neither show it nor end the visit.

@@ -75,9 +75,9 @@ void HandOverNastyGift(Visit& visit, const Delivery& delivery, Handover& effects
 // step, so that a visit cut short gives it whole or leaves it for the next
 // talk. What the caller is told of the outcome follows the step.
 void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapshot) {
-  DrawStatusLine(visit);
-  ShowText(visit, kCrLf + "`9You step up to the counter to talk to glitch." + kCrLf +
-                      delivery.message + kCrLf + kCrLf);
+  DrawStatusLine(visit.line);
+  ShowText(visit.line, kCrLf + "`9You step up to the counter to talk to glitch." + kCrLf +
+                           delivery.message + kCrLf + kCrLf);
   PlayerRecord copy = visit.caller.player;
   DecimalField experience = visit.caller.experience;
   std::string before = CallerRecordBytes(visit.caller, visit.label.callerName);
@@ -104,8 +104,8 @@ void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapsho
     visit.caller.experience = experience;
     throw;
   }
-  ShowText(visit, told + kCrLf + kCrLf);
-  PressAnyKey(visit);
+  ShowText(visit.line, told + kCrLf + kCrLf);
+  PressAnyKey(visit.line);
 }
 
 }  // namespace
@@ -124,10 +124,10 @@ void VisitCounter(Visit& visit) {
   for (const std::string& note : scan.damage) {
     std::string report = "Sysop: broken delivery in " + path;
     report += ", " + note + ".";
-    WriteLocalLine(visit, report);
+    WriteLocalLine(visit.line, report);
   }
   for (const Delivery& delivery : scan.deliveries) {
-    SafePoint(visit);
+    SafePoint(visit.timer);
     HandOver(visit, delivery, snapshot);
   }
   TidyDeliveries(visit.files, visit.caller.recordNumber, snapshot.size());

@@ -82,32 +82,34 @@ std::optional<int32_t> ContinueRun(Visit& visit, int gift, int32_t price) {
 // The delivery could not be written: nothing has been charged. The caller
 // hears it from Glitch; the sysop sees why.
 void TurnOrderAway(Visit& visit, const std::string& path, const FileError& error) {
-  ShowText(visit, "`6 'Sorry, " + visit.caller.address +
-                      ",' `9Glitch sighs, `6'my stock room is jammed shut. I can't take any "
-                      "orders right now.'" +
-                      kCrLf + "`9He pushes your money back across the counter." + kCrLf);
-  WriteLocalLine(visit, "Sysop: a gift could not be left in " + path + "; nothing was charged.");
-  WriteLocalLine(visit, error.what());
-  ShowText(visit, kCrLf);
-  PressAnyKey(visit);
+  ShowText(visit.line, "`6 'Sorry, " + visit.caller.address +
+                           ",' `9Glitch sighs, `6'my stock room is jammed shut. I can't take any "
+                           "orders right now.'" +
+                           kCrLf + "`9He pushes your money back across the counter." + kCrLf);
+  WriteLocalLine(visit.line,
+                 "Sysop: a gift could not be left in " + path + "; nothing was charged.");
+  WriteLocalLine(visit.line, error.what());
+  ShowText(visit.line, kCrLf);
+  PressAnyKey(visit.line);
 }
 
 }  // namespace
 
 CommandResult ChooseRecipient(Visit& visit) {
   if (GetMarker(visit.caller.player, ShopMarker::kGiftDayMark) == Today(visit)) {
-    ShowText(visit, "`9Glitch says he has more important customers to attend to.  Sorry." + kCrLf);
+    ShowText(visit.line,
+             "`9Glitch says he has more important customers to attend to.  Sorry." + kCrLf);
     return kPromptAgain;
   }
   std::optional<ConfirmedPlayer> chosen =
       AskForPlayer(visit, "`3Who are you shopping for? (full or partial name): ");
   if (!chosen) {
-    ShowText(visit, "`9Glitch tells you that he has never seen that patient." + kCrLf);
+    ShowText(visit.line, "`9Glitch tells you that he has never seen that patient." + kCrLf);
     return kPromptAgain;
   }
   if (chosen->listedName == visit.label.callerName) {
     ShowText(
-        visit,
+        visit.line,
         "`9Glitch gives you a funny look and tells you not to buy a gift for yourself." + kCrLf);
     return kPromptAgain;
   }
@@ -116,30 +118,30 @@ CommandResult ChooseRecipient(Visit& visit) {
 }
 
 void ShowPurchaseScreen(Visit& visit) {
-  ShowText(visit,
+  ShowText(visit.line,
            "`6 'I can help you with that,'`9 Glitch says.  `6'Here are a few things I can" + kCrLf);
-  ShowText(visit, "`6 suggest for " + visit.chosenPlayer.record.name +
-                      "`6 as a gift... Take your pick.'  `9You nod and" + kCrLf);
-  ShowText(visit, "`9 look over the small list of suggestions." + kCrLf);
+  ShowText(visit.line, "`6 suggest for " + visit.chosenPlayer.record.name +
+                           "`6 as a gift... Take your pick.'  `9You nod and" + kCrLf);
+  ShowText(visit.line, "`9 look over the small list of suggestions." + kCrLf);
   ShowSeparator(visit);
-  for (const Gift& gift : GiftList(visit)) ShowText(visit, gift.menuLine + kCrLf);
-  ShowText(visit, "      `9(`!0`9) Nothing (cancel)" + kCrLf);
+  for (const Gift& gift : GiftList(visit)) ShowText(visit.line, gift.menuLine + kCrLf);
+  ShowText(visit.line, "      `9(`!0`9) Nothing (cancel)" + kCrLf);
 }
 
 CommandResult BuyGift(Visit& visit, int gift) {
   if (gift < 1 || gift > 4) return kCounter;
   int32_t price = PriceAtLevel(visit.stuff, visit.caller.level);
-  ShowText(visit, "`@Glitch explains that it will cost" + NumberText(price) + " " +
-                      visit.currencyName + "." + kCrLf);
-  ShowText(visit, "`@Will you pay that? (Y/n): ");
-  std::string answer = AskYesNo(visit);
-  ShowText(visit, kCrLf);
+  ShowText(visit.line, "`@Glitch explains that it will cost" + NumberText(price) + " " +
+                           visit.currencyName + "." + kCrLf);
+  ShowText(visit.line, "`@Will you pay that? (Y/n): ");
+  std::string answer = AskYesNo(visit.line);
+  ShowText(visit.line, kCrLf);
   if (answer == "N") return kCounter;
 
   if (price > visit.caller.moneyOnHand.Value()) {
-    ShowText(visit, "`5You turn your pockets inside out and still can't find enough money." +
-                        kCrLf + kCrLf);
-    PressAnyKey(visit);
+    ShowText(visit.line, "`5You turn your pockets inside out and still can't find enough money." +
+                             kCrLf + kCrLf);
+    PressAnyKey(visit.line);
     return kCounter;
   }
   // The gift and its payment are made in one step: a sale of the module's
@@ -176,16 +178,16 @@ CommandResult BuyGift(Visit& visit, int gift) {
   }
 
   const PlayerRecord& recipient = visit.chosenPlayer.record;
-  ShowText(visit,
+  ShowText(visit.line,
            "`@Glitch is only too happy to sell you the item.  He keeps it to give to " + kCrLf);
-  ShowText(visit, recipient.name + "`@ the next time he sees " +
-                      (SexOf(recipient) == Sex::kFemale ? "her" : "him") + "." + kCrLf);
+  ShowText(visit.line, recipient.name + "`@ the next time he sees " +
+                           (SexOf(recipient) == Sex::kFemale ? "her" : "him") + "." + kCrLf);
   if (refund) {
-    ShowText(visit, "`@Glitch appreciates your business and gives you a`5" + NumberText(*refund) +
-                        " `@ Crazy Buck Refund!" + kCrLf);
+    ShowText(visit.line, "`@Glitch appreciates your business and gives you a`5" +
+                             NumberText(*refund) + " `@ Crazy Buck Refund!" + kCrLf);
   }
-  ShowText(visit, kCrLf);
-  PressAnyKey(visit);
+  ShowText(visit.line, kCrLf);
+  PressAnyKey(visit.line);
   return kCounter;
 }
 

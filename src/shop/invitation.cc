@@ -74,9 +74,9 @@ CommandResult SendInvitation(Visit& visit) {
   }
   ShowLines(visit, {"`4You step over to the gretting cards section.  All those romantic cards",
                     "`4bring back that old wish of yours to invite somebody special"});
-  ShowText(visit, "`4to your room tonight.  Invite somebody to your room? `@(Y/n): `6");
-  std::string answer = AskYesNo(visit);
-  ShowText(visit, kCrLf);
+  ShowText(visit.line, "`4to your room tonight.  Invite somebody to your room? `@(Y/n): `6");
+  std::string answer = AskYesNo(visit.line);
+  ShowText(visit.line, kCrLf);
   if (answer == "N") return CommandResult::kPromptAgain;
 
   ShowLines(visit, {"`@Feeling warm about all the gifts you have been given, you think of the",
@@ -108,7 +108,7 @@ CommandResult SendInvitation(Visit& visit) {
     visit.caller.player = copy;
     throw;
   }
-  ShowText(visit, kCrLf);
+  ShowText(visit.line, kCrLf);
   ShowLines(visit, {"`9Okay... when " + invited.record.name +
                     "`9 talks to Glitch, you might get a visitor."});
   return CommandResult::kPromptAgain;

@@ -41,8 +41,8 @@ void LocationLoop(Visit& visit) {
   ShopPlace place = ShopPlace::kOutside;
   Enter(visit, place, ShopPlace::kOutside);
   for (;;) {
-    SafePoint(visit);
-    DrawStatusLine(visit);
+    SafePoint(visit.timer);
+    DrawStatusLine(visit.line);
     ShowLocation(visit, place);
     CommandResult result = CommandResult::kPromptAgain;
     while (result == CommandResult::kPromptAgain || result == CommandResult::kNoCommand) {
@@ -50,7 +50,7 @@ void LocationLoop(Visit& visit) {
       result = RunShopCommand(visit, place);
       if (result == CommandResult::kNoCommand) {
         ShowText(
-            visit,
+            visit.line,
             "`9That doesn't appear to be a feature, documented or otherwise, of this IGM." + kCrLf);
       }
     }

@@ -97,7 +97,7 @@ TEST(PasteWithoutEnd, TheTimeLeftIsChargedWhileItLasts) {
   Pasting p("the same words again and again ", true);
   p.line.secondsPerByte = 0.001;
   p.line.carrierFor = 60000;
-  EXPECT_THROW(InputLine(p.visit, 15), CarrierLost);
+  EXPECT_THROW(InputLine(p.visit.line, 15), CarrierLost);
   EXPECT_NEAR(p.Elapsed(), 60, 0.01);
   EXPECT_NEAR(25 * 60 - p.SecondsLeft(), 60, 1);
   EXPECT_GT(p.visit.line.keys.dropped, 0u);
@@ -108,7 +108,7 @@ TEST(PasteWithoutEnd, TheTimeRunningOutEndsTheVisit) {
   Pasting p("abc", true, 2);
   p.line.secondsPerByte = 0.001;
   p.line.carrierFor = 300000;
-  EXPECT_THROW(InputLine(p.visit, 15), TimeUp);
+  EXPECT_THROW(InputLine(p.visit.line, 15), TimeUp);
   // 2:00 becomes 0:59 on the 61st tick.
   EXPECT_NEAR(p.Elapsed(), 61, 1);
 }
@@ -124,7 +124,7 @@ TEST(PasteWithoutEnd, AStopSignalEndsTheVisitWithinOneBufferOfKeys) {
       stoppedAt = p.line.read;
     }
   };
-  EXPECT_THROW(InputLine(p.visit, 15), CarrierLost);
+  EXPECT_THROW(InputLine(p.visit.line, 15), CarrierLost);
   ClearStopRequest();
   ASSERT_GT(stoppedAt, 0u);
   EXPECT_LE(p.line.read - stoppedAt, kMostCallerBytesHeld);
@@ -147,7 +147,7 @@ TEST(PasteWithoutEnd, TheModuleHoldsTheBoundAndDropsTheRest) {
     Pasting p(text, false);
     size_t looks = 0;
     while (p.line.CharWaiting()) {
-      ASSERT_TRUE(CallerKeyWaiting(p.visit));
+      ASSERT_TRUE(CallerKeyWaiting(p.visit.line));
       ++looks;
     }
     size_t held = std::min(size, kMostCallerBytesHeld);
@@ -156,7 +156,7 @@ TEST(PasteWithoutEnd, TheModuleHoldsTheBoundAndDropsTheRest) {
     // Each look read one look's worth at most.
     EXPECT_EQ(looks, (size + kMostCallerBytesPerLook - 1) / kMostCallerBytesPerLook) << size;
     std::string taken;
-    while (CallerKeyWaiting(p.visit)) taken += TakeCallerKey(p.visit);
+    while (CallerKeyWaiting(p.visit.line)) taken += TakeCallerKey(p.visit.line);
     EXPECT_EQ(taken, text.substr(0, held)) << size;
   }
 }
@@ -168,10 +168,10 @@ TEST(PasteWithoutEnd, KeysTypedOneByOneAreNeverDropped) {
   for (size_t i = 0; i < 3 * kMostCallerBytesHeld; ++i) text += static_cast<char>('a' + i % 26);
   l.world.CallerTypes(text);
   std::string taken;
-  for (size_t i = 0; i < text.size(); ++i) taken += WaitKey(l.visit);
+  for (size_t i = 0; i < text.size(); ++i) taken += WaitKey(l.visit.line);
   EXPECT_EQ(taken, text);
   EXPECT_EQ(l.visit.line.keys.dropped, 0u);
-  EXPECT_EQ(DroppedInputReport(l.visit), "");
+  EXPECT_EQ(DroppedInputReport(l.visit.line), "");
 }
 
 // "Barn", Enter and a megabyte more, all waiting: the line gives "Barn",
@@ -179,14 +179,14 @@ TEST(PasteWithoutEnd, KeysTypedOneByOneAreNeverDropped) {
 TEST(PasteWithoutEnd, TheModuleHoldsNoMoreThanItsBound) {
   const std::string text = "Barn\r" + std::string(1 << 20, 'z');
   Pasting p(text, false);
-  EXPECT_EQ(InputLine(p.visit, 15), "Barn");
+  EXPECT_EQ(InputLine(p.visit.line, 15), "Barn");
   // One look that finds the keys, one before each of the five, one after.
   EXPECT_LE(p.line.read, 7 * kMostCallerBytesPerLook);
   EXPECT_LE(Held(p.visit), kMostCallerBytesHeld);
   EXPECT_LE(p.visit.line.keys.bytes.size(), 2 * kMostCallerBytesHeld);
   // What it holds is there for the next reader, in order.
-  EXPECT_TRUE(CallerKeyWaiting(p.visit));
-  EXPECT_EQ(TakeCallerKey(p.visit), "z");
+  EXPECT_TRUE(CallerKeyWaiting(p.visit.line));
+  EXPECT_EQ(TakeCallerKey(p.visit.line), "z");
 }
 
 // Two megabytes after the Enter: every byte of them taken or dropped in
@@ -197,10 +197,10 @@ TEST(PasteWithoutEnd, WhatFollowsAnEnterIsTakenInLinearTime) {
   std::string text = "Barn\r";
   for (size_t i = 0; i < rest; ++i) text += static_cast<char>('a' + i % 26);
   Pasting p(text, false);
-  EXPECT_EQ(InputLine(p.visit, 15), "Barn");
+  EXPECT_EQ(InputLine(p.visit.line, 15), "Barn");
   auto start = std::chrono::steady_clock::now();
   std::string taken;
-  while (CallerKeyWaiting(p.visit)) taken += TakeCallerKey(p.visit);
+  while (CallerKeyWaiting(p.visit.line)) taken += TakeCallerKey(p.visit.line);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(p.line.read, text.size());
   EXPECT_EQ(taken.size() + p.visit.line.keys.dropped, rest);
@@ -213,33 +213,33 @@ TEST(PasteWithoutEnd, WhatFollowsAnEnterIsTakenInLinearTime) {
 // two looks' worth read; the rest is held for the next reader.
 TEST(PasteWithoutEnd, APromptTakesOneKeyOfIt) {
   Pasting p("abc", true);
-  PressAnyKey(p.visit);
+  PressAnyKey(p.visit.line);
   EXPECT_LE(p.line.read, 2 * kMostCallerBytesPerLook);
   EXPECT_EQ(Held(p.visit), p.line.read - 1);
-  EXPECT_EQ(TakeCallerKey(p.visit), "b");
+  EXPECT_EQ(TakeCallerKey(p.visit.line), "b");
 }
 
 // A flush on a paste without end returns: what is held goes, and what the
 // line gives after it is the next key.
 TEST(PasteWithoutEnd, AFlushOfAnEndlessPasteIsBounded) {
   Pasting p("abc", true);
-  while (Held(p.visit) < kMostCallerBytesHeld) CallerKeyWaiting(p.visit);
+  while (Held(p.visit) < kMostCallerBytesHeld) CallerKeyWaiting(p.visit.line);
   size_t read = p.line.read;
-  FlushCallerKeys(p.visit);
+  FlushCallerKeys(p.visit.line);
   EXPECT_EQ(Held(p.visit), 0u);
   EXPECT_EQ(p.line.read, read);
-  EXPECT_EQ(TakeCallerKey(p.visit), std::string(1, "abc"[read % 3]));
+  EXPECT_EQ(TakeCallerKey(p.visit.line), std::string(1, "abc"[read % 3]));
 }
 
 // The sysop's line names the bytes dropped.
 TEST(PasteWithoutEnd, TheReportCountsTheBytesDropped) {
   Pasting p("abc", false);
-  EXPECT_EQ(DroppedInputReport(p.visit), "");
+  EXPECT_EQ(DroppedInputReport(p.visit.line), "");
   p.visit.line.keys.dropped = 1;
-  EXPECT_EQ(DroppedInputReport(p.visit),
+  EXPECT_EQ(DroppedInputReport(p.visit.line),
             " SYSOP: The caller sent more than the module holds; 1 byte was dropped.");
   p.visit.line.keys.dropped = 123456;
-  EXPECT_EQ(DroppedInputReport(p.visit),
+  EXPECT_EQ(DroppedInputReport(p.visit.line),
             " SYSOP: The caller sent more than the module holds; 123456 bytes were dropped.");
 }
 

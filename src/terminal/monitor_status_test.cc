@@ -31,7 +31,7 @@ TEST_P(MonitorPlace, FollowsTheVisitsState) {
   v.label.stage = GetParam().stage;
   v.label.shopPlace = GetParam().shopPlace;
   v.line.chat = GetParam().chatMode;
-  EXPECT_EQ(StatusOf(v).place, GetParam().place);
+  EXPECT_EQ(StatusOf(v.line).place, GetParam().place);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +64,7 @@ TEST(MonitorStatus, AWaitForAKeyPublishesNamesTimeAndIdleTime) {
       .Key("\x14")
       .Do([&] { seen.push_back(run.world.console.lastStatus); })
       .Key("\x14");
-  EXPECT_EQ(WaitKey(v), "?");
+  EXPECT_EQ(WaitKey(v.line), "?");
   ASSERT_GE(seen.size(), 3u);
   EXPECT_EQ(seen[0].node, 5);
   EXPECT_EQ(seen[0].bbsUserName, "Tess Whitfield");

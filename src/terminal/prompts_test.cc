@@ -28,7 +28,7 @@ const std::string kPromptEnd = kEsc + "[0;37;40m" + std::string(35, '\b') + "\r\
 
 TEST_F(Prompts, PressAnyKeyEchoesAPrintableKeyBehindThePrompt) {
   run.world.Caller("x");
-  PressAnyKey(visit);
+  PressAnyKey(visit.line);
   EXPECT_EQ(Sends(), (std::vector<std::string>{kPromptSent, "x", kPromptEnd}));
   // The prompt stays on screen, the key behind it in column 56.
   std::string row = run.Row(1);
@@ -42,7 +42,7 @@ TEST_F(Prompts, PressAnyKeyEchoesNothingForOtherKeys) {
   for (const std::string& key : {std::string("\r"), std::string("\0H", 2)}) {
     run.world.serial.sends.clear();
     run.world.Key(key);
-    PressAnyKey(visit);
+    PressAnyKey(visit.line);
     EXPECT_EQ(Sends(), (std::vector<std::string>{kPromptSent, kPromptEnd}));
   }
 }
@@ -66,15 +66,15 @@ TEST_F(Prompts, AskYesNoTakesYNAndEnterAndEchoesWhatItRejects) {
   for (const Case& c : cases) {
     run.world.serial.sent.clear();
     run.world.CallerTypes(c.keys);
-    EXPECT_EQ(AskYesNo(visit), c.answer) << c.keys;
+    EXPECT_EQ(AskYesNo(visit.line), c.answer) << c.keys;
     EXPECT_EQ(run.Sent(), c.sent) << c.keys;
     EXPECT_TRUE(run.world.ScriptDone());
   }
 }
 
 TEST_F(Prompts, DrawInputFieldDrawsAWhiteOnRedBar) {
-  ShowText(visit, "Name: ");
-  DrawInputField(visit, 16);
+  ShowText(visit.line, "Name: ");
+  DrawInputField(visit.line, 16);
   EXPECT_EQ(Sends().back(), std::string(16, ' ') + std::string(16, '\b'));
   EXPECT_EQ(Sends()[Sends().size() - 2], kEsc + "[1;37;41m");
   const ScreenBuffer& screen = run.world.console.Screen();

@@ -21,13 +21,13 @@ class StatusLine : public ::testing::Test {
     v.timer.minutesLeft = 10;
     v.timer.secondsLeft = 0;
     v.timer.statusLine = true;
-    SetUpTimer(v);
-    ReleaseTimer(v);
+    SetUpTimer(v.timer);
+    ReleaseTimer(v.timer);
   }
   std::string TimeField() { return run.Row(25).substr(54, 9); }
   void Tick() {
     run.world.clock.Advance(1);
-    SafePoint(run.visit);
+    SafePoint(run.visit.timer);
   }
 
   HostFixture host;
@@ -41,7 +41,7 @@ TEST(StatusTimeText, PadsSecondsAndFillsToNineCharacters) {
 }
 
 TEST_F(StatusLine, DrawsTheTenPiecesInTheirColours) {
-  DrawStatusLine(run.visit);
+  DrawStatusLine(run.visit.line);
   std::string expected = std::string("\xDB\xB2\xB1\xB0 ") + PadField("Bobby ", 16) + "\xB3 " +
                          PadField("Bob Jones", 22) + " \xB3 Mins: " + PadField("10:00", 9) +
                          " \xB3 ^T = Chat \xB0\xB1\xB2\xDB";
@@ -65,7 +65,7 @@ TEST_F(StatusLine, DrawsTheTenPiecesInTheirColours) {
 }
 
 TEST_F(StatusLine, EachTickRedrawsTheTimeWithoutStaleDigits) {
-  DrawStatusLine(run.visit);
+  DrawStatusLine(run.visit.line);
   EXPECT_EQ(TimeField(), "10:00    ");
   Tick();
   EXPECT_EQ(TimeField(), "9:59     ");
@@ -76,7 +76,7 @@ TEST_F(StatusLine, EachTickRedrawsTheTimeWithoutStaleDigits) {
 TEST_F(StatusLine, SecondsAboveFiftyNineCountDownFirst) {
   run.visit.timer.minutesLeft = 25;
   run.visit.timer.secondsLeft = 75;
-  DrawStatusLine(run.visit);
+  DrawStatusLine(run.visit.line);
   Tick();
   EXPECT_EQ(TimeField(), "25:74    ");
   for (int i = 0; i < 74; ++i) Tick();
@@ -86,11 +86,11 @@ TEST_F(StatusLine, SecondsAboveFiftyNineCountDownFirst) {
 }
 
 TEST_F(StatusLine, ATickPutsTheCursorAndColoursBack) {
-  DrawStatusLine(run.visit);
+  DrawStatusLine(run.visit.line);
   ScreenBuffer& screen = run.world.console.Screen();
   screen.SetCursor(7, 33);
-  run.visit.line.colours.localForeground = 14;
-  run.visit.line.colours.localBackground = 1;
+  run.visit.line.localScreen.Colours().localForeground = 14;
+  run.visit.line.localScreen.Colours().localBackground = 1;
   Tick();
   EXPECT_EQ(screen.CursorRow(), 7);
   EXPECT_EQ(screen.CursorColumn(), 33);
@@ -100,8 +100,8 @@ TEST_F(StatusLine, ATickPutsTheCursorAndColoursBack) {
 
 TEST_F(StatusLine, ALongStretchCountsOneTickOnly) {
   run.world.clock.Advance(5);
-  SafePoint(run.visit);
-  SafePoint(run.visit);
+  SafePoint(run.visit.timer);
+  SafePoint(run.visit.timer);
   EXPECT_EQ(run.visit.timer.minutesLeft, 9);
   EXPECT_EQ(run.visit.timer.secondsLeft, 59);
 }

@@ -16,9 +16,9 @@ inline void RunTimerWithStatusLine(Session& visit, int minutes) {
   visit.timer.minutesLeft = minutes;
   visit.timer.secondsLeft = 0;
   visit.timer.statusLine = true;
-  SetUpTimer(visit);
-  ReleaseTimer(visit);
-  DrawStatusLine(visit);
+  SetUpTimer(visit.timer);
+  ReleaseTimer(visit.timer);
+  DrawStatusLine(visit.line);
 }
 
 }  // namespace wmbls

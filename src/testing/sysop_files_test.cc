@@ -140,8 +140,8 @@ TEST(TitleScreen, ShowsOnRowsOneToTwentyThreeWithTheShopAndTheHostGame) {
   for (int row = 23; row <= 24; ++row) screen.WriteAt(row, 1, std::string(80, '\xFE'), 7, 0);
 
   // As the start-up shows it.
-  ShowText(run.visit, "`7");
-  ShowAnsiFile(run.visit, run.visit.paths.moduleDirectory, "WIMBLEST.ANS");
+  ShowText(run.visit.line, "`7");
+  ShowAnsiFile(run.visit.line, run.visit.io.disk, run.visit.paths.moduleDirectory, "WIMBLEST.ANS");
 
   for (int column = 1; column <= 80; ++column)
     ASSERT_EQ(screen.At(24, column).ch, kMark) << "row 24 written or the screen scrolled";
