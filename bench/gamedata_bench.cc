@@ -18,7 +18,7 @@ void BM_FindPlayer(benchmark::State& state) {
   std::string last = PatientHost::GameName(patients.count - 1);
   std::optional<FoundPlayer> found;
   for (auto _ : state) {
-    found = FindPlayer(run.visit, last);
+    found = FindPlayer(run.visit.files, last);
     benchmark::DoNotOptimize(found);
     run.recorder.reads.clear();
   }
@@ -31,7 +31,7 @@ void BM_LookupGameName(benchmark::State& state) {
   std::string user = PatientHost::UserName(patients.count - 1);
   std::string name;
   for (auto _ : state) {
-    name = LookupGameName(run.visit, user);
+    name = LookupGameName(run.visit.files, user, [] {});
     benchmark::DoNotOptimize(name);
     run.recorder.reads.clear();
   }

@@ -36,7 +36,7 @@ void BM_LocalScreenWriteTitle(benchmark::State& state) {
   VisitRun run(host);
   EnterShop(run);
   for (auto _ : state) {
-    for (const std::string& line : lines) LocalScreenWrite(run.visit, line);
+    for (const std::string& line : lines) LocalScreenWrite(run.visit.line, line);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }

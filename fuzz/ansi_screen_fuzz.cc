@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wmbls::Platform platform = world.Make(*disk);
   wmbls::FixedRandom random({0.0});
   wmbls::Session session(platform, random);
-  wmbls::LocalScreenWrite(session, std::string_view(reinterpret_cast<const char*>(data), size));
+  wmbls::LocalScreenWrite(session.line,
+                          std::string_view(reinterpret_cast<const char*>(data), size));
   wmbls::ScreenBuffer& screen = world.console.Screen();
   if (screen.CursorRow() < 1 || screen.CursorRow() > wmbls::ScreenBuffer::kRows ||
       screen.CursorColumn() < 1 || screen.CursorColumn() > wmbls::ScreenBuffer::kColumns)

@@ -21,8 +21,8 @@ struct FileReaderRun {
         random(std::move(fractions)),
         platform(world.Make(disk)),
         visit(platform, random) {
-    visit.hostDataDirectory = "/DATA/";
-    visit.moduleDirectory = "/MODULE/";
+    visit.paths.hostDataDirectory = "/DATA/";
+    visit.paths.moduleDirectory = "/MODULE/";
     world.DropCarrier();  // a routine that waits for a key ends there
   }
   // Runs `routine` under the visit's error handling; the exit code.

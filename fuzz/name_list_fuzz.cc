@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.disk.Put("/DATA/NAMELIST.DAT",
                std::string(end == std::string_view::npos ? "" : bytes.substr(end + 1)));
   run.Run([&] {
-    std::string name = wmbls::LookupGameName(run.visit, user);
+    std::string name = wmbls::LookupGameName(run.visit.files, user, [] {});
     if (name.size() > 15) std::abort();
     if (!name.empty() && name.front() == ' ') std::abort();
   });

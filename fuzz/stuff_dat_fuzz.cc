@@ -10,12 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wmbls::FileReaderRun run;
   run.disk.Put("/DATA/STUFF.DAT", std::string(reinterpret_cast<const char*>(data), size));
   run.Run([&] {
-    wmbls::LoadStuffTables(run.visit);
+    run.visit.stuff = wmbls::LoadStuffTables(run.visit.files);
     for (int level = -2; level <= 14; ++level) {
-      run.visit.callerLevel = static_cast<int16_t>(level);
-      wmbls::PriceAtLevel(run.visit);
-      wmbls::ExperienceAtLevel(run.visit);
-      wmbls::MaxHitPointsAtLevel(run.visit);
+      wmbls::PriceAtLevel(run.visit.stuff, level);
+      wmbls::ExperienceAtLevel(run.visit.stuff, level);
+      wmbls::MaxHitPointsAtLevel(run.visit.stuff, level);
     }
   });
   return 0;

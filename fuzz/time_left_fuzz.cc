@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wmbls::WriteTimeLeft(run.visit);
   // What was written reads back as the same numbers.
   wmbls::ItemReader reader(run.disk.ReadFile("TimeLeft.0"));
-  if (wmbls::ToInt32(reader.NextNumber()) != run.visit.minutesLeft) std::abort();
-  if (wmbls::ToInt32(reader.NextNumber()) != run.visit.secondsLeft) std::abort();
+  if (wmbls::ToInt32(reader.NextNumber()) != run.visit.timer.minutesLeft) std::abort();
+  if (wmbls::ToInt32(reader.NextNumber()) != run.visit.timer.secondsLeft) std::abort();
   return 0;
 }

@@ -51,7 +51,7 @@ int VisitHost::Visit(std::string_view keys, std::vector<double> fractions) {
   world.DropCarrier();
   double start = world.clock.Monotonic();
   int code = RunVisit(visit);
-  callerRecord = visit.callerRecordNumber;
+  callerRecord = visit.caller.recordNumber;
   // The visit ends in order within its time: the lost carrier after the
   // keys ends it at the next wait, and no wait lasts for hours.
   if (world.clock.Monotonic() - start > 6 * 3600.0) std::abort();

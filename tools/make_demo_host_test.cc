@@ -63,8 +63,8 @@ TEST(DemoItemTables, LoadWithAllFourteenGroupsAndNothingLeftOver) {
 
   HostFixture host;
   VisitRun run(host);
-  run.visit.hostDataDirectory = kSampleDir;
-  LoadStuffTables(run.visit);
+  run.visit.paths.hostDataDirectory = kSampleDir;
+  run.visit.stuff = LoadStuffTables(run.visit.files);
   const StuffTables& t = run.visit.stuff;
   for (const auto* table : {&t.maxHitPointsByLevel, &t.priceByLevel, &t.experienceByLevel})
     for (int level = 2; level <= 12; ++level)
@@ -95,14 +95,15 @@ TEST_F(LoadHostLayout, EveryNodeStartsAVisitOfAListedPatient) {
             static_cast<size_t>(kPatients * kPlayerRecordLength));
   for (int node = 1; node <= kNodes; ++node) {
     VisitRun run(host);
-    run.visit.nodeNumber = static_cast<int16_t>(node);
+    run.visit.label.node = static_cast<int16_t>(node);
     LoadHostConfig(run.visit);
-    EXPECT_EQ(run.visit.hostDataDirectory, host.dataDir) << "node " << node;
+    EXPECT_EQ(run.visit.paths.hostDataDirectory, host.dataDir) << "node " << node;
     OpenSerialLink(run.visit);
     EXPECT_EQ(run.visit.serial.commPort, 1) << "node " << node;
     ReadTimeLeft(run.visit);
-    EXPECT_GT(run.visit.minutesLeft, 0) << "node " << node;
-    EXPECT_EQ(LookupGameName(run.visit, run.visit.bbsUserName), LoadPatientName(node));
+    EXPECT_GT(run.visit.timer.minutesLeft, 0) << "node " << node;
+    EXPECT_EQ(LookupGameName(run.visit.files, run.visit.label.bbsUserName, [] {}),
+              LoadPatientName(node));
   }
   EXPECT_FALSE(host.Exists(host.hostDir + "QUORVEX." + std::to_string(kNodes + 1)));
 }
@@ -119,7 +120,7 @@ TEST_F(LoadHostLayout, PatientsAreAlikeAndNoNameIsPartOfAnother) {
         static_cast<size_t>(r - 1) * kPlayerRecordLength, kPlayerRecordLength));
     EXPECT_EQ(record.name, LoadPatientName(r));
     EXPECT_EQ(LoadPatientNumber(record.name), r);
-    EXPECT_EQ(LookupGameName(run.visit, LoadUserName(r)), record.name);
+    EXPECT_EQ(LookupGameName(run.visit.files, LoadUserName(r), [] {}), record.name);
     EXPECT_EQ(record.moneyOnHand, kLoadMoney);
     EXPECT_EQ(record.level, std::to_string(kLoadLevel));
     EXPECT_EQ(record.moduleArea[static_cast<size_t>(ShopMarker::kPopularity) - 1],
@@ -195,9 +196,9 @@ TEST_F(DemoHost, EveryNameInTheListHasARecord) {
   EXPECT_EQ(lines.size(), Records().size());
   for (const std::string& line : lines) {
     std::string user = TrimBlanks(line.substr(0, line.find('~')));
-    std::string name = LookupGameName(run.visit, user);
+    std::string name = LookupGameName(run.visit.files, user, [] {});
     ASSERT_FALSE(name.empty()) << line;
-    std::optional<FoundPlayer> found = FindPlayer(run.visit, name);
+    std::optional<FoundPlayer> found = FindPlayer(run.visit.files, name);
     ASSERT_TRUE(found.has_value()) << line;
     EXPECT_EQ(found->record.name, name) << line;
   }
@@ -214,7 +215,7 @@ TEST_F(DemoHost, HoldsPatientsForEveryLevelAndEveryFeature) {
   double richest = 0, poorest = 1e12, lowestPrice = 0;
   VisitRun run(host);
   LoadHostConfig(run.visit);
-  LoadStuffTables(run.visit);
+  run.visit.stuff = LoadStuffTables(run.visit.files);
   for (const PlayerRecord& p : players) {
     int level = static_cast<int>(ValueOf(p.level));
     levels.insert(level);
@@ -298,16 +299,17 @@ TEST_F(DemoHost, NodeFilesStartAVisitOnEachNode) {
   } cases[] = {{0, 0}, {1, 1}};
   for (const Case& c : cases) {
     VisitRun run(host);
-    run.visit.nodeNumber = static_cast<int16_t>(c.node);
+    run.visit.label.node = static_cast<int16_t>(c.node);
     LoadHostConfig(run.visit);
-    EXPECT_EQ(run.visit.hostDataDirectory, host.dataDir) << "node " << c.node;
-    EXPECT_TRUE(fs::exists(run.visit.newsFilePath)) << run.visit.newsFilePath;
+    EXPECT_EQ(run.visit.paths.hostDataDirectory, host.dataDir) << "node " << c.node;
+    EXPECT_TRUE(fs::exists(run.visit.paths.newsFilePath)) << run.visit.paths.newsFilePath;
     OpenSerialLink(run.visit);
     EXPECT_EQ(run.visit.serial.commPort, c.port) << "node " << c.node;
     EXPECT_EQ(run.visit.serial.useFossil, 1) << "node " << c.node;
     ReadTimeLeft(run.visit);
-    EXPECT_GT(run.visit.minutesLeft, 0) << "node " << c.node;
-    EXPECT_FALSE(LookupGameName(run.visit, run.visit.bbsUserName).empty()) << "node " << c.node;
+    EXPECT_GT(run.visit.timer.minutesLeft, 0) << "node " << c.node;
+    EXPECT_FALSE(LookupGameName(run.visit.files, run.visit.label.bbsUserName, [] {}).empty())
+        << "node " << c.node;
   }
 }
 
@@ -327,8 +329,8 @@ TEST_F(DemoHost, ACallerCanBeChosenByUserNameOnlyWhenListed) {
     LoadHostConfig(run.visit);
     OpenSerialLink(run.visit);
     if (c.listed) {
-      EXPECT_EQ(run.visit.bbsUserName, c.user);
-      EXPECT_EQ(LookupGameName(run.visit, run.visit.bbsUserName), expectedName);
+      EXPECT_EQ(run.visit.label.bbsUserName, c.user);
+      EXPECT_EQ(LookupGameName(run.visit.files, run.visit.label.bbsUserName, [] {}), expectedName);
     } else {
       EXPECT_EQ(host.Read(host.hostDir + "MODEM.CFG"), modemBefore);
     }
@@ -340,9 +342,9 @@ TEST_F(DemoHost, AWholeLocalVisitOfTheFirstCallerEndsNormally) {
   run.world.Key("x").Key("*");
   host.Write(host.hostDir + "TimeLeft.0", "30\r\n0\r\n");
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_TRUE(run.visit.localReport.empty())
-      << run.visit.localReport.front() << " / " << run.visit.lastError;
-  EXPECT_EQ(run.visit.callerLoaded, 1);
+  EXPECT_TRUE(run.visit.line.localReport.empty())
+      << run.visit.line.localReport.front() << " / " << run.visit.lastError;
+  EXPECT_EQ(run.visit.caller.loaded, 1);
   EXPECT_NE(host.Read(host.hostDir + "TimeLeft.0"), "30\r\n0\r\n") << "time left not written";
 }
 
@@ -373,7 +375,7 @@ TEST_F(DemoHost, AGiftBoughtOnOneNodeIsAcceptedOnTheOther) {
       run.world.Key(key);
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(run.world.ScriptDone());
-    EXPECT_TRUE(run.visit.localReport.empty()) << run.visit.lastError;
+    EXPECT_TRUE(run.visit.line.localReport.empty()) << run.visit.lastError;
     EXPECT_NE(host.Read(host.hostDir + "TimeLeft.0"), "30\r\n0\r\n") << "time left not written";
   }
   std::vector<PlayerRecord> afterBuying = Players();
@@ -397,8 +399,8 @@ TEST_F(DemoHost, AGiftBoughtOnOneNodeIsAcceptedOnTheOther) {
       run.world.Caller(key);
     EXPECT_EQ(run.Run("N1 #" + host.moduleDir), 0);
     EXPECT_TRUE(run.world.ScriptDone());
-    EXPECT_TRUE(run.visit.localReport.empty()) << run.visit.lastError;
-    EXPECT_EQ(run.visit.remoteCaller, 1);
+    EXPECT_TRUE(run.visit.line.localReport.empty()) << run.visit.lastError;
+    EXPECT_EQ(run.visit.line.remote, 1);
     EXPECT_NE(host.Read(host.hostDir + "TimeLeft.1"), "30\r\n0\r\n") << "time left not written";
     EXPECT_NE(run.Sent().find(
                   ConvertColourCodes("`9You step up to the counter to talk to glitch.\r\n" + kRose +
@@ -435,13 +437,13 @@ class VisitSummary : public DemoHost {
     fs::copy(host.dataDir, before + "data", fs::copy_options::recursive);
     fs::copy(host.moduleDir, before + "module", fs::copy_options::recursive);
     LoadHostConfig(run.visit);
-    name = LookupGameName(run.visit, kUser);
+    name = LookupGameName(run.visit.files, kUser, [] {});
     ASSERT_FALSE(name.empty());
-    std::optional<FoundPlayer> found = FindPlayer(run.visit, name);
+    std::optional<FoundPlayer> found = FindPlayer(run.visit.files, name);
     ASSERT_TRUE(found.has_value());
     caller = found->record;
   }
-  void SaveCaller() { WritePlayer(run.visit, name, caller); }
+  void SaveCaller() { WritePlayer(run.visit.files, name, caller); }
   void AddLines(const std::string& path, const std::string& lines) {
     host.Write(path, host.Exists(path) ? host.Read(path) + lines : lines);
   }
@@ -465,7 +467,7 @@ TEST_F(VisitSummary, ShowsWhatChanged) {
   caller.moneyOnHand = "77";
   SaveCaller();
   AddLines(host.dataDir + "MAIL.9", "`2Hello there\r\n");
-  AddLines(run.visit.newsFilePath, "`%Somebody`7 did something\r\n");
+  AddLines(run.visit.paths.newsFilePath, "`%Somebody`7 did something\r\n");
 
   std::string summary = Summary();
   EXPECT_NE(summary.find(oldMoney + "  ->  77"), std::string::npos) << summary;
@@ -487,7 +489,7 @@ TEST_F(VisitSummary, OfABusyVisitFitsOnTheScreen) {
   AddLines(host.dataDir + "MAIL.3",
            "`2" + std::string(70, 'w') + "`4" + std::string(70, 'W') + "\r\n");
   AddLines(host.dataDir + "MAIL.9", "`0Tessa Tumble`0 liked the rose.\r\n\r\n");
-  AddLines(run.visit.newsFilePath, "`%Tessa`7 had an idea.\r\n`%Tessa`7 invited Rex.\r\n");
+  AddLines(run.visit.paths.newsFilePath, "`%Tessa`7 had an idea.\r\n`%Tessa`7 invited Rex.\r\n");
   std::filesystem::remove(host.moduleDir + "FLIRT.1");
   host.Write(host.moduleDir + "FLIRT.3", DeliveryText("1", "Tessa Tumble", "1", "2", "`2A rose"));
 

@@ -3,12 +3,11 @@
 #include <cmath>
 
 #include "common/text.h"
-#include "gamedata/visit.h"
 
 namespace wmbls {
 
-std::string DeliveryFileName(const Visit& visit, int recordNumber) {
-  return ModuleFilePath(visit, "FLIRT." + std::to_string(recordNumber));
+std::string DeliveryFileName(const HostPaths& paths, int recordNumber) {
+  return paths.ModuleFile("FLIRT." + std::to_string(recordNumber));
 }
 
 std::string DeliveryRecordText(const Delivery& delivery) {
@@ -23,8 +22,8 @@ std::string DeliveryRecordText(const Delivery& delivery) {
   return record;
 }
 
-void AppendDelivery(Visit& visit, int recipient, const Delivery& delivery) {
-  visit.io.disk.AppendLocked(DeliveryFileName(visit, recipient), DeliveryRecordText(delivery));
+void AppendDelivery(GameFiles& files, int recipient, const Delivery& delivery) {
+  files.disk.AppendLocked(DeliveryFileName(files.paths, recipient), DeliveryRecordText(delivery));
 }
 
 // A sender number beyond the range cannot address a reply and marks the

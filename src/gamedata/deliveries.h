@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace wmbls {
+#include "session/host_paths.h"
 
-struct Visit;
+namespace wmbls {
 
 constexpr size_t kDeliveryRecordLines = 5;
 
@@ -29,12 +29,12 @@ struct Delivery {
 };
 
 // The delivery file of a player, in the module directory.
-std::string DeliveryFileName(const Visit& visit, int recordNumber);
+std::string DeliveryFileName(const HostPaths& paths, int recordNumber);
 // The five lines of a delivery's record, each ended by CR LF: the sender's
 // number and name, the kind, the item ("G" for an invitation), the message.
 std::string DeliveryRecordText(const Delivery& delivery);
 // Appends a delivery's five-line record to FLIRT.<recipient>.
-void AppendDelivery(Visit& visit, int recipient, const Delivery& delivery);
+void AppendDelivery(GameFiles& files, int recipient, const Delivery& delivery);
 
 // The five lines of a record as a delivery, or false when a check fails;
 // a record handed over already passes, with kind kHandedOver.

@@ -1,16 +1,14 @@
 #include "gamedata/inside_lock.h"
 
-#include "gamedata/visit.h"
-
 namespace wmbls {
 
-std::string InsideLockName(const Visit& visit, int recordNumber) {
-  return ModuleFilePath(visit, "INSIDE." + std::to_string(recordNumber) + ".LCK");
+std::string InsideLockName(const HostPaths& paths, int recordNumber) {
+  return paths.ModuleFile("INSIDE." + std::to_string(recordNumber) + ".LCK");
 }
 
-bool HoldCallersRecord(Visit& visit, int recordNumber) {
-  visit.insideLock = visit.io.disk.TryLock(InsideLockName(visit, recordNumber));
-  return visit.insideLock != nullptr;
+bool HoldCallersRecord(GameFiles& files, CallerRecord& caller, int recordNumber) {
+  caller.insideLock = files.disk.TryLock(InsideLockName(files.paths, recordNumber));
+  return caller.insideLock != nullptr;
 }
 
 }  // namespace wmbls

@@ -6,15 +6,16 @@
 
 #include <string>
 
+#include "gamedata/caller_record.h"
+#include "session/host_paths.h"
+
 namespace wmbls {
 
-struct Visit;
-
 // The lock file of a player's record.
-std::string InsideLockName(const Visit& visit, int recordNumber);
+std::string InsideLockName(const HostPaths& paths, int recordNumber);
 
-// Takes the lock of the record `recordNumber` for the visit; false when a
-// visit on another node holds it.
-bool HoldCallersRecord(Visit& visit, int recordNumber);
+// Takes the lock of the record `recordNumber` for the caller's visit;
+// false when a visit on another node holds it.
+bool HoldCallersRecord(GameFiles& files, CallerRecord& caller, int recordNumber);
 
 }  // namespace wmbls

@@ -5,20 +5,19 @@
 
 #include "common/news.h"
 #include "common/text.h"
-#include "gamedata/visit.h"
 
 namespace wmbls {
 
-std::string MailBoxPath(const Visit& visit, int recordNumber) {
-  return visit.hostDataDirectory + "MAIL." + std::to_string(std::clamp(recordNumber, 1, 999));
+std::string MailBoxPath(const HostPaths& paths, int recordNumber) {
+  return paths.hostDataDirectory + "MAIL." + std::to_string(std::clamp(recordNumber, 1, 999));
 }
 
-void AppendMail(Visit& visit, int recordNumber, const std::string& line) {
-  visit.io.disk.Append(MailBoxPath(visit, recordNumber), line + kCrLf);
+void AppendMail(GameFiles& files, int recordNumber, const std::string& line) {
+  files.disk.Append(MailBoxPath(files.paths, recordNumber), line + kCrLf);
 }
 
-void AppendNews(Visit& visit, const std::string& line, int withSeparator) {
-  AppendNews(visit.io.disk, visit.newsFilePath, line, withSeparator);
+void AppendNews(GameFiles& files, const std::string& line, int withSeparator) {
+  AppendNews(files.disk, files.paths.newsFilePath, line, withSeparator);
 }
 
 }  // namespace wmbls

@@ -3,16 +3,16 @@
 
 #include <string>
 
+#include "session/host_paths.h"
+
 namespace wmbls {
 
-struct Visit;
-
 // The mail box of record n, n held within 1..999.
-std::string MailBoxPath(const Visit& visit, int recordNumber);
+std::string MailBoxPath(const HostPaths& paths, int recordNumber);
 // Appends one line to MAIL.<n>, n held within 1..999.
-void AppendMail(Visit& visit, int recordNumber, const std::string& line);
+void AppendMail(GameFiles& files, int recordNumber, const std::string& line);
 
 // Appends to the host's daily news file.
-void AppendNews(Visit& visit, const std::string& line, int withSeparator);
+void AppendNews(GameFiles& files, const std::string& line, int withSeparator);
 
 }  // namespace wmbls

@@ -3,8 +3,6 @@
 #include "common/error.h"
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "gamedata/visit.h"
-#include "session/timer.h"
 
 namespace wmbls {
 namespace {
@@ -26,17 +24,15 @@ std::string NameAfterTilde(std::string_view line) {
   return TrimBlanks(line.substr(tilde + 1)).substr(0, 15);
 }
 
-std::string LookupGameName(Visit& visit, const std::string& userName) {
-  // A list that cannot be read gets its own report; it names no cause.
-  return InStep(kUnknownCause, ErrorReport::kNoName, [&] {
-    std::string contents = visit.io.disk.ReadFile(visit.hostDataDirectory + kNameList);
-    std::string wanted = FoldUpper(userName);
-    for (const std::string& line : SplitLines(contents)) {
-      SafePoint(visit);
-      if (FoldUpper(UserNameKey(line)) == wanted) return NameAfterTilde(line);
-    }
-    return std::string();
-  });
+std::string LookupGameName(GameFiles& files, const std::string& userName,
+                           const std::function<void()>& safePoint) {
+  std::string contents = files.disk.ReadFile(files.paths.hostDataDirectory + kNameList);
+  std::string wanted = FoldUpper(userName);
+  for (const std::string& line : SplitLines(contents)) {
+    safePoint();
+    if (FoldUpper(UserNameKey(line)) == wanted) return NameAfterTilde(line);
+  }
+  return {};
 }
 
 }  // namespace wmbls

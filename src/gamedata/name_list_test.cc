@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 
+#include "common/error.h"
 #include "gamedata/player_file.h"
 #include "gamedata/visit.h"
-#include "testing/caught_error.h"
+#include "platform/disk.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -32,10 +32,14 @@ TEST(NameAfterTilde, TakesTheTrimmedTextAfterTheFirstTilde) {
 class NameList : public ::testing::Test {
  protected:
   NameList() : run(host) {
-    run.visit.hostDataDirectory = host.dataDir;
+    run.visit.paths.hostDataDirectory = host.dataDir;
     run.OpenLine();
   }
   Visit& visit() { return run.visit; }
+  std::string Lookup(const std::string& userName) {
+    return LookupGameName(visit().files, userName, [this] { ++safePoints; });
+  }
+  int safePoints = 0;
 
   HostFixture host;
   VisitRun run;
@@ -57,42 +61,53 @@ TEST_F(NameList, TheUserNameFindsItsGameName) {
       {"Long Name", "ABCDEFGHIJKLMNO"},
       {"Nobody", ""},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(LookupGameName(visit(), c.userName), c.gameName) << "[" << c.userName << "]";
-  }
+  for (const Case& c : cases) EXPECT_EQ(Lookup(c.userName), c.gameName) << "[" << c.userName << "]";
 }
 
-TEST_F(NameList, ALineWithoutTildeBeforeTheCallersLineIsAnErrorOfTheNoNameReport) {
+TEST_F(NameList, ALineWithoutTildeBeforeTheCallersLineIsAnError) {
   for (const std::string& bad : {std::string(""), std::string("Carl Kent Carl")}) {
     host.WriteNameList({"Alice Smith~Alice", bad, "Bob Jones~Bobby"});
-    std::optional<ModuleError> error =
-        CaughtModuleError([&] { LookupGameName(visit(), "Bob Jones"); });
-    ASSERT_TRUE(error) << "[" << bad << "]";
-    EXPECT_EQ(error->Report(), ErrorReport::kNoName) << "[" << bad << "]";
-    EXPECT_EQ(error->Context(), "Unknown.") << "[" << bad << "]";
-    EXPECT_STREQ(error->what(), "name list line without a tilde");
+    EXPECT_THROW(Lookup("Bob Jones"), ModuleError) << "[" << bad << "]";
   }
 }
 
 TEST_F(NameList, LinesAfterTheCallersLineAreNotRead) {
   host.WriteNameList({"Bob Jones~Bobby", "", "no tilde at all"});
-  EXPECT_EQ(LookupGameName(visit(), "Bob Jones"), "Bobby");
+  EXPECT_EQ(Lookup("Bob Jones"), "Bobby");
+}
+
+// The visit's safe point runs before each line is looked at, up to the
+// caller's own, so that a long list neither holds up the timer nor outlasts
+// a hang-up.
+TEST_F(NameList, ASafePointRunsBeforeEachLineUpToTheCallersOwn) {
+  host.WriteNameList({"Alice Smith~Alice", "Carl Kent~Carl", "Bob Jones~Bobby", "Dan~Dan"});
+  EXPECT_EQ(Lookup("Bob Jones"), "Bobby");
+  EXPECT_EQ(safePoints, 3);
+  safePoints = 0;
+  EXPECT_EQ(Lookup("Nobody"), "");
+  EXPECT_EQ(safePoints, 4);
+
+  // A safe point that ends the visit ends the search there.
+  int lines = 0;
+  EXPECT_THROW(LookupGameName(visit().files, "Bob Jones",
+                              [&lines] {
+                                if (++lines == 2) throw CarrierLost{};
+                              }),
+               CarrierLost);
+  EXPECT_EQ(lines, 2);
 }
 
 TEST_F(NameList, AnEmptyListHasNoEntryForAnyone) {
   host.Write(host.dataDir + "NAMELIST.DAT", "");
-  EXPECT_EQ(LookupGameName(visit(), "Bob Jones"), "");
+  EXPECT_EQ(Lookup("Bob Jones"), "");
+  EXPECT_EQ(safePoints, 0);
 }
 
-TEST_F(NameList, AMissingListIsAnErrorOfTheNoNameReport) {
+// The start-up reads the list under the "No Name Found" handler (see the
+// start-up's error reports).
+TEST_F(NameList, AMissingListIsAFileError) {
   std::filesystem::remove(host.dataDir + "NAMELIST.DAT");
-  std::optional<ModuleError> error =
-      CaughtModuleError([&] { LookupGameName(visit(), "Bob Jones"); });
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->Report(), ErrorReport::kNoName);
-  EXPECT_EQ(error->Context(), "Unknown.");
-  EXPECT_EQ(error->what(),
-            "cannot open " + host.dataDir + "NAMELIST.DAT: No such file or directory");
+  EXPECT_THROW(Lookup("Bob Jones"), FileError);
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 #include "gamedata/delivery_scan.h"
 #include "gamedata/mail.h"
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
-#include "session/session.h"
 
 namespace wmbls {
 namespace {
@@ -136,12 +134,12 @@ PendingAppend ToAppend(const std::string& bytes) { return PendingAppend{-1, byte
 // Adds the lines of `append`, one of the steps of `p`: under the file's
 // lock, the pending file `note` is written again with their place first,
 // and then they are written there.
-void Add(Visit& visit, const std::string& path, PendingAppend& append, const Pending& p,
+void Add(GameFiles& files, const std::string& path, PendingAppend& append, const Pending& p,
          const std::string& note) {
   if (append.bytes.empty()) return;
-  visit.io.disk.AppendPlaced(path, append.bytes, [&](int64_t at) {
+  files.disk.AppendPlaced(path, append.bytes, [&](int64_t at) {
     append.at = at;
-    visit.io.disk.Replace(note, PendingText(p));
+    files.disk.Replace(note, PendingText(p));
   });
 }
 
@@ -150,18 +148,16 @@ void Add(Visit& visit, const std::string& path, PendingAppend& append, const Pen
 // before that place has been emptied since (the host game ages mail and
 // news): whether it held them cannot be told, and they are not added a
 // second time.
-void SettleAppend(Visit& visit, const std::string& path, PendingAppend& append, const Pending& p,
-                  const std::string& note) {
+void SettleAppend(GameFiles& files, const std::string& path, PendingAppend& append,
+                  const Pending& p, const std::string& note) {
   if (append.bytes.empty()) return;
   if (append.at >= 0) {
-    bool exists = visit.io.disk.Exists(path);
-    if (exists && visit.io.disk.ReadAt(path, append.at, append.bytes.size()) == append.bytes)
-      return;
-    bool reaches =
-        append.at == 0 || (exists && !visit.io.disk.ReadAt(path, append.at - 1, 1).empty());
+    bool exists = files.disk.Exists(path);
+    if (exists && files.disk.ReadAt(path, append.at, append.bytes.size()) == append.bytes) return;
+    bool reaches = append.at == 0 || (exists && !files.disk.ReadAt(path, append.at - 1, 1).empty());
     if (!reaches) return;
   }
-  Add(visit, path, append, p, note);
+  Add(files, path, append, p, note);
 }
 
 // How the fields a change touches stand in `now`: all as after it, all as
@@ -186,12 +182,13 @@ std::string Shifted(const std::string& now, const std::string& before, const std
 // change is judged by the shop's markers it touches (only the module
 // writes them), else by the money and experience, and is made on the
 // record as it is now.
-void SettleRecord(Visit& visit, int number, const std::string& before, const std::string& after) {
+void SettleRecord(GameFiles& files, int number, const std::string& before,
+                  const std::string& after) {
   if (before == after) return;
-  std::string now = ReadRecordAt(visit, number);
+  std::string now = ReadRecordAt(files, number);
   if (now == after) return;
   if (now == before || now.size() != kPlayerRecordLength) {
-    if (now == before) WriteRecordAt(visit, number, after);
+    if (now == before) WriteRecordAt(files, number, after);
     return;
   }
   PlayerRecord was = ParsePlayerRecord(before), will = ParsePlayerRecord(after),
@@ -211,44 +208,43 @@ void SettleRecord(Visit& visit, int number, const std::string& before, const std
       is.moduleArea[i] = will.moduleArea[i];
   is.moneyOnHand = Shifted(is.moneyOnHand, was.moneyOnHand, will.moneyOnHand);
   is.experience = Shifted(is.experience, was.experience, will.experience);
-  WriteRecordAt(visit, number, PlayerRecordBytes(is));
+  WriteRecordAt(files, number, PlayerRecordBytes(is));
 }
 
 // Finishes handing a delivery over (`note` its pending file): each step
 // not yet made is made.
-void SettleHanded(Visit& visit, Pending& p, const std::string& note) {
-  std::string flirt = DeliveryFileName(visit, p.record);
-  if (visit.io.disk.Exists(flirt)) {
-    std::string now = visit.io.disk.ReadAt(flirt, p.deliveryAt, p.delivery.size());
-    if (now == p.delivery) visit.io.disk.WriteAt(flirt, p.kindAt, "0");
+void SettleHanded(GameFiles& files, Pending& p, const std::string& note) {
+  std::string flirt = DeliveryFileName(files.paths, p.record);
+  if (files.disk.Exists(flirt)) {
+    std::string now = files.disk.ReadAt(flirt, p.deliveryAt, p.delivery.size());
+    if (now == p.delivery) files.disk.WriteAt(flirt, p.kindAt, "0");
   }
-  SettleAppend(visit, MailBoxPath(visit, p.mailBox), p.mail, p, note);
-  SettleAppend(visit, visit.newsFilePath, p.news, p, note);
-  SettleRecord(visit, p.record, p.before, p.after);
+  SettleAppend(files, MailBoxPath(files.paths, p.mailBox), p.mail, p, note);
+  SettleAppend(files, files.paths.newsFilePath, p.news, p, note);
+  SettleRecord(files, p.record, p.before, p.after);
 }
 
 // Finishes a sale when its delivery was left, and drops it when not: the
 // buyer's records in the recipient's file outnumber those counted before
 // exactly when it was (none of them is taken out while the sale is
 // pending).
-void SettleSale(Visit& visit, Pending& p, const std::string& note) {
+void SettleSale(GameFiles& files, Pending& p, const std::string& note) {
   if (p.count < 0) return;
-  std::string flirt = DeliveryFileName(visit, p.recipient);
-  size_t now =
-      visit.io.disk.Exists(flirt) ? RecordsFrom(visit.io.disk.ReadLocked(flirt), p.record) : 0;
+  std::string flirt = DeliveryFileName(files.paths, p.recipient);
+  size_t now = files.disk.Exists(flirt) ? RecordsFrom(files.disk.ReadLocked(flirt), p.record) : 0;
   if (static_cast<int64_t>(now) <= p.count) return;
-  SettleRecord(visit, p.record, p.before, p.after);
-  SettleAppend(visit, MailBoxPath(visit, p.mailBox), p.mail, p, note);
+  SettleRecord(files, p.record, p.before, p.after);
+  SettleAppend(files, MailBoxPath(files.paths, p.mailBox), p.mail, p, note);
 }
 
 }  // namespace
 
-std::string HandedFileName(const Visit& visit, int recordNumber) {
-  return visit.moduleDirectory + "HANDED." + std::to_string(recordNumber);
+std::string HandedFileName(const HostPaths& paths, int recordNumber) {
+  return paths.moduleDirectory + "HANDED." + std::to_string(recordNumber);
 }
 
-std::string SaleFileName(const Visit& visit, int recordNumber) {
-  return visit.moduleDirectory + "SALE." + std::to_string(recordNumber);
+std::string SaleFileName(const HostPaths& paths, int recordNumber) {
+  return paths.moduleDirectory + "SALE." + std::to_string(recordNumber);
 }
 
 size_t RecordsFrom(const std::string& text, int sender) {
@@ -259,79 +255,82 @@ size_t RecordsFrom(const std::string& text, int sender) {
   return count;
 }
 
-void GiveDelivery(Visit& visit, const Delivery& delivery, const std::string& snapshot,
+void GiveDelivery(GameFiles& files, const CallerRecord& caller, const std::string& callerName,
+                  const Delivery& delivery, const std::string& snapshot,
                   const std::string& recordBefore, const Handover& effects) {
   Pending p;
   p.kind = "HANDED";
-  p.record = visit.callerRecordNumber;
+  p.record = caller.recordNumber;
   p.before = recordBefore;
-  p.after = CallerRecordBytes(visit);
+  p.after = CallerRecordBytes(caller, callerName);
   p.deliveryAt = static_cast<int64_t>(delivery.offset);
   p.kindAt = static_cast<int64_t>(delivery.kindAt);
   p.delivery = snapshot.substr(delivery.offset, delivery.end - delivery.offset);
   p.mailBox = delivery.sender;
-  std::string mailBox = MailBoxPath(visit, delivery.sender);
-  std::string handed = HandedFileName(visit, p.record);
+  std::string mailBox = MailBoxPath(files.paths, delivery.sender);
+  std::string handed = HandedFileName(files.paths, p.record);
   p.mail = ToAppend(effects.mail);
   p.news = ToAppend(effects.news);
   try {
-    visit.io.disk.Replace(handed, PendingText(p));
+    files.disk.Replace(handed, PendingText(p));
   } catch (const FileError& error) {
     throw StepNotMade(error.what());
   }
-  visit.io.disk.WriteAt(DeliveryFileName(visit, p.record), p.kindAt, "0");
-  Add(visit, mailBox, p.mail, p, handed);
-  Add(visit, visit.newsFilePath, p.news, p, handed);
-  if (p.before != p.after) WriteRecordAt(visit, p.record, p.after);
-  visit.io.disk.Remove(handed);
+  files.disk.WriteAt(DeliveryFileName(files.paths, p.record), p.kindAt, "0");
+  Add(files, mailBox, p.mail, p, handed);
+  Add(files, files.paths.newsFilePath, p.news, p, handed);
+  if (p.before != p.after) WriteRecordAt(files, p.record, p.after);
+  files.disk.Remove(handed);
 }
 
-void SellDelivery(Visit& visit, int recipient, const std::string& record,
-                  const std::string& recordBefore, const std::string& hint) {
+void SellDelivery(GameFiles& files, const CallerRecord& caller, const std::string& callerName,
+                  int recipient, const std::string& record, const std::string& recordBefore,
+                  const std::string& hint) {
   Pending p;
   p.kind = "SALE";
-  p.record = visit.callerRecordNumber;
+  p.record = caller.recordNumber;
   p.before = recordBefore;
-  p.after = CallerRecordBytes(visit);
+  p.after = CallerRecordBytes(caller, callerName);
   p.recipient = recipient;
   p.delivery = record;
   p.mailBox = recipient;
-  std::string mailBox = MailBoxPath(visit, recipient);
-  std::string flirt = DeliveryFileName(visit, recipient);
-  std::string sale = SaleFileName(visit, p.record);
+  std::string mailBox = MailBoxPath(files.paths, recipient);
+  std::string flirt = DeliveryFileName(files.paths, recipient);
+  std::string sale = SaleFileName(files.paths, p.record);
   p.mail = ToAppend(hint);
   try {
     // The sale is on the disk before the buyer's records are counted, so
     // that the recipient's node keeps them from then on.
-    visit.io.disk.Replace(sale, PendingText(p));
-    p.count = visit.io.disk.Exists(flirt)
-                  ? static_cast<int64_t>(RecordsFrom(visit.io.disk.ReadLocked(flirt), p.record))
+    files.disk.Replace(sale, PendingText(p));
+    p.count = files.disk.Exists(flirt)
+                  ? static_cast<int64_t>(RecordsFrom(files.disk.ReadLocked(flirt), p.record))
                   : 0;
-    visit.io.disk.Replace(sale, PendingText(p));
-    visit.io.disk.AppendLocked(flirt, record);
+    files.disk.Replace(sale, PendingText(p));
+    files.disk.AppendLocked(flirt, record);
   } catch (const FileError& error) {
     // A sale file that cannot be removed is dropped at the next start, as
     // no delivery followed it.
     try {
-      if (visit.io.disk.Exists(sale)) visit.io.disk.Remove(sale);
+      if (files.disk.Exists(sale)) files.disk.Remove(sale);
     } catch (const FileError&) {
     }
     throw StepNotMade(error.what());
   }
-  WriteRecordAt(visit, p.record, p.after);
-  Add(visit, mailBox, p.mail, p, sale);
-  visit.io.disk.Remove(sale);
+  WriteRecordAt(files, p.record, p.after);
+  Add(files, mailBox, p.mail, p, sale);
+  files.disk.Remove(sale);
 }
 
-void TidyDeliveries(Visit& visit, size_t snapshotSize) {
-  visit.io.disk.RewriteLocked(
-      DeliveryFileName(visit, visit.callerRecordNumber), [&](const std::string& now) {
+void TidyDeliveries(GameFiles& files, int recordNumber, size_t snapshotSize) {
+  files.disk.RewriteLocked(
+      DeliveryFileName(files.paths, recordNumber), [&](const std::string& now) {
         if (now.size() < snapshotSize) return now;
         DeliveryScan scan = ScanDeliveries(std::string_view(now).substr(0, snapshotSize));
         std::vector<const Delivery*> kept;
         for (const Delivery& delivery : scan.deliveries) kept.push_back(&delivery);
         for (const Delivery& delivery : scan.handed)
-          if (visit.io.disk.Exists(SaleFileName(visit, delivery.sender))) kept.push_back(&delivery);
+          if (files.disk.Exists(SaleFileName(files.paths, delivery.sender)))
+            kept.push_back(&delivery);
         std::sort(kept.begin(), kept.end(),
                   [](const Delivery* a, const Delivery* b) { return a->offset < b->offset; });
         std::string left;
@@ -341,23 +340,25 @@ void TidyDeliveries(Visit& visit, size_t snapshotSize) {
       });
 }
 
-void SettlePending(Visit& visit, int recordNumber) {
-  const std::pair<std::string, std::string> files[] = {
-      {HandedFileName(visit, recordNumber), "HANDED"}, {SaleFileName(visit, recordNumber), "SALE"}};
-  for (const auto& [path, kind] : files) {
+void SettlePending(GameFiles& files, int recordNumber,
+                   const std::function<void(const std::string&)>& tellSysop) {
+  const std::pair<std::string, std::string> notes[] = {
+      {HandedFileName(files.paths, recordNumber), "HANDED"},
+      {SaleFileName(files.paths, recordNumber), "SALE"}};
+  for (const auto& [path, kind] : notes) {
     // A visit killed while writing its note left the note's temporary
     // file, and the note may not be written again for a long time.
-    visit.io.disk.SweepTemporaries(path);
-    if (!visit.io.disk.Exists(path)) continue;
-    std::optional<Pending> pending = ParsePending(visit.io.disk.ReadFile(path));
+    files.disk.SweepTemporaries(path);
+    if (!files.disk.Exists(path)) continue;
+    std::optional<Pending> pending = ParsePending(files.disk.ReadFile(path));
     if (!pending || pending->record != recordNumber || pending->kind != kind) {
-      WriteLocalLine(visit, "Sysop: " + path + " could not be read and was removed.");
+      tellSysop("Sysop: " + path + " could not be read and was removed.");
     } else if (pending->kind == "HANDED") {
-      SettleHanded(visit, *pending, path);
+      SettleHanded(files, *pending, path);
     } else {
-      SettleSale(visit, *pending, path);
+      SettleSale(files, *pending, path);
     }
-    visit.io.disk.Remove(path);
+    files.disk.Remove(path);
   }
 }
 

@@ -7,13 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "gamedata/caller_record.h"
 #include "platform/disk.h"
+#include "session/host_paths.h"
 
 namespace wmbls {
 
-struct Visit;
 struct Delivery;
 
 // Raised when the first step of a change fails: nothing of it was made.
@@ -32,32 +34,39 @@ struct Handover {
 
 // The pending files of player n in the module directory: a delivery being
 // handed over (HANDED.<n>) and a sale being made (SALE.<n>).
-std::string HandedFileName(const Visit& visit, int recordNumber);
-std::string SaleFileName(const Visit& visit, int recordNumber);
+std::string HandedFileName(const HostPaths& paths, int recordNumber);
+std::string SaleFileName(const HostPaths& paths, int recordNumber);
 
 // Hands `delivery`, read from the caller's delivery file as `snapshot`,
 // over: marks it there as handed over, mails the sender, tells the news,
-// and writes the caller's record as the copy now holds it (`recordBefore`
-// is the record before this delivery changed it).
-void GiveDelivery(Visit& visit, const Delivery& delivery, const std::string& snapshot,
+// and writes the caller's record as the copy now holds it under the
+// caller's name (`recordBefore` is the record before this delivery changed
+// it).
+void GiveDelivery(GameFiles& files, const CallerRecord& caller, const std::string& callerName,
+                  const Delivery& delivery, const std::string& snapshot,
                   const std::string& recordBefore, const Handover& effects);
 
 // Leaves the five lines `record` in FLIRT.<recipient>, paid for by the
 // change of the caller's record from `recordBefore` to the copy as it is
-// now, and mails the recipient `hint`. Raises StepNotMade when the
-// delivery cannot be written; any later failure is a FileError and the
-// next start finishes the sale.
-void SellDelivery(Visit& visit, int recipient, const std::string& record,
-                  const std::string& recordBefore, const std::string& hint);
+// now (under the caller's name), and mails the recipient `hint`. Raises
+// StepNotMade when the delivery cannot be written; any later failure is a
+// FileError and the next start finishes the sale.
+void SellDelivery(GameFiles& files, const CallerRecord& caller, const std::string& callerName,
+                  int recipient, const std::string& record, const std::string& recordBefore,
+                  const std::string& hint);
 
-// Takes out of the caller's delivery file what the talk that read its
-// first `snapshotSize` bytes handed over, and what could not be read there;
-// a record handed over is kept while its sender's sale is pending.
-void TidyDeliveries(Visit& visit, size_t snapshotSize);
+// Takes out of the delivery file of player `recordNumber` what the talk
+// that read its first `snapshotSize` bytes handed over, and what could not
+// be read there; a record handed over is kept while its sender's sale is
+// pending.
+void TidyDeliveries(GameFiles& files, int recordNumber, size_t snapshotSize);
 
 // Finishes what a visit of player `recordNumber` left pending; run at
 // start-up while the visit holds the player's record, before it is read.
-void SettlePending(Visit& visit, int recordNumber);
+// A pending file that cannot be read is removed, and `tellSysop` is handed
+// a line that says so.
+void SettlePending(GameFiles& files, int recordNumber,
+                   const std::function<void(const std::string&)>& tellSysop);
 
 // The records from `sender` in a delivery file's text, handed over or not.
 size_t RecordsFrom(const std::string& text, int sender);

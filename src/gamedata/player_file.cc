@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/text.h"
-#include "gamedata/visit.h"
 #include "platform/disk.h"
 
 namespace wmbls {
@@ -32,22 +31,28 @@ std::string Capped(const std::string& text) {
   return PlainNumber(value);
 }
 
-std::string PlayerFilePath(const Visit& visit) { return visit.hostDataDirectory + kPlayerFile; }
+std::string PlayerFilePath(const GameFiles& files) {
+  return files.paths.hostDataDirectory + kPlayerFile;
+}
 
 // The whole records of the file; a piece shorter than a record at the end
 // is not a record.
 size_t WholeRecords(std::string_view data) { return data.size() / kPlayerRecordLength; }
 
 // Record `index` (from 0) of the file, in one write at its place.
-void WriteRecord(Visit& visit, size_t index, const PlayerRecord& values) {
-  visit.io.disk.WriteAt(PlayerFilePath(visit), static_cast<int64_t>(index) * kPlayerRecordLength,
-                        PlayerRecordBytes(values));
+void WriteRecord(GameFiles& files, size_t index, const PlayerRecord& values) {
+  files.disk.WriteAt(PlayerFilePath(files), static_cast<int64_t>(index) * kPlayerRecordLength,
+                     PlayerRecordBytes(values));
 }
 
-PlayerRecord CallerValues(const Visit& visit) {
-  PlayerRecord values = visit.callerPlayer;
-  values.name = visit.callerName;
-  values.level = std::to_string(visit.callerLevel);
+// The numbers go back into their text fields only here, as the record is
+// written.
+PlayerRecord CallerValues(const CallerRecord& caller, const std::string& callerName) {
+  PlayerRecord values = caller.player;
+  values.name = callerName;
+  values.moneyOnHand = caller.moneyOnHand.Text();
+  values.experience = caller.experience.Text();
+  values.level = std::to_string(caller.level);
   return values;
 }
 
@@ -107,14 +112,14 @@ bool NameMatches(std::string_view wanted, std::string_view recordName) {
 
 // A missing file is created empty, as every search and rewrite opens it
 // for random access.
-std::string ReadPlayerFile(Visit& visit) {
-  std::string path = PlayerFilePath(visit);
-  visit.io.disk.Touch(path);
-  return visit.io.disk.ReadFile(path);
+std::string ReadPlayerFile(GameFiles& files) {
+  std::string path = PlayerFilePath(files);
+  files.disk.Touch(path);
+  return files.disk.ReadFile(path);
 }
 
-std::optional<FoundPlayer> FindPlayer(Visit& visit, const std::string& name) {
-  return FindPlayerIn(ReadPlayerFile(visit), name);
+std::optional<FoundPlayer> FindPlayer(GameFiles& files, const std::string& name) {
+  return FindPlayerIn(ReadPlayerFile(files), name);
 }
 
 std::optional<FoundPlayer> FindPlayerIn(std::string_view data, const std::string& name) {
@@ -130,61 +135,70 @@ std::optional<FoundPlayer> FindPlayerIn(std::string_view data, const std::string
   return std::nullopt;
 }
 
-void WritePlayer(Visit& visit, const std::string& searchName, const PlayerRecord& values) {
-  std::string data = ReadPlayerFile(visit);
+void WritePlayer(GameFiles& files, const std::string& searchName, const PlayerRecord& values) {
+  std::string data = ReadPlayerFile(files);
   for (size_t i = 0; i < WholeRecords(data); ++i) {
     std::string_view record = RecordAt(data, i);
     if (NameMatches(searchName, record.substr(0, 15))) {
-      WriteRecord(visit, i, values);
+      WriteRecord(files, i, values);
       return;
     }
     if (IsEndMarker(record)) return;
   }
 }
 
-void TakeCallerCopy(Visit& visit, const FoundPlayer& caller) {
-  const PlayerRecord& found = caller.record;
-  PlayerRecord copy = found;
+void TakeCallerCopy(CallerRecord& caller, const FoundPlayer& found) {
+  const PlayerRecord& record = found.record;
+  PlayerRecord copy = record;
   copy.name.clear();
   copy.level.clear();
-  copy.sex = found.sex.empty() ? "" : std::string(1, FoldUpper(found.sex[0]));
-  visit.callerPlayer = copy;
-  visit.callerLevel = ToInt16(ValueOf(found.level));
-  visit.callerRecordNumber = caller.recordNumber;
+  copy.moneyOnHand.clear();
+  copy.experience.clear();
+  copy.sex = record.sex.empty() ? "" : std::string(1, FoldUpper(record.sex[0]));
+  caller.player = copy;
+  caller.moneyOnHand = DecimalField(record.moneyOnHand);
+  caller.experience = DecimalField(record.experience);
+  caller.level = ToInt16(ValueOf(record.level));
+  caller.recordNumber = found.recordNumber;
+  caller.address = SexOf(copy) == Sex::kFemale ? "Babe" : "Dude";
 }
 
-void MarkCallerInside(Visit& visit) {
-  std::string& flags = visit.callerPlayer.statusFlags;
+void MarkCallerInside(CallerRecord& caller) {
+  std::string& flags = caller.player.statusFlags;
   if (flags.size() < 13) flags.resize(13, ' ');
   flags[12] = '+';
 }
 
-void MarkCallerOutside(Visit& visit) {
-  std::string& flags = visit.callerPlayer.statusFlags;
+void MarkCallerOutside(CallerRecord& caller) {
+  std::string& flags = caller.player.statusFlags;
   if (flags.size() > 12) flags[12] = ' ';
 }
 
-void SaveCaller(Visit& visit) {
-  if (visit.callerLoaded <= 0) return;
-  WritePlayer(visit, visit.callerName, CallerValues(visit));
+void SaveCaller(GameFiles& files, const CallerRecord& caller, const std::string& callerName) {
+  if (!caller.loaded) return;
+  WritePlayer(files, callerName, CallerValues(caller, callerName));
 }
 
-std::string CallerRecordBytes(const Visit& visit) { return PlayerRecordBytes(CallerValues(visit)); }
-
-std::string ReadRecordAt(Visit& visit, int number) {
-  return visit.io.disk.ReadAt(PlayerFilePath(visit),
-                              static_cast<int64_t>(number - 1) * kPlayerRecordLength,
-                              kPlayerRecordLength);
+std::string CallerRecordBytes(const CallerRecord& caller, const std::string& callerName) {
+  return PlayerRecordBytes(CallerValues(caller, callerName));
 }
 
-void WriteRecordAt(Visit& visit, int number, const std::string& bytes) {
-  visit.io.disk.WriteAt(PlayerFilePath(visit),
-                        static_cast<int64_t>(number - 1) * kPlayerRecordLength, bytes);
+std::string ReadRecordAt(GameFiles& files, int number) {
+  return files.disk.ReadAt(PlayerFilePath(files),
+                           static_cast<int64_t>(number - 1) * kPlayerRecordLength,
+                           kPlayerRecordLength);
 }
 
-void SaveCallerInPlace(Visit& visit) {
-  if (visit.callerLoaded <= 0) return;
-  WriteRecord(visit, static_cast<size_t>(visit.callerRecordNumber - 1), CallerValues(visit));
+void WriteRecordAt(GameFiles& files, int number, const std::string& bytes) {
+  files.disk.WriteAt(PlayerFilePath(files), static_cast<int64_t>(number - 1) * kPlayerRecordLength,
+                     bytes);
+}
+
+void SaveCallerInPlace(GameFiles& files, const CallerRecord& caller,
+                       const std::string& callerName) {
+  if (!caller.loaded) return;
+  WriteRecord(files, static_cast<size_t>(caller.recordNumber - 1),
+              CallerValues(caller, callerName));
 }
 
 }  // namespace wmbls

@@ -28,7 +28,7 @@ std::string Patch(std::string bytes, size_t column, const std::string& text) {
 
 class PlayerFile : public ::testing::Test {
  protected:
-  PlayerFile() : run(host) { run.visit.hostDataDirectory = host.dataDir; }
+  PlayerFile() : run(host) { run.visit.paths.hostDataDirectory = host.dataDir; }
 
   std::string Path() const { return host.dataDir + "PLAYERS.DAT"; }
   void WriteFile(const std::vector<std::string>& records) {
@@ -40,7 +40,7 @@ class PlayerFile : public ::testing::Test {
   Visit& visit() { return run.visit; }
   // What FindPlayer gives for `name`; not found, an empty record numbered 0.
   FoundPlayer Find(const std::string& name) {
-    return FindPlayer(visit(), name).value_or(FoundPlayer{});
+    return FindPlayer(visit().files, name).value_or(FoundPlayer{});
   }
   // The write of record r as the disk records it.
   std::string RecordWrite(int r) const {
@@ -96,7 +96,7 @@ TEST_F(PlayerFile, FoundRecordHoldsEveryFieldAsRead) {
 TEST_F(PlayerFile, AFailedSearchFindsNothing) {
   WriteFile({HostRecord("Bobby"), Patch(HostRecord("Alice"), 32, "F")});
   EXPECT_EQ(Find("Alice").recordNumber, 2);
-  EXPECT_FALSE(FindPlayer(visit(), "Nobody").has_value());
+  EXPECT_FALSE(FindPlayer(visit().files, "Nobody").has_value());
 }
 
 TEST_F(PlayerFile, EndMarkersStopSearchesAndRewrites) {
@@ -116,7 +116,7 @@ TEST_F(PlayerFile, EndMarkersStopSearchesAndRewrites) {
     EXPECT_EQ(carl.record.name, c.endsTheFile ? "" : "Carl") << c.firstByte;
     EXPECT_EQ(carl.recordNumber, c.endsTheFile ? 0 : 3) << c.firstByte;
 
-    WritePlayer(visit(), "Carl", MakePlayer("Carl", "F", 9));
+    WritePlayer(visit().files, "Carl", MakePlayer("Carl", "F", 9));
     if (c.endsTheFile) {
       EXPECT_EQ(File(), before) << c.firstByte;
     } else {
@@ -129,7 +129,7 @@ TEST_F(PlayerFile, EndMarkersStopSearchesAndRewrites) {
 TEST_F(PlayerFile, AnEndMarkerThatMatchesIsNotFound) {
   std::string odd = Patch(HostRecord("\x81Odd"), 16, "777     ");
   WriteFile({HostRecord("Bobby"), odd, HostRecord("Carl")});
-  EXPECT_FALSE(FindPlayer(visit(), "\x81odd").has_value());
+  EXPECT_FALSE(FindPlayer(visit().files, "\x81odd").has_value());
 }
 
 // A rewrite tests the name before the end marker: the matching record is
@@ -137,7 +137,7 @@ TEST_F(PlayerFile, AnEndMarkerThatMatchesIsNotFound) {
 TEST_F(PlayerFile, AnEndMarkerThatMatchesIsRewritten) {
   WriteFile({HostRecord("Bobby"), HostRecord("\x81Odd"), HostRecord("Carl")});
   std::string before = File();
-  WritePlayer(visit(), "\x81odd", MakePlayer("\x81Odd", "F", 9));
+  WritePlayer(visit().files, "\x81odd", MakePlayer("\x81Odd", "F", 9));
   EXPECT_EQ(run.recorder.writes, std::vector<std::string>{RecordWrite(2)});
   EXPECT_EQ(host.PlayerBytes(2), PlayerRecordBytes(MakePlayer("\x81Odd", "F", 9)));
   EXPECT_EQ(File().substr(0, 240) + File().substr(480), before.substr(0, 240) + before.substr(480));
@@ -151,7 +151,7 @@ TEST_F(PlayerFile, TheFirstOfTwoEqualNamesIsFoundAndRewritten) {
   EXPECT_EQ(twin.record.moneyOnHand, "1");
 
   PlayerRecord values = MakePlayer("Twin", "F", 4, "99");
-  WritePlayer(visit(), "tWIN", values);
+  WritePlayer(visit().files, "tWIN", values);
   EXPECT_EQ(run.recorder.writes, std::vector<std::string>{RecordWrite(2)});
   EXPECT_EQ(host.PlayerBytes(2), PlayerRecordBytes(values));
   EXPECT_EQ(host.PlayerBytes(3), second);
@@ -180,12 +180,12 @@ TEST_F(PlayerFile, FightsNotAboveZeroReadAsZero) {
 
 TEST_F(PlayerFile, AMissingFileIsCreatedEmptyAndNothingIsFound) {
   std::filesystem::remove(Path());
-  EXPECT_FALSE(FindPlayer(visit(), "Bobby").has_value());
+  EXPECT_FALSE(FindPlayer(visit().files, "Bobby").has_value());
   ASSERT_TRUE(host.Exists(Path()));
   EXPECT_EQ(File(), "");
 
   std::filesystem::remove(Path());
-  WritePlayer(visit(), "Bobby", MakePlayer("Bobby", "M", 3));
+  WritePlayer(visit().files, "Bobby", MakePlayer("Bobby", "M", 3));
   ASSERT_TRUE(host.Exists(Path()));
   EXPECT_EQ(File(), "");
 }
@@ -194,9 +194,9 @@ TEST_F(PlayerFile, APieceShorterThanARecordIsNeverMatchedNorWritten) {
   for (size_t length : {1u, 15u, 239u}) {
     WriteFile({HostRecord("Bobby"), HostRecord("Carl").substr(0, length)});
     std::string before = File();
-    EXPECT_FALSE(FindPlayer(visit(), "Carl").has_value()) << length;
+    EXPECT_FALSE(FindPlayer(visit().files, "Carl").has_value()) << length;
     run.recorder.writes.clear();
-    WritePlayer(visit(), "Carl", MakePlayer("Carl", "M", 3));
+    WritePlayer(visit().files, "Carl", MakePlayer("Carl", "M", 3));
     EXPECT_TRUE(run.recorder.writes.empty()) << length;
     EXPECT_EQ(File(), before) << length;
   }
@@ -205,7 +205,7 @@ TEST_F(PlayerFile, APieceShorterThanARecordIsNeverMatchedNorWritten) {
 TEST_F(PlayerFile, ANameNotInTheFileIsNotWritten) {
   WriteFile({HostRecord("Bobby")});
   std::string before = File();
-  WritePlayer(visit(), "Bobb", MakePlayer("Bobb", "M", 3));
+  WritePlayer(visit().files, "Bobb", MakePlayer("Bobb", "M", 3));
   EXPECT_TRUE(run.recorder.writes.empty());
   EXPECT_EQ(File(), before);
 }
@@ -261,26 +261,88 @@ TEST_F(PlayerFile, MoneyAndExperienceTooLongForTheirColumnsAreCapped) {
 TEST_F(PlayerFile, TakingTheCallersCopy) {
   WriteFile({HostRecord("Bobby"), HostRecord("Alice")});
   FoundPlayer alice = Find("Alice");
-  TakeCallerCopy(visit(), alice);
-  EXPECT_EQ(visit().callerLevel, 5);
-  EXPECT_EQ(visit().callerRecordNumber, 2);
-  EXPECT_EQ(visit().callerPlayer.sex, "M");
-  EXPECT_EQ(visit().callerPlayer.moneyOnHand, "1234");
-  EXPECT_EQ(visit().callerPlayer.moduleArea, alice.record.moduleArea);
+  TakeCallerCopy(visit().caller, alice);
+  EXPECT_EQ(visit().caller.level, 5);
+  EXPECT_EQ(visit().caller.recordNumber, 2);
+  EXPECT_EQ(visit().caller.player.sex, "M");
+  EXPECT_EQ(visit().caller.address, "Dude");
+  EXPECT_EQ(visit().caller.moneyOnHand.Value(), 1234);
+  EXPECT_EQ(visit().caller.experience.Value(), 500);
+  EXPECT_EQ(visit().caller.player.moduleArea, alice.record.moduleArea);
+  // The numbers are held once, not beside their text.
+  EXPECT_EQ(visit().caller.player.moneyOnHand, "");
+  EXPECT_EQ(visit().caller.player.experience, "");
 
   // The level rounds halves to even; the sex is its first character folded.
   struct Case {
     std::string level;
     int16_t callerLevel;
-    std::string sex, callerSex;
-  } cases[] = {{"12", 12, "f", "F"}, {"2.5", 2, "F", "F"}, {"3.5", 4, "male", "M"},
-               {"", 0, "", ""},      {"x", 0, "x", "X"},   {"-1", -1, "M", "M"}};
+    std::string sex, callerSex, address;
+  } cases[] = {{"12", 12, "f", "F", "Babe"},    {"2.5", 2, "F", "F", "Babe"},
+               {"3.5", 4, "male", "M", "Dude"}, {"", 0, "", "", "Dude"},
+               {"x", 0, "x", "X", "Dude"},      {"-1", -1, "M", "M", "Dude"},
+               {"1", 1, "female", "F", "Babe"}};
   for (const Case& c : cases) {
     alice.record.level = c.level;
     alice.record.sex = c.sex;
-    TakeCallerCopy(visit(), alice);
-    EXPECT_EQ(visit().callerLevel, c.callerLevel) << c.level;
-    EXPECT_EQ(visit().callerPlayer.sex, c.callerSex) << c.sex;
+    TakeCallerCopy(visit().caller, alice);
+    EXPECT_EQ(visit().caller.level, c.callerLevel) << c.level;
+    EXPECT_EQ(visit().caller.player.sex, c.callerSex) << c.sex;
+    EXPECT_EQ(visit().caller.address, c.address) << c.sex;
+  }
+}
+
+// The money and experience are written back as they were read until the
+// shop changes them; a change writes the sum in plain digits.
+TEST_F(PlayerFile, MoneyAndExperienceAreWrittenAsReadUntilTheyChange) {
+  struct Case {
+    std::string read;
+    std::vector<double> changes;
+    std::string written;  // the eight columns
+  } cases[] = {
+      {"1234", {}, "1234    "},
+      {"0012", {}, "0012    "},
+      {"0012", {0}, "12      "},
+      {" 12", {}, " 12     "},
+      {"12abc", {}, "12abc   "},
+      {"12abc", {3}, "15      "},
+      {"", {}, "        "},
+      {"", {0}, "0       "},
+      {"abc", {-5}, "-5      "},
+      {"12.5", {1}, "13.5    "},
+      {"1000", {-300, -300, 600}, "1000    "},
+      {"99999999", {1}, "99999999"},
+      {"-9999999", {-1}, "-9999999"},
+      {"1e3", {}, "1e3     "},
+      {"1e3", {1}, "2       "},
+  };
+  WriteFile({HostRecord("Bobby")});
+  FoundPlayer bobby = Find("Bobby");
+  for (const Case& c : cases) {
+    bobby.record.moneyOnHand = c.read;
+    bobby.record.experience = c.read;
+    TakeCallerCopy(visit().caller, bobby);
+    for (double change : c.changes) {
+      visit().caller.moneyOnHand.Add(change);
+      visit().caller.experience.Add(change);
+    }
+    std::string bytes = CallerRecordBytes(visit().caller, "Bobby");
+    EXPECT_EQ(bytes.substr(15, 8), c.written) << "[" << c.read << "]";
+    EXPECT_EQ(bytes.substr(66, 8), c.written) << "[" << c.read << "]";
+    EXPECT_EQ(bytes.substr(23, 8), "250     ") << "[" << c.read << "]";
+  }
+}
+
+TEST(SexOf, OnlyTheLettersFAndMNameASex) {
+  struct Case {
+    std::string letter;
+    Sex sex;
+  } cases[] = {{"F", Sex::kFemale}, {"M", Sex::kMale},  {"f", Sex::kOther},
+               {"m", Sex::kOther},  {"X", Sex::kOther}, {"", Sex::kOther}};
+  for (const Case& c : cases) {
+    PlayerRecord record;
+    record.sex = c.letter;
+    EXPECT_EQ(SexOf(record), c.sex) << "[" << c.letter << "]";
   }
 }
 
@@ -288,7 +350,7 @@ TEST_F(PlayerFile, ALevelBeyondSixteenBitsIsTheModulesError) {
   WriteFile({HostRecord("Bobby")});
   FoundPlayer bobby = Find("Bobby");
   bobby.record.level = "99999";
-  EXPECT_THROW(TakeCallerCopy(visit(), bobby), ModuleError);
+  EXPECT_THROW(TakeCallerCopy(visit().caller, bobby), ModuleError);
 }
 
 // Start-up takes the copy, marks the caller inside and saves; the exit
@@ -298,11 +360,11 @@ TEST_F(PlayerFile, SavingTheCallerChangesOnlyWhatTheModuleOwns) {
   ASSERT_EQ(original.size(), 240u);
   WriteFile({HostRecord("Alice"), original, HostRecord("Carl")});
   std::string others = File().substr(0, 240) + File().substr(480);
-  visit().callerName = "Bobby";
-  TakeCallerCopy(visit(), Find(visit().callerName));
-  MarkCallerInside(visit());
-  visit().callerLoaded = 1;
-  SaveCaller(visit());
+  visit().label.callerName = "Bobby";
+  TakeCallerCopy(visit().caller, Find(visit().label.callerName));
+  MarkCallerInside(visit().caller);
+  visit().caller.loaded = true;
+  SaveCaller(visit().files, visit().caller, visit().label.callerName);
 
   std::string inside = original;
   inside = Patch(inside, 1, "Bobby");  // the name-list form of the name
@@ -314,8 +376,8 @@ TEST_F(PlayerFile, SavingTheCallerChangesOnlyWhatTheModuleOwns) {
   EXPECT_EQ(host.PlayerBytes(2), inside);
   EXPECT_EQ(run.recorder.writes, std::vector<std::string>{RecordWrite(2)});
 
-  MarkCallerOutside(visit());
-  SaveCaller(visit());
+  MarkCallerOutside(visit().caller);
+  SaveCaller(visit().files, visit().caller, visit().label.callerName);
   EXPECT_EQ(host.PlayerBytes(2), Patch(inside, 49, " "));
   EXPECT_EQ(run.recorder.writes, (std::vector<std::string>{RecordWrite(2), RecordWrite(2)}));
   EXPECT_EQ(File().substr(0, 240) + File().substr(480), others);
@@ -323,12 +385,12 @@ TEST_F(PlayerFile, SavingTheCallerChangesOnlyWhatTheModuleOwns) {
 
 TEST_F(PlayerFile, TheCallerIsFoundAgainByNameAtEverySave) {
   WriteFile({HostRecord("Alice"), HostRecord("Bobby")});
-  visit().callerName = "Bobby";
-  TakeCallerCopy(visit(), Find("Bobby"));
-  visit().callerLoaded = 1;
+  visit().label.callerName = "Bobby";
+  TakeCallerCopy(visit().caller, Find("Bobby"));
+  visit().caller.loaded = true;
   // The host moved the record meanwhile.
   WriteFile({HostRecord("Bobby"), HostRecord("Alice")});
-  SaveCaller(visit());
+  SaveCaller(visit().files, visit().caller, visit().label.callerName);
   EXPECT_EQ(run.recorder.writes, std::vector<std::string>{RecordWrite(1)});
   EXPECT_EQ(host.PlayerBytes(2), HostRecord("Alice"));
 }
@@ -336,22 +398,22 @@ TEST_F(PlayerFile, TheCallerIsFoundAgainByNameAtEverySave) {
 TEST_F(PlayerFile, NothingIsSavedBeforeTheCopyIsLoaded) {
   WriteFile({HostRecord("Bobby")});
   std::string before = File();
-  visit().callerName = "Bobby";
-  TakeCallerCopy(visit(), Find("Bobby"));
-  SaveCaller(visit());
+  visit().label.callerName = "Bobby";
+  TakeCallerCopy(visit().caller, Find("Bobby"));
+  SaveCaller(visit().files, visit().caller, visit().label.callerName);
   EXPECT_TRUE(run.recorder.writes.empty());
   EXPECT_EQ(File(), before);
 }
 
 TEST_F(PlayerFile, TheInsideMarkerIsPositionThirteen) {
-  visit().callerPlayer.statusFlags = "abcdefghijklmnopqrst";
-  MarkCallerInside(visit());
-  EXPECT_EQ(visit().callerPlayer.statusFlags, "abcdefghijkl+nopqrst");
-  MarkCallerOutside(visit());
-  EXPECT_EQ(visit().callerPlayer.statusFlags, "abcdefghijkl nopqrst");
-  visit().callerPlayer.statusFlags = "abcdefghijkl";
-  MarkCallerOutside(visit());
-  EXPECT_EQ(visit().callerPlayer.statusFlags, "abcdefghijkl");
+  visit().caller.player.statusFlags = "abcdefghijklmnopqrst";
+  MarkCallerInside(visit().caller);
+  EXPECT_EQ(visit().caller.player.statusFlags, "abcdefghijkl+nopqrst");
+  MarkCallerOutside(visit().caller);
+  EXPECT_EQ(visit().caller.player.statusFlags, "abcdefghijkl nopqrst");
+  visit().caller.player.statusFlags = "abcdefghijkl";
+  MarkCallerOutside(visit().caller);
+  EXPECT_EQ(visit().caller.player.statusFlags, "abcdefghijkl");
 }
 
 }  // namespace

@@ -30,6 +30,14 @@ struct PlayerRecord {
   std::string moduleArea;  // left to in-game modules
 };
 
+// The sex a record's letter names, as stored: "F", "M", or any other text.
+enum class Sex { kFemale, kMale, kOther };
+
+inline Sex SexOf(const PlayerRecord& record) {
+  if (record.sex == "F") return Sex::kFemale;
+  return record.sex == "M" ? Sex::kMale : Sex::kOther;
+}
+
 // How a field is read and written, besides its place.
 namespace FieldRule {
 constexpr unsigned kTrimmed = 1;    // trailing blanks dropped when read

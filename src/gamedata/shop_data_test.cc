@@ -15,8 +15,8 @@ namespace {
 class ShopData : public ::testing::Test {
  protected:
   ShopData() : run(host) {
-    visit().hostDataDirectory = host.dataDir;
-    visit().moduleDirectory = host.moduleDir;
+    visit().paths.hostDataDirectory = host.dataDir;
+    visit().paths.moduleDirectory = host.moduleDir;
   }
   Visit& visit() { return run.visit; }
   void WriteStuff(const std::string& contents) { host.Write(host.dataDir + "STUFF.DAT", contents); }
@@ -33,7 +33,7 @@ class ShopData : public ::testing::Test {
 };
 
 TEST_F(ShopData, EveryGroupGoesToItsTable) {
-  LoadStuffTables(visit());
+  visit().stuff = LoadStuffTables(visit().files);
   const StuffTables& t = visit().stuff;
   for (size_t i = 0; i <= 12; ++i) {
     std::string n = std::to_string(i);
@@ -51,7 +51,7 @@ TEST_F(ShopData, EveryGroupGoesToItsTable) {
 
 TEST_F(ShopData, AQuotedItemHoldsItsCommaAndLinesAfterTheTablesAreIgnored) {
   WriteStuff(StuffWith("Defence3,", "  \"Plate, heavy\",") + "extra,lines\r\n\"after\", 14\r\n");
-  LoadStuffTables(visit());
+  visit().stuff = LoadStuffTables(visit().files);
   const StuffTables& t = visit().stuff;
   EXPECT_EQ(t.defenseNames[3], "Plate, heavy");
   EXPECT_EQ(t.defenseNames[4], "Defence4");
@@ -62,7 +62,7 @@ TEST_F(ShopData, AQuotedItemHoldsItsCommaAndLinesAfterTheTablesAreIgnored) {
 
 TEST_F(ShopData, AnUnquotedCommaShiftsEveryLaterItem) {
   WriteStuff(StuffWith("Defence3,", "Plate, heavy,"));
-  LoadStuffTables(visit());
+  visit().stuff = LoadStuffTables(visit().files);
   const StuffTables& t = visit().stuff;
   EXPECT_EQ(t.defenseNames[3], "Plate");
   EXPECT_EQ(t.defenseNames[4], "heavy");
@@ -81,22 +81,22 @@ TEST_F(ShopData, AShortFileIsTheModulesError) {
   for (const std::string& contents :
        {std::string(), std::string("\r\n\r\n"), stuff.substr(0, stuff.find("\r\n")), withoutLast}) {
     WriteStuff(contents);
-    EXPECT_THROW(LoadStuffTables(visit()), ModuleError) << contents.size();
+    EXPECT_THROW(visit().stuff = LoadStuffTables(visit().files), ModuleError) << contents.size();
   }
   std::filesystem::remove(host.dataDir + "STUFF.DAT");
-  EXPECT_THROW(LoadStuffTables(visit()), FileError);
+  EXPECT_THROW(visit().stuff = LoadStuffTables(visit().files), FileError);
 }
 
 TEST_F(ShopData, NumbersAreReadByTheirLeadingDigits) {
   WriteStuff(StuffWith("100,200,300,", "abc,2x00, 300 ,"));
-  LoadStuffTables(visit());
+  visit().stuff = LoadStuffTables(visit().files);
   EXPECT_EQ(visit().stuff.priceByLevel[1], 0);
   EXPECT_EQ(visit().stuff.priceByLevel[2], 2);
   EXPECT_EQ(visit().stuff.priceByLevel[3], 300);
   EXPECT_EQ(visit().stuff.priceByLevel[4], 400);
 
   WriteStuff(StuffWith("100,200,", "100,99999999999,"));
-  EXPECT_THROW(LoadStuffTables(visit()), ModuleError);
+  EXPECT_THROW(visit().stuff = LoadStuffTables(visit().files), ModuleError);
 }
 
 TEST_F(ShopData, MarkersAreNormalisedAtLoad) {
@@ -114,30 +114,30 @@ TEST_F(ShopData, MarkersAreNormalisedAtLoad) {
     area[16] = 'k';  // not the shop's
     area[17] = area[19] = c.digit;
     area[18] = ' ';  // surveyDayMark
-    visit().callerPlayer.moduleArea = area;
-    NormaliseShopMarkers(visit());
+    visit().caller.player.moduleArea = area;
+    NormaliseShopMarkers(visit().caller.player);
     std::string expected = area;
     expected[14] = expected[15] = c.runLoaded;
     expected[17] = expected[19] = c.digitLoaded;
-    EXPECT_EQ(visit().callerPlayer.moduleArea, expected) << c.run << c.digit;
+    EXPECT_EQ(visit().caller.player.moduleArea, expected) << c.run << c.digit;
   }
 }
 
 TEST_F(ShopData, MarkersNeedALoadedModuleArea) {
-  visit().callerPlayer.moduleArea.clear();
-  EXPECT_THROW(NormaliseShopMarkers(visit()), ModuleError);
+  visit().caller.player.moduleArea.clear();
+  EXPECT_THROW(NormaliseShopMarkers(visit().caller.player), ModuleError);
 }
 
 TEST_F(ShopData, MarkerValuesAreSingleDigits) {
-  visit().callerPlayer.moduleArea = std::string(128, ' ');
-  EXPECT_EQ(MarkerValue(visit(), ShopMarker::kPopularity), 0);
-  SetMarkerValue(visit(), ShopMarker::kPopularity, 7);
-  EXPECT_EQ(GetMarker(visit(), ShopMarker::kPopularity), '7');
-  EXPECT_EQ(MarkerValue(visit(), ShopMarker::kPopularity), 7);
-  EXPECT_EQ(visit().callerPlayer.moduleArea[17], '7');
-  SetMarker(visit(), ShopMarker::kIntelligence, 'z');
-  EXPECT_EQ(MarkerValue(visit(), ShopMarker::kIntelligence), 0);
-  EXPECT_EQ(visit().callerPlayer.moduleArea[19], 'z');
+  visit().caller.player.moduleArea = std::string(128, ' ');
+  EXPECT_EQ(MarkerValue(visit().caller.player, ShopMarker::kPopularity), 0);
+  SetMarkerValue(visit().caller.player, ShopMarker::kPopularity, 7);
+  EXPECT_EQ(GetMarker(visit().caller.player, ShopMarker::kPopularity), '7');
+  EXPECT_EQ(MarkerValue(visit().caller.player, ShopMarker::kPopularity), 7);
+  EXPECT_EQ(visit().caller.player.moduleArea[17], '7');
+  SetMarker(visit().caller.player, ShopMarker::kIntelligence, 'z');
+  EXPECT_EQ(MarkerValue(visit().caller.player, ShopMarker::kIntelligence), 0);
+  EXPECT_EQ(visit().caller.player.moduleArea[19], 'z');
 }
 
 TEST_F(ShopData, TheDayDigitIsTheUnitsOfTheDayOfTheMonth) {
@@ -148,33 +148,33 @@ TEST_F(ShopData, TheDayDigitIsTheUnitsOfTheDayOfTheMonth) {
                {2, 1, "1"},  {3, 10, "0"},  {11, 3, "3"},  {11, 13, "3"}};
   for (const Case& c : cases) {
     run.world.clock.Set(c.month, c.day, 2026, 3600);
-    EXPECT_EQ(TodayDayDigit(visit()), c.digit) << c.month << "-" << c.day;
+    EXPECT_EQ(TodayDayDigit(visit().timer.clock), c.digit) << c.month << "-" << c.day;
   }
 }
 
 TEST_F(ShopData, LevelTablesAreReadAtTheCallersLevel) {
-  LoadStuffTables(visit());
+  visit().stuff = LoadStuffTables(visit().files);
   struct Case {
     int16_t level;
     int32_t price, experience, hitPoints;
   } cases[] = {{1, 100, 50, 20}, {7, 700, 350, 80}, {12, 1200, 600, 130},
                {0, 100, 50, 20}, {13, 100, 50, 20}, {-1, 100, 50, 20}};
   for (const Case& c : cases) {
-    visit().callerLevel = c.level;
-    EXPECT_EQ(PriceAtLevel(visit()), c.price) << c.level;
-    EXPECT_EQ(ExperienceAtLevel(visit()), c.experience) << c.level;
-    EXPECT_EQ(MaxHitPointsAtLevel(visit()), c.hitPoints) << c.level;
+    visit().caller.level = c.level;
+    EXPECT_EQ(PriceAtLevel(visit().stuff, visit().caller.level), c.price) << c.level;
+    EXPECT_EQ(ExperienceAtLevel(visit().stuff, visit().caller.level), c.experience) << c.level;
+    EXPECT_EQ(MaxHitPointsAtLevel(visit().stuff, visit().caller.level), c.hitPoints) << c.level;
   }
 }
 
 TEST_F(ShopData, ADeliveryIsFiveLinesAppendedToTheRecipientsFile) {
-  AppendDelivery(visit(), 7,
+  AppendDelivery(visit().files, 7,
                  Delivery{.sender = 3,
                           .senderName = "Bobby",
                           .kind = DeliveryKind::kRomanticGift,
                           .item = 2,
                           .message = "`0A rose from `%Bobby"});
-  AppendDelivery(visit(), 7,
+  AppendDelivery(visit().files, 7,
                  Delivery{.sender = 12,
                           .senderName = "Alice",
                           .kind = DeliveryKind::kInvitation,

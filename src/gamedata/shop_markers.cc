@@ -1,7 +1,6 @@
 #include "gamedata/shop_markers.h"
 
 #include "common/error.h"
-#include "gamedata/visit.h"
 
 namespace wmbls {
 namespace {
@@ -12,37 +11,37 @@ bool IsDigitIn(char c, char low, char high) { return c >= low && c <= high; }
 
 }  // namespace
 
-char GetMarker(const Visit& visit, ShopMarker marker) {
-  const std::string& area = visit.callerPlayer.moduleArea;
+char GetMarker(const PlayerRecord& record, ShopMarker marker) {
+  const std::string& area = record.moduleArea;
   size_t index = MarkerIndex(marker);
   return index < area.size() ? area[index] : ' ';
 }
 
-int MarkerValue(const Visit& visit, ShopMarker marker) {
-  char c = GetMarker(visit, marker);
+int MarkerValue(const PlayerRecord& record, ShopMarker marker) {
+  char c = GetMarker(record, marker);
   return IsDigitIn(c, '0', '9') ? c - '0' : 0;
 }
 
-void SetMarker(Visit& visit, ShopMarker marker, char value) {
-  std::string& area = visit.callerPlayer.moduleArea;
+void SetMarker(PlayerRecord& record, ShopMarker marker, char value) {
+  std::string& area = record.moduleArea;
   size_t index = MarkerIndex(marker);
   if (index >= area.size()) RaiseError("the caller's module area is too short");
   area[index] = value;
 }
 
-void SetMarkerValue(Visit& visit, ShopMarker marker, int value) {
-  SetMarker(visit, marker, static_cast<char>('0' + value));
+void SetMarkerValue(PlayerRecord& record, ShopMarker marker, int value) {
+  SetMarker(record, marker, static_cast<char>('0' + value));
 }
 
-void NormaliseShopMarkers(Visit& visit) {
+void NormaliseShopMarkers(PlayerRecord& record) {
   for (ShopMarker run : {ShopMarker::kGiftRunOtherSex, ShopMarker::kGiftRunSameSex}) {
-    if (!IsDigitIn(GetMarker(visit, run), '1', '4')) SetMarker(visit, run, '1');
+    if (!IsDigitIn(GetMarker(record, run), '1', '4')) SetMarker(record, run, '1');
   }
   for (ShopMarker digit : {ShopMarker::kIntelligence, ShopMarker::kPopularity}) {
-    if (!IsDigitIn(GetMarker(visit, digit), '1', '9')) SetMarker(visit, digit, '0');
+    if (!IsDigitIn(GetMarker(record, digit), '1', '9')) SetMarker(record, digit, '0');
   }
 }
 
-std::string TodayDayDigit(Visit& visit) { return visit.io.clock.Today().substr(4, 1); }
+std::string TodayDayDigit(Clock& clock) { return clock.Today().substr(4, 1); }
 
 }  // namespace wmbls

@@ -3,9 +3,10 @@
 
 #include <string>
 
-namespace wmbls {
+#include "gamedata/player_record.h"
+#include "platform/clock.h"
 
-struct Visit;
+namespace wmbls {
 
 // Positions of the shop markers within the module area (1-based).
 enum class ShopMarker : int {
@@ -17,17 +18,17 @@ enum class ShopMarker : int {
   kIntelligence = 20,
 };
 
-void NormaliseShopMarkers(Visit& visit);
+void NormaliseShopMarkers(PlayerRecord& record);
 
 // The units digit of today's day of the month.
-std::string TodayDayDigit(Visit& visit);
+std::string TodayDayDigit(Clock& clock);
 
 // The marker's character, and its value as a digit (0 when not a digit).
-char GetMarker(const Visit& visit, ShopMarker marker);
-int MarkerValue(const Visit& visit, ShopMarker marker);
-// Stores one character; raises the module's error when the caller's module
+char GetMarker(const PlayerRecord& record, ShopMarker marker);
+int MarkerValue(const PlayerRecord& record, ShopMarker marker);
+// Stores one character; raises the module's error when the record's module
 // area is too short to hold it (no record was loaded).
-void SetMarker(Visit& visit, ShopMarker marker, char value);
-void SetMarkerValue(Visit& visit, ShopMarker marker, int value);
+void SetMarker(PlayerRecord& record, ShopMarker marker, char value);
+void SetMarkerValue(PlayerRecord& record, ShopMarker marker, int value);
 
 }  // namespace wmbls

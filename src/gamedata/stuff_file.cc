@@ -5,7 +5,6 @@
 
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "gamedata/visit.h"
 
 namespace wmbls {
 namespace {
@@ -27,17 +26,15 @@ void SkipTexts(ItemReader& reader, size_t count) {
 }
 
 // Levels outside the tables read as level 1.
-size_t LevelIndex(const Visit& visit) {
-  return (visit.callerLevel >= 1 && visit.callerLevel <= 12)
-             ? static_cast<size_t>(visit.callerLevel)
-             : 1;
+size_t LevelIndex(int level) {
+  return (level >= 1 && level <= 12) ? static_cast<size_t>(level) : 1;
 }
 
 }  // namespace
 
-void LoadStuffTables(Visit& visit) {
-  ItemReader reader(visit.io.disk.ReadFile(visit.hostDataDirectory + "Stuff.Dat"));
-  StuffTables& t = visit.stuff;
+StuffTables LoadStuffTables(GameFiles& files) {
+  ItemReader reader(files.disk.ReadFile(files.paths.hostDataDirectory + "Stuff.Dat"));
+  StuffTables t;
   ReadTexts(reader, t.defenseNames, 0, 12);
   ReadTexts(reader, t.defenseNotes, 0, 12);
   ReadTexts(reader, t.weaponNames, 0, 12);
@@ -52,14 +49,17 @@ void LoadStuffTables(Visit& visit) {
   ReadNumbers(reader, nullptr, 11);
   ReadNumbers(reader, nullptr, 12);
   SkipTexts(reader, 11);
+  return t;
 }
 
-int32_t PriceAtLevel(const Visit& visit) { return visit.stuff.priceByLevel[LevelIndex(visit)]; }
-int32_t ExperienceAtLevel(const Visit& visit) {
-  return visit.stuff.experienceByLevel[LevelIndex(visit)];
+int32_t PriceAtLevel(const StuffTables& stuff, int level) {
+  return stuff.priceByLevel[LevelIndex(level)];
 }
-int32_t MaxHitPointsAtLevel(const Visit& visit) {
-  return visit.stuff.maxHitPointsByLevel[LevelIndex(visit)];
+int32_t ExperienceAtLevel(const StuffTables& stuff, int level) {
+  return stuff.experienceByLevel[LevelIndex(level)];
+}
+int32_t MaxHitPointsAtLevel(const StuffTables& stuff, int level) {
+  return stuff.maxHitPointsByLevel[LevelIndex(level)];
 }
 
 }  // namespace wmbls

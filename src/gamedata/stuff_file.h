@@ -3,15 +3,16 @@
 
 #include <cstdint>
 
+#include "gamedata/stuff_tables.h"
+#include "session/host_paths.h"
+
 namespace wmbls {
 
-struct Visit;
+StuffTables LoadStuffTables(GameFiles& files);
 
-void LoadStuffTables(Visit& visit);
-
-// The level tables at callerLevel (a level outside 1..12 reads as 1).
-int32_t PriceAtLevel(const Visit& visit);
-int32_t ExperienceAtLevel(const Visit& visit);
-int32_t MaxHitPointsAtLevel(const Visit& visit);
+// The level tables at a level (a level outside 1..12 reads as 1).
+int32_t PriceAtLevel(const StuffTables& stuff, int level);
+int32_t ExperienceAtLevel(const StuffTables& stuff, int level);
+int32_t MaxHitPointsAtLevel(const StuffTables& stuff, int level);
 
 }  // namespace wmbls

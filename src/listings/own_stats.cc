@@ -31,49 +31,54 @@ int LetterIndex(std::string& code) {
 }
 
 void ShowOwnStats(Visit& visit) {
-  PlayerRecord& caller = visit.callerPlayer;
+  PlayerRecord& caller = visit.caller.player;
   const StuffTables& stuff = visit.stuff;
-  DrawStatusLine(visit);
-  ShowText(visit, kCrLf);
+  DrawStatusLine(visit.line);
+  ShowText(visit.line, kCrLf);
 
   std::string rule = "`2" + std::string(20, ' ') + std::string(32, '\xC4') + kCrLf;
-  ShowText(visit, rule);
-  ShowText(visit, "`0                          Quorvex: `!Your Stats" + kCrLf);
-  ShowText(visit, rule);
-  ShowText(visit, kCrLf);
+  ShowText(visit.line, rule);
+  ShowText(visit.line, "`0                          Quorvex: `!Your Stats" + kCrLf);
+  ShowText(visit.line, rule);
+  ShowText(visit.line, kCrLf);
 
-  ShowText(visit, PadField("`5          Your Name: `#" + visit.callerName, 40));
-  ShowText(visit, "`5           Your Sex: `#" + std::string(caller.sex == "M" ? "Male" : "Female") +
-                      kCrLf);
-  ShowText(visit, PadField("`5" + visit.currencyName + " on Hand: `#" + caller.moneyOnHand, 40));
-  ShowText(visit, "`5" + visit.currencyName + " stashed: `#" + caller.moneyStashed + kCrLf);
+  ShowText(visit.line, PadField("`5          Your Name: `#" + visit.label.callerName, 40));
+  ShowText(visit.line, "`5           Your Sex: `#" +
+                           std::string(SexOf(caller) == Sex::kMale ? "Male" : "Female") + kCrLf);
+  ShowText(
+      visit.line,
+      PadField("`5" + visit.currencyName + " on Hand: `#" + visit.caller.moneyOnHand.Text(), 40));
+  ShowText(visit.line, "`5" + visit.currencyName + " stashed: `#" + caller.moneyStashed + kCrLf);
   // A level outside the tables shows the hit points of level 1.
-  ShowText(visit, PadField("`5    Your Hit Points: `#" + caller.hitPoints + "`5 of`#" +
-                               NumberText(MaxHitPointsAtLevel(visit)),
-                           44));
-  ShowText(visit, "`5  Experience Points: `#" + caller.experience + kCrLf);
-  ShowText(visit, PadField("`5        Skill Level:`#" + NumberText(visit.callerLevel), 40));
-  ShowText(visit, "`5      Closet Fights:`# " + caller.closetFights + kCrLf);
-  ShowText(visit, PadField("`5      Player Fights:`# " + caller.playerFights, 40));
+  ShowText(visit.line,
+           PadField("`5    Your Hit Points: `#" + caller.hitPoints + "`5 of`#" +
+                        NumberText(MaxHitPointsAtLevel(visit.stuff, visit.caller.level)),
+                    44));
+  ShowText(visit.line, "`5  Experience Points: `#" + visit.caller.experience.Text() + kCrLf);
+  ShowText(visit.line, PadField("`5        Skill Level:`#" + NumberText(visit.caller.level), 40));
+  ShowText(visit.line, "`5      Closet Fights:`# " + caller.closetFights + kCrLf);
+  ShowText(visit.line, PadField("`5      Player Fights:`# " + caller.playerFights, 40));
   std::string guard = ValueOf(caller.doorGuardValue) > 0 ? caller.doorGuardName : "None";
-  ShowText(visit, "`5    Your Door Guard:`# " + guard + kCrLf);
+  ShowText(visit.line, "`5    Your Door Guard:`# " + guard + kCrLf);
 
   size_t weapon = static_cast<size_t>(ItemIndex(caller.weapon));
-  ShowText(visit, "`5        Your Weapon: `#" + stuff.weaponNames[weapon]);
-  ShowText(visit, "`4: " + stuff.weaponNotes[weapon] + kCrLf);
+  ShowText(visit.line, "`5        Your Weapon: `#" + stuff.weaponNames[weapon]);
+  ShowText(visit.line, "`4: " + stuff.weaponNotes[weapon] + kCrLf);
   size_t defense = static_cast<size_t>(ItemIndex(caller.defense));
-  ShowText(visit, "`5       Your Defense: `#" + stuff.defenseNames[defense]);
-  ShowText(visit, "`4: " + stuff.defenseNotes[defense] + kCrLf);
+  ShowText(visit.line, "`5       Your Defense: `#" + stuff.defenseNames[defense]);
+  ShowText(visit.line, "`4: " + stuff.defenseNotes[defense] + kCrLf);
   if (CharacterAt(caller.statusFlags, 4) != " ")
-    ShowText(visit, "`@   You have an UNFAIR ADVANTAGE to use." + kCrLf);
-  ShowText(visit, kCrLf);
+    ShowText(visit.line, "`@   You have an UNFAIR ADVANTAGE to use." + kCrLf);
+  ShowText(visit.line, kCrLf);
 
-  ShowText(visit, "`5    Your Popularity:`#" +
-                      NumberText(MarkerValue(visit, ShopMarker::kPopularity)) + kCrLf);
-  ShowText(visit, "`5  Your Intelligence:`#" +
-                      NumberText(MarkerValue(visit, ShopMarker::kIntelligence)) + kCrLf);
-  ShowText(visit, kCrLf + kCrLf);
-  PressAnyKey(visit);
+  ShowText(visit.line, "`5    Your Popularity:`#" +
+                           NumberText(MarkerValue(visit.caller.player, ShopMarker::kPopularity)) +
+                           kCrLf);
+  ShowText(visit.line, "`5  Your Intelligence:`#" +
+                           NumberText(MarkerValue(visit.caller.player, ShopMarker::kIntelligence)) +
+                           kCrLf);
+  ShowText(visit.line, kCrLf + kCrLf);
+  PressAnyKey(visit.line);
 }
 
 }  // namespace wmbls

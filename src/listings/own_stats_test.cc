@@ -32,7 +32,7 @@ TEST(LetterIndex, LettersAToLAreOneToTwelveAndTheCodeIsUpperCased) {
 class OwnStats : public ::testing::Test {
  protected:
   OwnStats() : run(host) { EnterShop(run); }
-  PlayerRecord& Caller() { return run.visit.callerPlayer; }
+  PlayerRecord& Caller() { return run.visit.caller.player; }
   // Shows the screen and returns what the caller received.
   std::string Show() {
     size_t before = run.Sent().size();
@@ -105,7 +105,7 @@ TEST_F(OwnStats, TheUpperCasedCodeIsSavedBack) {
   Caller().weapon = "c";
   Caller().defense = "b";
   Show();
-  SaveCaller(run.visit);
+  SaveCaller(run.visit.files, run.visit.caller, run.visit.label.callerName);
   EXPECT_EQ(host.PlayerBytes(1).substr(56, 2), "CB");
 }
 
@@ -129,8 +129,8 @@ TEST_F(OwnStats, TheUnfairAdvantageShowsUnlessItsMarkerIsBlank) {
 }
 
 TEST_F(OwnStats, PopularityAndIntelligenceAsNumbers) {
-  SetMarker(run.visit, ShopMarker::kPopularity, '7');
-  SetMarker(run.visit, ShopMarker::kIntelligence, '9');
+  SetMarker(run.visit.caller.player, ShopMarker::kPopularity, '7');
+  SetMarker(run.visit.caller.player, ShopMarker::kIntelligence, '9');
   EXPECT_TRUE(Shows("`5    Your Popularity:`# 7\r\n`5  Your Intelligence:`# 9\r\n"));
 }
 
@@ -152,7 +152,7 @@ TEST_F(OwnStats, TheLevelAndItsHitPoints) {
        "`5    Your Hit Points: `#40`5 of`# 20       "},
   };
   for (const Case& c : cases) {
-    run.visit.callerLevel = c.level;
+    run.visit.caller.level = c.level;
     std::string shown = Show();
     EXPECT_NE(shown.find(Ansi(c.levelLine + "`5      Closet Fights:")), std::string::npos)
         << c.level;

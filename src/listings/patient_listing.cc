@@ -38,11 +38,12 @@ struct Listing {
 // line, and indexes it by name; each lookup finds the record FindPlayer
 // would find.
 Listing Collect(Visit& visit) {
-  std::string nameList = visit.io.disk.ReadFile(visit.hostDataDirectory + "NAMELIST.DAT");
+  std::string nameList =
+      visit.files.disk.ReadFile(visit.files.paths.hostDataDirectory + "NAMELIST.DAT");
   Listing listing;
   for (std::string_view line : SplitLineViews(nameList)) {
-    SafePoint(visit);
-    if (!listing.players) listing.players.emplace(ReadPlayerFile(visit));
+    SafePoint(visit.timer);
+    if (!listing.players) listing.players.emplace(ReadPlayerFile(visit.files));
     std::string name = NameAfterTilde(line);
     std::string_view record = listing.players->Found(name);
     listing.names.push_back(name);
@@ -52,36 +53,38 @@ Listing Collect(Visit& visit) {
   return listing;
 }
 
-void ShowListSeparator(Visit& visit) { ShowText(visit, "`4" + std::string(74, '\xC4') + kCrLf); }
+void ShowListSeparator(Visit& visit) {
+  ShowText(visit.line, "`4" + std::string(74, '\xC4') + kCrLf);
+}
 
 void ShowColumnHeader(Visit& visit) {
-  ShowText(visit,
+  ShowText(visit.line,
            "`0   S  Name              Level   Experience    Alive?  Popular I.Q. Escs " + kCrLf);
   ShowListSeparator(visit);
 }
 
 void ShowRow(Visit& visit, const PlayerRecord& player) {
-  ShowText(visit, FoldUpper(player.sex) == "F" ? "`#   F  `$" : "      `$");
+  ShowText(visit.line, FoldUpper(player.sex) == "F" ? "`#   F  `$" : "      `$");
   // Colour codes in the name take no room on screen.
   int width = 20 + 2 * static_cast<int>(std::count(player.name.begin(), player.name.end(), '`'));
-  ShowText(visit, PadField(player.name, width));
-  ShowText(visit, PadField("`@" + player.level, 7));
-  ShowText(visit, PadField(player.experience, 14));
-  ShowText(visit, PadField(CharacterAt(player.statusFlags, 2) == " " ? "`%YES" : "`4NO", 10));
-  ShowText(visit, PadField("`7" + CharacterAt(player.moduleArea, 18), 10));
-  ShowText(visit, PadField("`7" + CharacterAt(player.moduleArea, 20), 8));
+  ShowText(visit.line, PadField(player.name, width));
+  ShowText(visit.line, PadField("`@" + player.level, 7));
+  ShowText(visit.line, PadField(player.experience, 14));
+  ShowText(visit.line, PadField(CharacterAt(player.statusFlags, 2) == " " ? "`%YES" : "`4NO", 10));
+  ShowText(visit.line, PadField("`7" + CharacterAt(player.moduleArea, 18), 10));
+  ShowText(visit.line, PadField("`7" + CharacterAt(player.moduleArea, 20), 8));
   std::string escapes = CharacterAt(player.statusFlags, 11);
-  ShowText(visit, (ValueOf(escapes) > 0 ? "`$" : "`9") + escapes + kCrLf);
+  ShowText(visit.line, (ValueOf(escapes) > 0 ? "`$" : "`9") + escapes + kCrLf);
 }
 
 // The first page holds 15 rows under the title, every later one 20.
 void Show(Visit& visit, Listing& listing) {
-  DrawStatusLine(visit);
+  DrawStatusLine(visit.line);
   int pageLimit = 16;
   int linesOnPage = 1;
-  ShowText(visit, kCrLf);
+  ShowText(visit.line, kCrLf);
   ShowListSeparator(visit);
-  ShowText(visit, "`!" + std::string(26, ' ') + "QUORVEX: `@Cast of Crazies" + kCrLf);
+  ShowText(visit.line, "`!" + std::string(26, ' ') + "QUORVEX: `@Cast of Crazies" + kCrLf);
   ShowListSeparator(visit);
   ShowColumnHeader(visit);
   // The first page follows the collecting at once, from the same reading
@@ -89,25 +92,25 @@ void Show(Visit& visit, Listing& listing) {
   // changed while the caller read the last page shows on the next.
   std::optional<PlayerIndex>& players = listing.players;
   for (size_t i = 1; i <= listing.Count(); ++i) {
-    SafePoint(visit);
-    if (!players) players.emplace(ReadPlayerFile(visit));
+    SafePoint(visit.timer);
+    if (!players) players.emplace(ReadPlayerFile(visit.files));
     std::optional<FoundPlayer> found = players->Find(listing.Name(i));
     if (!found) continue;
     if (linesOnPage == 0) {
-      DrawStatusLine(visit);
+      DrawStatusLine(visit.line);
       ShowColumnHeader(visit);
     }
     ShowRow(visit, found->record);
     if (++linesOnPage == pageLimit) {
       linesOnPage = 0;
       pageLimit = 20;
-      ShowText(visit, kCrLf);
-      PressAnyKey(visit);
+      ShowText(visit.line, kCrLf);
+      PressAnyKey(visit.line);
       players.reset();
     }
   }
-  ShowText(visit, kCrLf + kCrLf);
-  if (linesOnPage > 0) PressAnyKey(visit);
+  ShowText(visit.line, kCrLf + kCrLf);
+  if (linesOnPage > 0) PressAnyKey(visit.line);
 }
 
 }  // namespace

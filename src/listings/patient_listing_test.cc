@@ -253,10 +253,10 @@ TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
   Listing listing;
   EnterShop(listing.run);
   Visit& visit = listing.run.visit;
-  visit.callerPlayer.moneyOnHand = "777";
+  visit.caller.moneyOnHand = DecimalField("777");
   listing.run.disk->Remove(listing.host.dataDir + "NAMELIST.DAT");
   listing.run.RunRoutine([&visit] { ShowPatientListing(visit); });
-  EXPECT_EQ(visit.localReport,
+  EXPECT_EQ(visit.line.localReport,
             (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
                                       "cannot open " + listing.host.dataDir +
                                           "NAMELIST.DAT: No such file or directory"}));

@@ -166,7 +166,7 @@ TEST_P(BadFiles, EveryVisitEndsInOrderAndTouchesOnlyTheCallersRecord) {
     ASSERT_LE(changed.size(), 1u);
     if (!changed.empty()) {
       std::string name = players.substr(changed[0] * kPlayerRecordLength, 15);
-      EXPECT_EQ(FoldUpper(TrimTrailingBlanks(name)), FoldUpper(run.visit.callerName))
+      EXPECT_EQ(FoldUpper(TrimTrailingBlanks(name)), FoldUpper(run.visit.label.callerName))
           << "record " << changed[0] + 1 << " is not the caller's";
     }
   }
@@ -190,7 +190,7 @@ TEST(BadFilesScript, TheGoodFilesReachEveryCommand) {
     KeyLog keys(run);
     TypeScript(run, keys);
     EXPECT_EQ(run.Run(), 0);
-    EXPECT_TRUE(run.visit.localReport.empty());
+    EXPECT_TRUE(run.visit.line.localReport.empty());
     EXPECT_TRUE(run.world.ScriptDone());
     for (const char* shown :
          {"`3A red rose from Alice`3.", "`$  What is blue?", "QUORVEX: `@Cast of Crazies",

@@ -90,7 +90,7 @@ TEST(CrashSweep, AVisitThatDiesBeforeAnyOfItsWritesIsChargedExactlyForWhatItDeli
     VisitRun bobby(host);
     bobby.world.Caller("x").Caller("*");
     bobby.Run();
-    EXPECT_TRUE(bobby.visit.localReport.empty()) << when << ": " << bobby.visit.lastError;
+    EXPECT_TRUE(bobby.visit.line.localReport.empty()) << when << ": " << bobby.visit.lastError;
     EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand == "700", death.delivered)
         << when << ": paid for exactly when delivered";
     EXPECT_FALSE(host.Exists(host.moduleDir + "SALE.1")) << when;
@@ -99,7 +99,7 @@ TEST(CrashSweep, AVisitThatDiesBeforeAnyOfItsWritesIsChargedExactlyForWhatItDeli
     KeyLog aliceKeys(alice);
     aliceKeys.Type({"x", "E", "T", "1", " ", " ", "R", "*"});
     alice.Run();
-    EXPECT_TRUE(alice.visit.localReport.empty()) << when << ": " << alice.visit.lastError;
+    EXPECT_TRUE(alice.visit.line.localReport.empty()) << when << ": " << alice.visit.lastError;
     EXPECT_EQ(alice.Sent().find(ConvertColourCodes("`3Glitch carefully hands you a red rose")) !=
                   std::string::npos,
               death.delivered)
@@ -152,7 +152,7 @@ TEST(CrashSweep, AHintIsMailedOnceThoughAnotherBuyersHintFollowsTheDeath) {
     VisitRun bobby(host);
     bobby.world.Caller("x").Caller("*");
     bobby.Run();
-    EXPECT_TRUE(bobby.visit.localReport.empty()) << when << ": " << bobby.visit.lastError;
+    EXPECT_TRUE(bobby.visit.line.localReport.empty()) << when << ": " << bobby.visit.lastError;
     std::string flirt = host.moduleDir + "FLIRT.2";
     size_t gifts = host.Exists(flirt) ? ScanDeliveries(host.Read(flirt)).deliveries.size() : 0;
     size_t hints = 0;
@@ -187,7 +187,7 @@ TEST(CrashSweep, TheNextStartRemovesTheTemporaryFileOfANoteAKilledVisitWasWritin
   VisitRun bobby(host);
   bobby.world.Caller("x").Caller("*");
   bobby.Run();
-  EXPECT_TRUE(bobby.visit.localReport.empty()) << bobby.visit.lastError;
+  EXPECT_TRUE(bobby.visit.line.localReport.empty()) << bobby.visit.lastError;
   for (const auto& c : cases) EXPECT_EQ(host.Exists(host.moduleDir + c.name), !c.removed) << c.name;
 }
 
@@ -257,7 +257,7 @@ TEST(CrashSweep, AVisitThatDiesWhileGiftsAreHandedOverGivesEachOnce) {
     KeyLog keys(again);
     TalkToGlitch(keys);
     again.Run();
-    EXPECT_TRUE(again.visit.localReport.empty()) << when << ": " << again.visit.lastError;
+    EXPECT_TRUE(again.visit.line.localReport.empty()) << when << ": " << again.visit.lastError;
     for (const Left& l : kLeftForBobby)
       EXPECT_EQ(LinesIn(host, l.file, l.given), 1u) << when << ": " << l.given;
     PlayerRecord bobby = ParsePlayerRecord(host.PlayerBytes(1));

@@ -91,7 +91,7 @@ TEST_F(ExitPaths, TheTimeRunningOutDuringAnErrorReportLeavesTheNormalWay) {
   VisitRun run(host);
   double start = run.world.clock.Monotonic();
   run.Run();
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{
                 "Error Encountered:", "Possible: Unknown.",
                 "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory"}));
@@ -113,18 +113,18 @@ TEST_F(ExitPaths, InputDroppedForWantOfRoomIsReportedOnceAsTheVisitEnds) {
   uint64_t droppedByTheFirst = 0;
   std::vector<std::string> reportMidway;
   run.world.Caller("x").Caller("e").Caller("b").Caller(paste).Do([&] {
-    droppedByTheFirst = run.visit.callerBytesDropped;
-    reportMidway = run.visit.localReport;
+    droppedByTheFirst = run.visit.line.keys.dropped;
+    reportMidway = run.visit.line.localReport;
   });
   run.world.Caller(paste).DropCarrier();
   run.Run();
   ASSERT_TRUE(ScreenHas(run, "Who are you shopping for?"));
   EXPECT_GT(droppedByTheFirst, 0u);
   EXPECT_TRUE(reportMidway.empty());
-  uint64_t dropped = run.visit.callerBytesDropped;
+  uint64_t dropped = run.visit.line.keys.dropped;
   EXPECT_GT(dropped, droppedByTheFirst);
   EXPECT_LT(dropped, 2 * paste.size());
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{" SYSOP: The caller sent more than the module holds; " +
                                       std::to_string(dropped) + " bytes were dropped."}));
   EXPECT_TRUE(ScreenHas(run, "The caller sent more than the module holds"));
@@ -158,7 +158,7 @@ TEST_F(ExitPaths, ABbsUserWithoutAGameNameLeavesQuietly) {
   run.Run();
   EXPECT_EQ(Players(), players);
   EXPECT_TRUE(run.recorder.writes.empty());
-  EXPECT_TRUE(run.visit.localReport.empty());
+  EXPECT_TRUE(run.visit.line.localReport.empty());
   EXPECT_EQ(run.world.serial.closeCount, 1);
   EXPECT_EQ(run.Sent(), "\x1b[2J\x1b[1;1H");  // the cleared screen, nothing else
 }
@@ -190,7 +190,7 @@ TEST_P(ErrorReports, ReportLocallyAndWriteNothing) {
   report.push_back(c.cause.find(": ") == std::string::npos || c.cause[0] != '/'
                        ? c.cause
                        : "cannot open " + host.RootDir() + c.cause.substr(1));
-  EXPECT_EQ(run.visit.localReport, report);
+  EXPECT_EQ(run.visit.line.localReport, report);
   EXPECT_EQ(Players(), players);
   EXPECT_TRUE(run.recorder.writes.empty());
   if (!timeLeft.empty()) {
@@ -268,7 +268,7 @@ TEST_F(ExitPaths, AnErrorAfterLoadingSavesTheRecordThroughTheMainHandler) {
   std::remove((host.moduleDir + "WIMBLEST.ANS").c_str());
   VisitRun run(host);
   run.Run();
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{
                 "Error Encountered:", "Possible: Unknown.",
                 "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory"}));
@@ -282,7 +282,7 @@ TEST_F(ExitPaths, AnErrorWhileSavingReachesTheFatalHandler) {
   run.world.Do([&] { run.recorder.failWrites = true; });
   double start = run.world.clock.Monotonic();
   run.Run();
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{
                 "Error Encountered:", "Possible: Unknown.",
                 "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory",
@@ -307,7 +307,7 @@ TEST_F(ExitPaths, ATimeLeftFileThatCannotBeWrittenStillSavesTheRecord) {
   run.Run();
   // Below the step, what failed: the time-left file, not the step's guess.
   EXPECT_EQ(
-      run.visit.localReport,
+      run.visit.line.localReport,
       (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
                                 "cannot replace " + host.hostDir + "TimeLeft.0: Is a directory"}));
   EXPECT_EQ(InsideMarker(), ' ');
@@ -345,7 +345,7 @@ TEST_P(EarlierStep, ALaterErrorDoesNotReportTheEarlierStepsCause) {
   EXPECT_NE(run.Sent().find(ConvertColourCodes(c.seen)), std::string::npos);
   EXPECT_TRUE(run.world.ScriptDone());
   EXPECT_EQ(
-      run.visit.localReport,
+      run.visit.line.localReport,
       (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
                                 "cannot replace " + host.hostDir + "TimeLeft.0: Is a directory"}));
   EXPECT_EQ(InsideMarker(), ' ');  // the way out saved the record
@@ -389,7 +389,7 @@ TEST_F(ExitPaths, AnErrorWhileReadingTheCommandLineNamesNoCause) {
   Visit visit(platform, run.random);
   visit.commandTail = run.DefaultTail();
   RunVisit(visit);
-  EXPECT_EQ(visit.localReport,
+  EXPECT_EQ(visit.line.localReport,
             (std::vector<std::string>{"Error Encountered:", "Possible: ", "status refused"}));
   EXPECT_TRUE(run.recorder.writes.empty());
   EXPECT_EQ(run.world.serial.openCount, 0);
@@ -421,7 +421,7 @@ TEST_F(ExitPaths, AFailureOfTheItemTablesReportGetsTheMainReportWithItsCause) {
   Visit visit(platform, run.random);
   visit.commandTail = run.DefaultTail();
   RunVisit(visit);
-  EXPECT_EQ(visit.localReport,
+  EXPECT_EQ(visit.line.localReport,
             (std::vector<std::string>{
                 "Error Encountered:", "Possible: STUFF.DAT is i/c.",
                 "cannot open " + host.dataDir + "Stuff.Dat: No such file or directory",
@@ -451,10 +451,10 @@ TEST_F(ExitPaths, AStopSignalDoesNotCutTheErrorReportsShort) {
   RefusingWrites disk(*run.disk);
   Platform platform{run.world.clock, disk, run.world.console, run.world.serial, run.world};
   Visit visit(platform, run.random);
-  visit.hostDataDirectory = host.dataDir;
-  visit.callerName = "Bobby";
-  TakeCallerCopy(visit, FindPlayer(visit, "Bobby").value());
-  visit.callerLoaded = 1;
+  visit.paths.hostDataDirectory = host.dataDir;
+  visit.label.callerName = "Bobby";
+  TakeCallerCopy(visit.caller, FindPlayer(visit.files, "Bobby").value());
+  visit.caller.loaded = true;
   InstallStopSignals();
   ClearStopRequest();
   RunVisit(visit, [] {
@@ -464,7 +464,7 @@ TEST_F(ExitPaths, AStopSignalDoesNotCutTheErrorReportsShort) {
   ClearStopRequest();
   for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGPIPE}) std::signal(signal, SIG_DFL);
   EXPECT_EQ(
-      visit.localReport,
+      visit.line.localReport,
       (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.", "the step failed",
                                 "Sysop: Fatal Error encountered!",
                                 "write refused: WriteAt " + host.dataDir + "PLAYERS.DAT@0+240"}));
@@ -476,7 +476,7 @@ TEST_F(ExitPaths, AFossilThatDoesNotAnswerEndsTheProgramBeforeAnything) {
   run.world.serial.fossilPresent = false;
   std::string players = Players();
   run.Run();
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{" SYSOP: Fossil was not initialized correctly."}));
   EXPECT_TRUE(run.recorder.writes.empty());
   EXPECT_TRUE(run.Sent().empty());
@@ -488,8 +488,8 @@ TEST_F(ExitPaths, PortZeroIsALocalVisitWithoutTheFossilCheck) {
   run.world.serial.fossilPresent = false;
   run.world.Key("x").Key("*");
   run.Run();
-  EXPECT_TRUE(run.visit.localReport.empty());
-  EXPECT_EQ(run.visit.remoteCaller, 0);
+  EXPECT_TRUE(run.visit.line.localReport.empty());
+  EXPECT_EQ(run.visit.line.remote, 0);
   EXPECT_EQ(run.world.serial.closeCount, 0);
   EXPECT_EQ(TimeLeft(), " 25 \r\n 0 \r\n");
 }
@@ -503,16 +503,16 @@ TEST(WaitSeconds, LastsItsSecondsWithTheTimerRunningAndEndsAtOnceAcrossMidnight)
   RunTimerWithStatusLine(run.visit, 10);
   run.world.Key("x");
   double start = run.world.clock.Monotonic();
-  WaitSeconds(run.visit, 3);
+  WaitSeconds(run.visit.timer, 3);
   EXPECT_GE(run.world.clock.Monotonic() - start, 3.0);
   EXPECT_LT(run.world.clock.Monotonic() - start, 4.0);
-  EXPECT_EQ(run.visit.minutesLeft * 60 + run.visit.secondsLeft, 10 * 60 - 3);
+  EXPECT_EQ(run.visit.timer.minutesLeft * 60 + run.visit.timer.secondsLeft, 10 * 60 - 3);
   EXPECT_EQ(run.Row(25).substr(54, 9), "9:57     ");
   EXPECT_EQ(run.world.console.keys.size(), 1u);  // the key stays for the next read
 
   run.world.clock.Set(12, 22, 2026, 86400 - 0.5);
   start = run.world.clock.Monotonic();
-  WaitSeconds(run.visit, 30);
+  WaitSeconds(run.visit.timer, 30);
   EXPECT_LE(run.world.clock.Monotonic() - start, 1.0);
 }
 

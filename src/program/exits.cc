@@ -13,23 +13,23 @@
 namespace wmbls {
 
 void LeaveVisit(Visit& visit) {
-  ShowText(visit, kCrLf);
+  ShowText(visit.line, kCrLf);
   WriteTimeLeft(visit);
   ExitVisit(visit);
 }
 
 void LeaveAsTimeIsUp(Visit& visit) {
-  ShowText(visit, "`%" + kCrLf + kCrLf);
-  ShowText(visit, "`@Your time is up...." + kCrLf);
+  ShowText(visit.line, "`%" + kCrLf + kCrLf);
+  ShowText(visit.line, "`@Your time is up...." + kCrLf);
   LeaveVisit(visit);
 }
 
 void ExitVisit(Visit& visit) {
-  MarkCallerOutside(visit);
-  SaveCaller(visit);
+  MarkCallerOutside(visit.caller);
+  SaveCaller(visit.files, visit.caller, visit.label.callerName);
   visit.timer.off = true;
-  if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
-  EndProgram(visit);
+  if (visit.line.remote) visit.io.serial.ClosePort();
+  EndProgram(visit.timer);
 }
 
 namespace {
@@ -37,30 +37,30 @@ namespace {
 // Below the step in force, what actually failed ("cannot write ...: No
 // space left on device"), so the sysop need not guess from the step.
 void WriteCause(Visit& visit) {
-  if (!visit.lastError.empty()) WriteLocalLine(visit, visit.lastError);
+  if (!visit.lastError.empty()) WriteLocalLine(visit.line, visit.lastError);
 }
 
 // The end of the main handler, shared with NoNameHandler: what the error
 // was likely about, the error itself, a pause, the common exit. From here
 // on a further error is fatal.
 [[noreturn]] void ReportContextAndExit(Visit& visit, const std::string& context) {
-  visit.errorExitBegun = true;
-  WriteLocalLine(visit, "Possible: " + context);
+  visit.timer.exitUnderway = true;
+  WriteLocalLine(visit.line, "Possible: " + context);
   WriteCause(visit);
-  WaitSeconds(visit, 2);
+  WaitSeconds(visit.timer, 2);
   ExitVisit(visit);
 }
 
 }  // namespace
 
 void MainErrorHandler(Visit& visit, const std::string& context) {
-  visit.errorExitBegun = true;
-  WriteLocalLine(visit, "Error Encountered:");
+  visit.timer.exitUnderway = true;
+  WriteLocalLine(visit.line, "Error Encountered:");
   ReportContextAndExit(visit, context);
 }
 
 void NoNameHandler(Visit& visit, const std::string& context) {
-  WriteLocalLine(visit, "No Name Found");
+  WriteLocalLine(visit.line, "No Name Found");
   ReportContextAndExit(visit, context);
 }
 
@@ -69,21 +69,21 @@ void StuffErrorHandler(Visit& visit, const std::string& context) {
   // failure of the report itself gets the main one, with the same cause.
   InStep(context, ErrorReport::kMain, [&] {
     visit.io.console.Screen().ClearWindow();
-    WriteLocalLine(visit, "Error Encountered:");
-    WriteLocalLine(visit, "Possible: " + context);
+    WriteLocalLine(visit.line, "Error Encountered:");
+    WriteLocalLine(visit.line, "Possible: " + context);
     WriteCause(visit);
-    WaitSeconds(visit, 2);
-    if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
+    WaitSeconds(visit.timer, 2);
+    if (visit.line.remote) visit.io.serial.ClosePort();
   });
-  EndProgram(visit);
+  EndProgram(visit.timer);
 }
 
 void FatalErrorHandler(Visit& visit) {
-  WriteLocalLine(visit, "Sysop: Fatal Error encountered!");
+  WriteLocalLine(visit.line, "Sysop: Fatal Error encountered!");
   WriteCause(visit);
-  WaitSeconds(visit, 3);
-  if (visit.remoteCaller == 1) visit.io.serial.ClosePort();
-  EndProgram(visit);
+  WaitSeconds(visit.timer, 3);
+  if (visit.line.remote) visit.io.serial.ClosePort();
+  EndProgram(visit.timer);
 }
 
 }  // namespace wmbls

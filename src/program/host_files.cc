@@ -33,23 +33,23 @@ std::string TimeLeftText(int32_t minutes, int32_t seconds) {
 void LoadHostConfig(Visit& visit) {
   InStep("EL.CFG:", ErrorReport::kMain, [&visit] {
     std::vector<std::string> records =
-        ReadConfigRecords(visit.io.disk, HostConfigName(visit.nodeNumber), 6);
-    visit.newsFilePath = records[1];
-    visit.hostDataDirectory = records[5];
+        ReadConfigRecords(visit.io.disk, HostConfigName(visit.label.node), 6);
+    visit.paths.newsFilePath = records[1];
+    visit.paths.hostDataDirectory = records[5];
   });
 }
 
 void ReadTimeLeft(Visit& visit) {
-  ItemReader reader(visit.io.disk.ReadFile(TimeLeftFileName(visit.nodeNumber)));
+  ItemReader reader(visit.io.disk.ReadFile(TimeLeftFileName(visit.label.node)));
   int32_t minutes = ToInt32(reader.NextNumber());
   int32_t seconds = ToInt32(reader.NextNumber());
-  visit.minutesLeft = minutes;
-  visit.secondsLeft = seconds;
+  visit.timer.minutesLeft = minutes;
+  visit.timer.secondsLeft = seconds;
 }
 
 void WriteTimeLeft(Visit& visit) {
-  visit.io.disk.Replace(TimeLeftFileName(visit.nodeNumber),
-                        TimeLeftText(visit.minutesLeft, visit.secondsLeft));
+  visit.io.disk.Replace(TimeLeftFileName(visit.label.node),
+                        TimeLeftText(visit.timer.minutesLeft, visit.timer.secondsLeft));
 }
 
 }  // namespace wmbls

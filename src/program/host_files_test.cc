@@ -56,10 +56,10 @@ TEST_F(HostFiles, EachNodeReadsItsOwnConfiguration) {
   host.Write(host.hostDir + "quorvex.7",
              ConfigFile({"r1", "NEWS7.TXT", "r3", "r4", "r5", "DATA7\\", "r7"}));
   for (int node : {0, 7}) {
-    visit().nodeNumber = static_cast<int16_t>(node);
+    visit().label.node = static_cast<int16_t>(node);
     LoadHostConfig(visit());
-    EXPECT_EQ(visit().newsFilePath, "NEWS" + std::to_string(node) + ".TXT");
-    EXPECT_EQ(visit().hostDataDirectory, "DATA" + std::to_string(node) + "\\");
+    EXPECT_EQ(visit().paths.newsFilePath, "NEWS" + std::to_string(node) + ".TXT");
+    EXPECT_EQ(visit().paths.hostDataDirectory, "DATA" + std::to_string(node) + "\\");
   }
 }
 
@@ -67,17 +67,17 @@ TEST_F(HostFiles, TrailingBlanksGoAndLeadingBlanksStay) {
   host.Write(host.hostDir + "QUORVEX.CFG",
              ConfigFile({"r1", "  news.txt", "r3", "r4", "r5", "C:\\QUORVEX\\DATA\\"}));
   LoadHostConfig(visit());
-  EXPECT_EQ(visit().newsFilePath, "  news.txt");
-  EXPECT_EQ(visit().hostDataDirectory, "C:\\QUORVEX\\DATA\\");
+  EXPECT_EQ(visit().paths.newsFilePath, "  news.txt");
+  EXPECT_EQ(visit().paths.hostDataDirectory, "C:\\QUORVEX\\DATA\\");
 
   host.Write(host.hostDir + "QUORVEX.CFG",
              ConfigFile({"r1", "news.txt", "r3", "r4", "r5", "DATA\\"}));
   LoadHostConfig(visit());
-  EXPECT_EQ(visit().hostDataDirectory, "DATA\\");
+  EXPECT_EQ(visit().paths.hostDataDirectory, "DATA\\");
   // The data directory is a plain prefix, and names are found in any case.
   std::filesystem::create_directories(host.hostDir + "data");
   host.Write(host.hostDir + "data/stuff.dat", HostFixture::StuffDat());
-  LoadStuffTables(visit());
+  visit().stuff = LoadStuffTables(visit().files);
   EXPECT_EQ(visit().stuff.priceByLevel[12], 1200);
 }
 
@@ -115,17 +115,17 @@ TEST_F(HostFiles, TheTimeLeftIsTwoFreeFormatNumbers) {
   for (const Case& c : cases) {
     host.WriteTimeLeft(c.contents);
     ReadTimeLeft(visit());
-    EXPECT_EQ(visit().minutesLeft, c.minutes) << c.contents;
-    EXPECT_EQ(visit().secondsLeft, c.seconds) << c.contents;
+    EXPECT_EQ(visit().timer.minutesLeft, c.minutes) << c.contents;
+    EXPECT_EQ(visit().timer.secondsLeft, c.seconds) << c.contents;
   }
 }
 
 TEST_F(HostFiles, EachNodeReadsItsOwnTimeLeft) {
   host.Write(host.hostDir + "timeleft.12", "9,8\r\n");
-  visit().nodeNumber = 12;
+  visit().label.node = 12;
   ReadTimeLeft(visit());
-  EXPECT_EQ(visit().minutesLeft, 9);
-  EXPECT_EQ(visit().secondsLeft, 8);
+  EXPECT_EQ(visit().timer.minutesLeft, 9);
+  EXPECT_EQ(visit().timer.secondsLeft, 8);
 }
 
 TEST_F(HostFiles, AMissingOrShortTimeLeftIsAnError) {
@@ -140,8 +140,8 @@ TEST_F(HostFiles, AMissingOrShortTimeLeftIsAnError) {
 TEST_F(HostFiles, TextWhereANumberBelongsReadsAsZero) {
   host.WriteTimeLeft("abc,12x\r\n");
   ReadTimeLeft(visit());
-  EXPECT_EQ(visit().minutesLeft, 0);
-  EXPECT_EQ(visit().secondsLeft, 12);
+  EXPECT_EQ(visit().timer.minutesLeft, 0);
+  EXPECT_EQ(visit().timer.secondsLeft, 12);
 }
 
 TEST_F(HostFiles, TheTimeLeftIsWrittenAsTwoLinesWithBlanksAround) {
@@ -156,15 +156,15 @@ TEST_F(HostFiles, TheTimeLeftIsWrittenAsTwoLinesWithBlanksAround) {
   };
   for (const Case& c : cases) {
     host.WriteTimeLeft("a much longer old file\r\n1\r\n2\r\n3\r\n");
-    visit().minutesLeft = c.minutes;
-    visit().secondsLeft = c.seconds;
+    visit().timer.minutesLeft = c.minutes;
+    visit().timer.secondsLeft = c.seconds;
     WriteTimeLeft(visit());
     EXPECT_EQ(TimeLeft(), c.contents) << c.minutes;
     ReadTimeLeft(visit());
-    EXPECT_EQ(visit().minutesLeft, c.minutes);
-    EXPECT_EQ(visit().secondsLeft, c.seconds);
+    EXPECT_EQ(visit().timer.minutesLeft, c.minutes);
+    EXPECT_EQ(visit().timer.secondsLeft, c.seconds);
   }
-  visit().nodeNumber = 12;
+  visit().label.node = 12;
   WriteTimeLeft(visit());
   EXPECT_EQ(TimeLeft("TimeLeft.12"), "-1 \r\n-30 \r\n");
 }

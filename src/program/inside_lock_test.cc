@@ -50,7 +50,7 @@ TEST_F(InsideLock, ASecondVisitOfThePlayerIsToldAndChangesNothing) {
   EXPECT_EQ(Players(), players);
   EXPECT_EQ(TimeLeft(), timeLeft);
   EXPECT_TRUE(run.recorder.writes.empty());
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             std::vector<std::string>{"Sysop: Bobby is already inside on another node."});
   EXPECT_EQ(run.world.serial.closeCount, 1);
   EXPECT_TRUE(run.world.ScriptDone());
@@ -62,7 +62,7 @@ TEST_F(InsideLock, AVisitHoldsItsPlayersRecordUntilItEnds) {
   run.world.Do([&] { heldDuringVisit = OtherNodeInside(1) == nullptr; }).Caller("x").Caller("*");
   run.Run();
   EXPECT_TRUE(heldDuringVisit);
-  run.visit.insideLock.reset();  // the visit's process ends
+  run.visit.caller.insideLock.reset();  // the visit's process ends
   EXPECT_NE(OtherNodeInside(1), nullptr);
   // The lock file stays, empty.
   EXPECT_EQ(std::filesystem::file_size(host.moduleDir + "INSIDE.1.LCK"), 0u);
@@ -107,7 +107,7 @@ TEST_F(InsideLock, ARecordThatMovedBeforeItWasHeldIsNotTaken) {
     moved = Players();
   };
   run.Run();
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
                                       "the record of Bobby moved while the visit began"}));
   EXPECT_EQ(Players(), moved);

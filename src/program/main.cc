@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   // Shown as glyphs, so nothing in them acts as a control sequence; never
   // on the caller's line.
   if (!StandardErrorIsTheLine()) {
-    for (const std::string& line : visit.localReport) WriteErrorLine(Cp437ToUtf8(line));
+    for (const std::string& line : visit.line.localReport) WriteErrorLine(Cp437ToUtf8(line));
     for (const std::string& line : console->TakeReports()) WriteErrorLine(Cp437ToUtf8(line));
   }
   return status;

@@ -17,7 +17,7 @@ namespace {
 // begun the visit's end, otherwise the report the error names, with the
 // likely cause it carries.
 std::function<void()> HandlerFor(Visit& visit, const std::exception& error) {
-  if (visit.errorExitBegun) return [&visit] { FatalErrorHandler(visit); };
+  if (visit.timer.exitUnderway) return [&visit] { FatalErrorHandler(visit); };
   const auto* moduleError = dynamic_cast<const ModuleError*>(&error);
   ErrorReport report = moduleError != nullptr ? moduleError->Report() : ErrorReport::kMain;
   std::string context = moduleError != nullptr ? moduleError->Context() : kUnknownCause;
@@ -36,10 +36,10 @@ std::function<void()> HandlerFor(Visit& visit, const std::exception& error) {
 // caller's screen mirrored on the local one if shown while it lasts; each
 // on a line of its own.
 int EndOfVisit(Visit& visit) {
-  if (std::string dropped = DroppedInputReport(visit); !dropped.empty()) {
+  if (std::string dropped = DroppedInputReport(visit.line); !dropped.empty()) {
     ScreenBuffer& screen = visit.io.console.Screen();
     if (screen.CursorColumn() != 1) screen.NewLine();
-    WriteLocalLine(visit, dropped);
+    WriteLocalLine(visit.line, dropped);
   }
   return 0;
 }

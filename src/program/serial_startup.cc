@@ -9,11 +9,11 @@
 namespace wmbls {
 
 void OpenSerialLink(Visit& visit) {
-  ItemReader reader(visit.io.disk.ReadFile(ModemFileName(visit.nodeNumber)));
+  ItemReader reader(visit.io.disk.ReadFile(ModemFileName(visit.label.node)));
   std::string items[9];
   for (std::string& item : items) item = reader.NextText();
   SerialSettings& s = visit.serial;
-  visit.bbsUserName = items[0];
+  visit.label.bbsUserName = items[0];
   s.commPort = ToInt16(ValueOf(items[1]));
   s.commIrq = ToInt16(ValueOf(items[2]));
   s.dataBits = ToInt16(ValueOf(items[3]));
@@ -28,18 +28,18 @@ void OpenSerialLink(Visit& visit) {
   // A line setting that names no line: said on the local screen, as the
   // missing driver is.
   if (std::string problem = visit.io.serial.SettingProblem(); !problem.empty()) {
-    WriteLocalLine(visit, " SYSOP: " + problem);
-    EndProgram(visit);
+    WriteLocalLine(visit.line, " SYSOP: " + problem);
+    EndProgram(visit.timer);
   }
   if (s.commPort > 0 && s.useFossil == 1 && s.commIrq != kFossilSignature) {
-    WriteLocalLine(visit, " SYSOP: Fossil was not initialized correctly.");
+    WriteLocalLine(visit.line, " SYSOP: Fossil was not initialized correctly.");
     // Below it, what the system said about the line, so that the sysop
     // need not guess.
     if (std::string failure = visit.io.serial.OpenFailure(); !failure.empty())
-      WriteLocalLine(visit, failure);
-    EndProgram(visit);
+      WriteLocalLine(visit.line, failure);
+    EndProgram(visit.timer);
   }
-  if (s.commPort > 0) visit.remoteCaller = 1;
+  if (s.commPort > 0) visit.line.remote = true;
 }
 
 }  // namespace wmbls

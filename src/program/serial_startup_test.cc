@@ -109,16 +109,16 @@ TEST(OpenSerialLink, OpensThePortWithTheModemFilesItemsAndNoSpeed) {
     } catch (const ProgramEnd&) {
       ended = true;
     }
-    EXPECT_EQ(run.visit.bbsUserName, c.userName);
+    EXPECT_EQ(run.visit.label.bbsUserName, c.userName);
     EXPECT_EQ(run.world.serial.openCount, 1);
     EXPECT_EQ(run.world.serial.openArguments, c.arguments);
-    EXPECT_EQ(run.visit.remoteCaller, c.remote);
+    EXPECT_EQ(run.visit.line.remote, c.remote);
     EXPECT_EQ(ended, c.fossilMessage);
     if (c.fossilMessage) {
-      EXPECT_EQ(run.visit.localReport,
+      EXPECT_EQ(run.visit.line.localReport,
                 (std::vector<std::string>{" SYSOP: Fossil was not initialized correctly."}));
     } else {
-      EXPECT_TRUE(run.visit.localReport.empty());
+      EXPECT_TRUE(run.visit.line.localReport.empty());
     }
     EXPECT_TRUE(run.world.serial.sent.empty());
     EXPECT_TRUE(run.recorder.writes.empty());
@@ -155,10 +155,10 @@ TEST(OpenSerialLink, ALineThatDidNotOpenIsNamedBelowTheFossilLine) {
       ended = true;
     }
     EXPECT_EQ(ended, c.ended);
-    EXPECT_EQ(run.visit.localReport, c.report);
+    EXPECT_EQ(run.visit.line.localReport, c.report);
     for (size_t i = 0; i < c.report.size(); ++i)
       EXPECT_EQ(TrimTrailingBlanks(run.Row(static_cast<int>(i) + 1)), c.report[i]);
-    EXPECT_EQ(run.visit.remoteCaller, c.ended ? 0 : 1);
+    EXPECT_EQ(run.visit.line.remote, c.ended ? 0 : 1);
     EXPECT_TRUE(run.world.serial.sent.empty());
     EXPECT_TRUE(run.recorder.writes.empty());
   }
@@ -178,9 +178,9 @@ TEST(OpenSerialLink, EachNodeReadsItsOwnModemFile) {
   host.Write(host.hostDir + "modem.7",
              Modem({"Node Seven", "0", "0", "8", "0", "1", "0", "0", "0"}));
   VisitRun run(host);
-  run.visit.nodeNumber = 7;
+  run.visit.label.node = 7;
   OpenSerialLink(run.visit);
-  EXPECT_EQ(run.visit.bbsUserName, "Node Seven");
+  EXPECT_EQ(run.visit.label.bbsUserName, "Node Seven");
 }
 
 TEST(OpenSerialLink, AMissingOrShortModemFileIsAnErrorBeforeAnyOpen) {

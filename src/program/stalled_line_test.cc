@@ -1,12 +1,11 @@
 // A caller who stops reading: the output waits with the timer running, and
 // a line that takes nothing for two minutes is a lost carrier.
-#include "session/line_output.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "gamedata/visit.h"
+#include "session/line_output.h"
 #include "terminal/colour_text.h"
 #include "testing/host_fixture.h"
 
@@ -18,7 +17,7 @@ class StalledLine : public ::testing::Test {
   std::string TimeLeft() { return host.Read(host.hostDir + "TimeLeft.0"); }
   char InsideMarker() { return host.PlayerBytes(1)[48]; }
   int SecondsLeft(const VisitRun& run) {
-    return run.visit.minutesLeft * 60 + run.visit.secondsLeft;
+    return run.visit.timer.minutesLeft * 60 + run.visit.timer.secondsLeft;
   }
   // At the title screen the caller stops reading; their key moves on to
   // the hallway, whose text the line then holds back.

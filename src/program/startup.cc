@@ -33,11 +33,12 @@ const char* const kNodeMessage[] = {
 // The caller's record is held by a visit on another node: the caller is
 // told so, and this visit leaves without writing anything.
 [[noreturn]] void TurnAwaySecondVisit(Visit& visit) {
-  ShowText(visit, kCrLf + "`9Glitch squints at you, then at the door. `6'Funny... you're already" +
-                      kCrLf + "`6 in here, on another node. One of you at a time, please.'" +
-                      kCrLf + kCrLf);
-  WriteLocalLine(visit, "Sysop: " + visit.callerName + " is already inside on another node.");
-  PressAnyKey(visit);
+  ShowText(visit.line,
+           kCrLf + "`9Glitch squints at you, then at the door. `6'Funny... you're already" + kCrLf +
+               "`6 in here, on another node. One of you at a time, please.'" + kCrLf + kCrLf);
+  WriteLocalLine(visit.line,
+                 "Sysop: " + visit.label.callerName + " is already inside on another node.");
+  PressAnyKey(visit.line);
   ExitVisit(visit);
 }
 
@@ -45,10 +46,10 @@ const char* const kNodeMessage[] = {
   ScreenBuffer& screen = visit.io.console.Screen();
   screen.ClearWindow();
   screen.SetColour(15, 0);
-  for (const char* line : kNodeMessage) WriteLocalLine(visit, line);
+  for (const char* line : kNodeMessage) WriteLocalLine(visit.line, line);
   screen.NewLine();
   screen.NewLine();
-  EndProgram(visit);
+  EndProgram(visit.timer);
 }
 
 }  // namespace
@@ -73,8 +74,8 @@ std::optional<std::string> ModuleDirectoryFromTail(const std::string& tail) {
 
 void StartVisit(Visit& visit) {
   // The visit state starts as the Visit object's initial values.
-  visit.moduleDirectory.clear();
-  visit.moduleDirectoryAsGiven.clear();
+  visit.paths.moduleDirectory.clear();
+  visit.paths.moduleDirectoryAsGiven.clear();
 
   // The command line names no cause for what fails in reading it.
   InStep("", ErrorReport::kMain, [&visit] {
@@ -83,75 +84,81 @@ void StartVisit(Visit& visit) {
     // The node.
     std::optional<int16_t> node = NodeFromTail(tail);
     if (!node) ShowNodeMessage(visit);
-    visit.nodeNumber = *node;
-    PublishStatus(visit);
-    visit.callerName = "IGM";
-    visit.callerLoaded = 0;
+    visit.label.node = *node;
+    PublishStatus(visit.line);
+    visit.label.callerName = "IGM";
+    visit.caller.loaded = false;
 
     // The module directory.
     std::optional<std::string> directory = ModuleDirectoryFromTail(tail);
-    if (!directory) EndProgram(visit);
-    visit.moduleDirectory = *directory;
+    if (!directory) EndProgram(visit.timer);
+    visit.paths.moduleDirectory = *directory;
     // The same characters with their case: folding changes no position.
-    visit.moduleDirectoryAsGiven =
+    visit.paths.moduleDirectoryAsGiven =
         *ModuleDirectoryFromTail(TrimLeadingBlanks(visit.commandTail) + "  ");
   });
 
   // Timer held; host files and the caller's line. Once the host
   // configuration is read, a missing node file most likely means the
   // module was not installed for the host.
-  SetUpTimer(visit);
+  SetUpTimer(visit.timer);
   LoadHostConfig(visit);
   InStep("DATA directory not found... please run Install.", ErrorReport::kMain, [&visit] {
-    SafePoint(visit);
+    SafePoint(visit.timer);
     OpenSerialLink(visit);
-    SafePoint(visit);
+    SafePoint(visit.timer);
     ReadTimeLeft(visit);
-    SafePoint(visit);
+    SafePoint(visit.timer);
   });
 
   // Names, the item tables, the random seed.
   visit.programVersion = "1.0a";
   visit.currencyName = "Crazy Bucks";
-  InStep("STUFF.DAT is i/c.", ErrorReport::kItemTables, [&visit] { LoadStuffTables(visit); });
+  visit.stuff = InStep("STUFF.DAT is i/c.", ErrorReport::kItemTables,
+                       [&visit] { return LoadStuffTables(visit.files); });
   visit.random.Seed(-static_cast<int32_t>(visit.io.clock.SecondsSinceMidnight()));
 
   // The timer runs; the first status line; output never blocks.
-  ReleaseTimer(visit);
-  visit.statusLineEnabled = 1;
-  DrawStatusLine(visit);
+  ReleaseTimer(visit.timer);
+  visit.timer.statusLine = true;
+  DrawStatusLine(visit.line);
 
   // The caller's game name and record, marked as inside.
-  visit.callerName = LookupGameName(visit, visit.bbsUserName);
-  if (visit.callerName.empty()) ExitVisit(visit);
-  std::optional<FoundPlayer> caller = FindPlayer(visit, visit.callerName);
-  if (!caller) RaiseError("no player record for " + visit.callerName);
-  if (!HoldCallersRecord(visit, caller->recordNumber)) TurnAwaySecondVisit(visit);
+  // A name list that cannot be read gets its own report; it names no cause.
+  visit.label.callerName = InStep(kUnknownCause, ErrorReport::kNoName, [&visit] {
+    return LookupGameName(visit.files, visit.label.bbsUserName,
+                          [&visit] { SafePoint(visit.timer); });
+  });
+  if (visit.label.callerName.empty()) ExitVisit(visit);
+  std::optional<FoundPlayer> caller = FindPlayer(visit.files, visit.label.callerName);
+  if (!caller) RaiseError("no player record for " + visit.label.callerName);
+  if (!HoldCallersRecord(visit.files, visit.caller, caller->recordNumber))
+    TurnAwaySecondVisit(visit);
   // What a dead visit of the same player left pending is finished first;
   // then the record as it is now that this visit holds it: another node's
   // visit of the same player may have saved it just before it let go.
   int16_t held = caller->recordNumber;
-  SettlePending(visit, held);
-  caller = FindPlayer(visit, visit.callerName);
+  SettlePending(visit.files, held,
+                [&visit](const std::string& line) { WriteLocalLine(visit.line, line); });
+  caller = FindPlayer(visit.files, visit.label.callerName);
   if (!caller || caller->recordNumber != held)
-    RaiseError("the record of " + visit.callerName + " moved while the visit began");
-  TakeCallerCopy(visit, *caller);
-  NormaliseShopMarkers(visit);
-  visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";
-  MarkCallerInside(visit);
-  visit.callerLoaded = 1;
-  SaveCallerInPlace(visit);
+    RaiseError("the record of " + visit.label.callerName + " moved while the visit began");
+  TakeCallerCopy(visit.caller, *caller);
+  NormaliseShopMarkers(visit.caller.player);
+  MarkCallerInside(visit.caller);
+  visit.caller.loaded = true;
+  SaveCallerInPlace(visit.files, visit.caller, visit.label.callerName);
 
   // The title screen.
-  visit.stage = VisitStage::kTitle;
-  DrawStatusLine(visit);
-  ShowText(visit, "`7");
-  ShowAnsiFile(visit, ModuleFilePath(visit, ""), "WIMBLEST.ANS");
-  MoveCursor(visit, 1, 24);
-  PressAnyKey(visit);
+  visit.label.stage = VisitStage::kTitle;
+  DrawStatusLine(visit.line);
+  ShowText(visit.line, "`7");
+  ShowAnsiFile(visit.line, visit.io.disk, ModuleFilePath(visit, ""), "WIMBLEST.ANS");
+  MoveCursor(visit.line, 1, 24);
+  PressAnyKey(visit.line);
 
   // The shop, until the caller leaves.
-  visit.stage = VisitStage::kShop;
+  visit.label.stage = VisitStage::kShop;
   LocationLoop(visit);
   LeaveVisit(visit);
 }

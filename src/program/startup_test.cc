@@ -59,7 +59,7 @@ TEST(StartVisit, WithoutANodeShowsTheNodeMessageLocallyOnly) {
   EXPECT_EQ(run.Row(4), PadField("      so on.  Read the .docs for info on setting this up.", 80));
   EXPECT_EQ(run.world.console.Screen().At(1, 1).fg, 15);
   EXPECT_EQ(run.world.console.Screen().CursorRow(), 7);  // two empty lines follow
-  EXPECT_EQ(run.visit.localReport.size(), 4u);
+  EXPECT_EQ(run.visit.line.localReport.size(), 4u);
   EXPECT_EQ(run.world.serial.openCount, 0);
   EXPECT_TRUE(run.recorder.writes.empty());
 }
@@ -69,7 +69,7 @@ TEST(StartVisit, WithANodeButNoDirectoryEndsAtOnceWithNoOutput) {
   VisitRun run(host);
   EXPECT_EQ(run.Run("N0"), 0);
   EXPECT_EQ(run.ScreenText(), VisitRun(host).ScreenText());
-  EXPECT_TRUE(run.visit.localReport.empty());
+  EXPECT_TRUE(run.visit.line.localReport.empty());
   EXPECT_EQ(run.world.serial.openCount, 0);
   EXPECT_TRUE(run.recorder.writes.empty());
 }
@@ -83,11 +83,12 @@ TEST(StartVisit, AMissingModuleDirectoryIsReportedAsTheCommandLineSpeltIt) {
   EXPECT_EQ(run.Run("N0 #" + FoldUpper(host.RootDir()) + "NoMod"), 0);
   std::string expected =
       "cannot open " + host.RootDir() + "NoMod/INSIDE.1.LCK: No such file or directory";
-  EXPECT_NE(std::find(run.visit.localReport.begin(), run.visit.localReport.end(), expected),
-            run.visit.localReport.end())
-      << ::testing::PrintToString(run.visit.localReport);
+  EXPECT_NE(
+      std::find(run.visit.line.localReport.begin(), run.visit.line.localReport.end(), expected),
+      run.visit.line.localReport.end())
+      << ::testing::PrintToString(run.visit.line.localReport);
   // The texts that show the module directory keep it in capitals.
-  EXPECT_EQ(run.visit.moduleDirectory, FoldUpper(host.RootDir()) + "NOMOD\\");
+  EXPECT_EQ(run.visit.paths.moduleDirectory, FoldUpper(host.RootDir()) + "NOMOD\\");
 }
 
 // A disk on which reading the item tables takes a while.

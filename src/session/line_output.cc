@@ -7,27 +7,27 @@
 
 namespace wmbls {
 
-void SendToCaller(Session& visit, std::string_view bytes) {
-  SerialKit& serial = visit.io.serial;
+void SendToCaller(CallerLine& line, std::string_view bytes) {
+  SerialKit& serial = line.serial;
   size_t done = serial.SendAvailable(bytes);
-  if (done == bytes.size() || visit.lineStalled) return;
-  double lastTaken = visit.io.clock.Monotonic();
+  if (done == bytes.size() || line.stalled) return;
+  double lastTaken = line.timer.clock.Monotonic();
   try {
     while (done < bytes.size()) {
-      CheckCarrier(visit);
-      double now = visit.io.clock.Monotonic();
+      CheckCarrier(line);
+      double now = line.timer.clock.Monotonic();
       if (now - lastTaken >= kStalledLineSeconds) throw CarrierLost{};
-      visit.io.waiter.WaitUntilWritable(
-          std::min(NextTimerDeadline(visit), lastTaken + kStalledLineSeconds));
-      SafePoint(visit);
+      line.timer.waiter.WaitUntilWritable(
+          std::min(NextTimerDeadline(line.timer), lastTaken + kStalledLineSeconds));
+      SafePoint(line.timer);
       size_t taken = serial.SendAvailable(bytes.substr(done));
-      if (taken > 0) lastTaken = visit.io.clock.Monotonic();
+      if (taken > 0) lastTaken = line.timer.clock.Monotonic();
       done += taken;
     }
   } catch (...) {
     // The visit ends with the line still holding bytes back: its last
     // words must not wait on the line again.
-    visit.lineStalled = true;
+    line.stalled = true;
     throw;
   }
 }

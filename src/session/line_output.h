@@ -7,7 +7,7 @@
 
 namespace wmbls {
 
-struct Session;
+struct CallerLine;
 
 // Seconds a line may take no byte before it counts as a lost carrier.
 constexpr double kStalledLineSeconds = 120;
@@ -17,6 +17,6 @@ constexpr double kStalledLineSeconds = 120;
 // Throws CarrierLost when the line is hung up or takes nothing for
 // kStalledLineSeconds. Once the visit ends on a stalled line, what is left
 // to send (the goodbye) goes only as far as the line takes it at once.
-void SendToCaller(Session& visit, std::string_view bytes);
+void SendToCaller(CallerLine& line, std::string_view bytes);
 
 }  // namespace wmbls

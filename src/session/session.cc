@@ -2,26 +2,24 @@
 
 namespace wmbls {
 
-void EndProgram(Session& visit) {
-  visit.timer.off = true;
+void EndProgram(VisitTimer& timer) {
+  timer.off = true;
   throw ProgramEnd{};
 }
 
-void CheckCarrier(Session& visit) {
-  if (visit.remoteCaller == 1 && visit.io.serial.CarrierLost()) throw CarrierLost{};
+void CheckCarrier(CallerLine& line) {
+  if (line.remote && line.serial.CarrierLost()) throw CarrierLost{};
 }
 
 std::string ModuleFilePath(const Session& visit, const std::string& fileName) {
-  return (visit.moduleDirectoryAsGiven.empty() ? visit.moduleDirectory
-                                               : visit.moduleDirectoryAsGiven) +
-         fileName;
+  return visit.paths.ModuleFile(fileName);
 }
 
-void WriteLocalLine(Session& visit, const std::string& line) {
-  ScreenBuffer& screen = visit.io.console.Screen();
-  for (char c : line) screen.Put(static_cast<uint8_t>(c));
+void WriteLocalLine(CallerLine& line, const std::string& text) {
+  ScreenBuffer& screen = line.console.Screen();
+  for (char c : text) screen.Put(static_cast<uint8_t>(c));
   screen.NewLine();
-  visit.localReport.push_back(line);
+  line.localReport.push_back(text);
 }
 
 }  // namespace wmbls

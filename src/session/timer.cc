@@ -9,29 +9,28 @@
 
 namespace wmbls {
 
-void SetUpTimer(Session& visit) {
-  visit.timer.setUp = true;
-  visit.timer.nextTickAt = visit.io.clock.Monotonic() + 1;
+void SetUpTimer(VisitTimer& timer) {
+  timer.setUp = true;
+  timer.nextTickAt = timer.clock.Monotonic() + 1;
 }
 
-void ReleaseTimer(Session& visit) {
-  visit.timer.released = true;
-  SafePoint(visit);
+void ReleaseTimer(VisitTimer& timer) {
+  timer.released = true;
+  SafePoint(timer);
 }
 
-double NextTimerDeadline(Session& visit) {
-  if (visit.timer.setUp && !visit.timer.off) return visit.timer.nextTickAt;
-  return visit.io.clock.Monotonic() + 1;
+double NextTimerDeadline(VisitTimer& timer) {
+  if (timer.setUp && !timer.off) return timer.nextTickAt;
+  return timer.clock.Monotonic() + 1;
 }
 
-void SafePoint(Session& visit) {
+void SafePoint(VisitTimer& timer) {
   // A hang-up or termination signal ends the visit as a lost carrier does;
   // once an error report has begun the program is already ending, and the
   // exit steps may be what failed.
-  if (StopRequested() && !visit.timer.off && !visit.errorExitBegun) throw CarrierLost{};
-  VisitTimer& timer = visit.timer;
+  if (StopRequested() && !timer.off && !timer.exitUnderway) throw CarrierLost{};
   if (!timer.setUp || timer.off) return;
-  double now = visit.io.clock.Monotonic();
+  double now = timer.clock.Monotonic();
   if (now >= timer.nextTickAt) {
     timer.pending = true;  // however long the stretch, one tick
     while (timer.nextTickAt <= now) timer.nextTickAt += 1;
@@ -43,41 +42,41 @@ void SafePoint(Session& visit) {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{timer.inTick};
-  TimerTick(visit);
+  TimerTick(timer);
 }
 
-void WaitForInput(Session& visit) {
-  visit.io.waiter.WaitUntil(NextTimerDeadline(visit));
-  SafePoint(visit);
+void WaitForInput(VisitTimer& timer) {
+  timer.waiter.WaitUntil(NextTimerDeadline(timer));
+  SafePoint(timer);
 }
 
-void WaitSeconds(Session& visit, double seconds) {
-  double start = visit.io.clock.SecondsSinceMidnight();
+void WaitSeconds(VisitTimer& timer, double seconds) {
+  double start = timer.clock.SecondsSinceMidnight();
   for (;;) {
-    SafePoint(visit);
-    double elapsed = std::fabs(visit.io.clock.SecondsSinceMidnight() - start);
+    SafePoint(timer);
+    double elapsed = std::fabs(timer.clock.SecondsSinceMidnight() - start);
     // Once a stop is requested the waiter no longer sleeps: the pause ends.
     if (elapsed >= seconds || StopRequested()) return;
-    double deadline = visit.io.clock.Monotonic() + (seconds - elapsed);
+    double deadline = timer.clock.Monotonic() + (seconds - elapsed);
     // Keys typed meanwhile stay waiting; they must not wake this sleep.
-    visit.io.waiter.WaitUntil(std::min(deadline, NextTimerDeadline(visit)), false);
+    timer.waiter.WaitUntil(std::min(deadline, NextTimerDeadline(timer)), false);
   }
 }
 
-void TimerTick(Session& visit) {
+void TimerTick(VisitTimer& timer) {
   // Compared before counting down, so that no count passes the smallest
   // 32-bit value; the minutes stay there, a time long up.
-  if (visit.secondsLeft <= 0) {
-    visit.secondsLeft = 59;
-    if (visit.minutesLeft > INT32_MIN) --visit.minutesLeft;
+  if (timer.secondsLeft <= 0) {
+    timer.secondsLeft = 59;
+    if (timer.minutesLeft > INT32_MIN) --timer.minutesLeft;
   } else {
-    --visit.secondsLeft;
+    --timer.secondsLeft;
   }
-  if (visit.statusLineEnabled <= 0) return;
-  if (visit.showTimeLeft != nullptr) visit.showTimeLeft(visit);
-  if (visit.minutesLeft < 1) {
+  if (!timer.statusLine) return;
+  if (timer.showTimeLeft) timer.showTimeLeft();
+  if (timer.minutesLeft < 1) {
     // The goodbye is shown by the top of the visit; no tick runs meanwhile.
-    visit.timer.expired = true;
+    timer.expired = true;
     throw TimeUp{};
   }
 }

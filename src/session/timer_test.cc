@@ -15,17 +15,17 @@ TEST(VisitTimer, TicksAreHeldUntilReleasedAndThenCountOnce) {
   HostFixture host;
   VisitRun run(host);
   Visit& v = run.visit;
-  v.minutesLeft = 25;
-  SetUpTimer(v);
+  v.timer.minutesLeft = 25;
+  SetUpTimer(v.timer);
   run.world.clock.Advance(3);
-  SafePoint(v);
-  SafePoint(v);
-  EXPECT_EQ(v.secondsLeft, 0);  // held
-  ReleaseTimer(v);
-  EXPECT_EQ(v.minutesLeft, 24);
-  EXPECT_EQ(v.secondsLeft, 59);
-  SafePoint(v);
-  EXPECT_EQ(v.secondsLeft, 59);  // never more than one
+  SafePoint(v.timer);
+  SafePoint(v.timer);
+  EXPECT_EQ(v.timer.secondsLeft, 0);  // held
+  ReleaseTimer(v.timer);
+  EXPECT_EQ(v.timer.minutesLeft, 24);
+  EXPECT_EQ(v.timer.secondsLeft, 59);
+  SafePoint(v.timer);
+  EXPECT_EQ(v.timer.secondsLeft, 59);  // never more than one
 }
 
 // A stop signal ends the visit at the next safe point as a lost line does,
@@ -34,7 +34,7 @@ TEST(VisitTimer, TicksAreHeldUntilReleasedAndThenCountOnce) {
 TEST(VisitTimer, AStopSignalEndsTheVisitUnlessItIsEndingAlready) {
   struct Case {
     const char* name;
-    bool timerOff, errorExitBegun, cutShort;
+    bool timerOff, exitUnderway, cutShort;
   } cases[] = {
       {"running", false, false, true},
       {"exit under way", true, false, false},
@@ -46,11 +46,11 @@ TEST(VisitTimer, AStopSignalEndsTheVisitUnlessItIsEndingAlready) {
     HostFixture host;
     VisitRun run(host);
     run.visit.timer.off = c.timerOff;
-    run.visit.errorExitBegun = c.errorExitBegun;
+    run.visit.timer.exitUnderway = c.exitUnderway;
     if (c.cutShort) {
-      EXPECT_THROW(SafePoint(run.visit), CarrierLost) << c.name;
+      EXPECT_THROW(SafePoint(run.visit.timer), CarrierLost) << c.name;
     } else {
-      EXPECT_NO_THROW(SafePoint(run.visit)) << c.name;
+      EXPECT_NO_THROW(SafePoint(run.visit.timer)) << c.name;
     }
   }
   ClearStopRequest();

@@ -9,12 +9,12 @@ namespace wmbls {
 
 std::string AskOneOrTwo(Visit& visit, const std::string& first, const std::string& second,
                         bool lineBreakAfterEachKey) {
-  ShowText(visit, "`6  (`#1`6) `3" + first + kCrLf);
-  ShowText(visit, "`6  (`#2`6) `3" + second + kCrLf);
-  ShowText(visit, kCrLf + "`6    ---> `5");
+  ShowText(visit.line, "`6  (`#1`6) `3" + first + kCrLf);
+  ShowText(visit.line, "`6  (`#2`6) `3" + second + kCrLf);
+  ShowText(visit.line, kCrLf + "`6    ---> `5");
   for (;;) {
-    std::string key = FoldUpper(WaitKey(visit));
-    if (lineBreakAfterEachKey) ShowText(visit, kCrLf);
+    std::string key = FoldUpper(WaitKey(visit.line));
+    if (lineBreakAfterEachKey) ShowText(visit.line, kCrLf);
     if (key == "1" || key == "2") return key;
   }
 }

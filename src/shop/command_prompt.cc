@@ -15,20 +15,22 @@ namespace wmbls {
 namespace {
 
 void ShowPrompt(Visit& visit, const std::string& keys) {
-  std::string timeText = TrimTrailingBlanks(StatusTimeText(visit.minutesLeft, visit.secondsLeft));
-  ShowText(visit, "`9 Time Left: `2" + timeText + "`7 - " + "`9 " + visit.currencyName + ": `2" +
-                      visit.callerPlayer.moneyOnHand + "`7 - " + "`9 Your Command? `7");
+  std::string timeText =
+      TrimTrailingBlanks(StatusTimeText(visit.timer.minutesLeft, visit.timer.secondsLeft));
+  ShowText(visit.line, "`9 Time Left: `2" + timeText + "`7 - " + "`9 " + visit.currencyName +
+                           ": `2" + visit.caller.moneyOnHand.Text() + "`7 - " +
+                           "`9 Your Command? `7");
   std::string allButLast = keys.empty() ? "" : keys.substr(0, keys.size() - 1);
   std::string last = keys.empty() ? "" : keys.substr(keys.size() - 1);
-  ShowText(visit, "`1[`3" + allButLast + "`!" + last + "`1]: `$");
+  ShowText(visit.line, "`1[`3" + allButLast + "`!" + last + "`1]: `$");
 }
 
 // The key in upper case, or nothing when the sysop ended a chat; the sysop
 // may chat while the prompt waits.
 std::optional<std::string> ReadCommandKey(Visit& visit) {
-  visit.chatMode = 1;
-  std::optional<std::string> key = WaitKeyOrChatEnd(visit);
-  visit.chatMode = 0;
+  visit.line.chat = ChatMode::kOffered;
+  std::optional<std::string> key = WaitKeyOrChatEnd(visit.line);
+  visit.line.chat = ChatMode::kOff;
   if (!key) return std::nullopt;
   return key->empty() ? "" : std::string(1, FoldUpper((*key)[0]));
 }
@@ -39,16 +41,16 @@ CommandResult RunShopCommand(Visit& visit, ShopPlace place) {
   const std::string keys = KeyListAt(place);
   ShowPrompt(visit, keys);
   std::optional<std::string> read = ReadCommandKey(visit);
-  ShowText(visit, kCrLf);
+  ShowText(visit.line, kCrLf);
   // A chat's end draws the place again.
   if (!read) {
-    ShowText(visit, kCrLf);
+    ShowText(visit.line, kCrLf);
     return CommandResult::kRedraw;
   }
   std::string key = *read;
   // Enter takes the last key of the list.
   if ((key.empty() || key == "\r") && !keys.empty()) key = keys.substr(keys.size() - 1);
-  ShowText(visit, kCrLf);
+  ShowText(visit.line, kCrLf);
   return RunCommandAt(visit, place, key.empty() ? '\0' : key[0]);
 }
 

@@ -48,8 +48,8 @@ const std::array<std::array<const char*, 2>, 4> kNastyReports = {{
 std::string Reply(const std::string& line) { return line + kCrLf + kCrLf; }
 
 void ChangePopularity(Visit& visit, int change) {
-  int popularity = MarkerValue(visit, ShopMarker::kPopularity) + change;
-  SetMarkerValue(visit, ShopMarker::kPopularity, std::clamp(popularity, 0, 9));
+  int popularity = MarkerValue(visit.caller.player, ShopMarker::kPopularity) + change;
+  SetMarkerValue(visit.caller.player, ShopMarker::kPopularity, std::clamp(popularity, 0, 9));
 }
 
 void HandOverRomanticGift(Visit& visit, const Delivery& delivery, Handover& effects) {
@@ -57,7 +57,8 @@ void HandOverRomanticGift(Visit& visit, const Delivery& delivery, Handover& effe
       AskOneOrTwo(visit, "Happily accept the gift", "Tell Glitch you don't want it", false) == "1";
   if (delivery.item != 0) {
     const auto& replies = accepted ? kAcceptedReplies : kRefusedReplies;
-    effects.mail = Reply("`0" + visit.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
+    effects.mail =
+        Reply("`0" + visit.label.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
   }
   if (accepted) ChangePopularity(visit, +1);
 }
@@ -65,7 +66,7 @@ void HandOverRomanticGift(Visit& visit, const Delivery& delivery, Handover& effe
 void HandOverNastyGift(Visit& visit, const Delivery& delivery, Handover& effects) {
   if (delivery.item != 0) {
     const auto& report = kNastyReports[static_cast<size_t>(delivery.item - 1)];
-    effects.mail = Reply(report[0] + visit.callerName + report[1]);
+    effects.mail = Reply(report[0] + visit.label.callerName + report[1]);
   }
   ChangePopularity(visit, -1);
 }
@@ -74,11 +75,12 @@ void HandOverNastyGift(Visit& visit, const Delivery& delivery, Handover& effects
 // step, so that a visit cut short gives it whole or leaves it for the next
 // talk. What the caller is told of the outcome follows the step.
 void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapshot) {
-  DrawStatusLine(visit);
-  ShowText(visit, kCrLf + "`9You step up to the counter to talk to glitch." + kCrLf +
-                      delivery.message + kCrLf + kCrLf);
-  PlayerRecord copy = visit.callerPlayer;
-  std::string before = CallerRecordBytes(visit);
+  DrawStatusLine(visit.line);
+  ShowText(visit.line, kCrLf + "`9You step up to the counter to talk to glitch." + kCrLf +
+                           delivery.message + kCrLf + kCrLf);
+  PlayerRecord copy = visit.caller.player;
+  DecimalField experience = visit.caller.experience;
+  std::string before = CallerRecordBytes(visit.caller, visit.label.callerName);
   Handover effects;
   std::string told;
   switch (delivery.kind) {
@@ -95,13 +97,15 @@ void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapsho
       break;  // never among the deliveries waiting
   }
   try {
-    GiveDelivery(visit, delivery, snapshot, before, effects);
+    GiveDelivery(visit.files, visit.caller, visit.label.callerName, delivery, snapshot, before,
+                 effects);
   } catch (const StepNotMade&) {
-    visit.callerPlayer = copy;
+    visit.caller.player = copy;
+    visit.caller.experience = experience;
     throw;
   }
-  ShowText(visit, told + kCrLf + kCrLf);
-  PressAnyKey(visit);
+  ShowText(visit.line, told + kCrLf + kCrLf);
+  PressAnyKey(visit.line);
 }
 
 }  // namespace
@@ -114,19 +118,19 @@ void VisitCounter(Visit& visit) {
   // while the caller answers stay for the next talk, and only what this
   // talk read is taken out, once every record is done. A talk that ends
   // early leaves what it has not handed over.
-  std::string path = DeliveryFileName(visit, visit.callerRecordNumber);
-  std::string snapshot = visit.io.disk.ReadLocked(path);
+  std::string path = DeliveryFileName(visit.files.paths, visit.caller.recordNumber);
+  std::string snapshot = visit.files.disk.ReadLocked(path);
   DeliveryScan scan = ScanDeliveries(snapshot);
   for (const std::string& note : scan.damage) {
     std::string report = "Sysop: broken delivery in " + path;
     report += ", " + note + ".";
-    WriteLocalLine(visit, report);
+    WriteLocalLine(visit.line, report);
   }
   for (const Delivery& delivery : scan.deliveries) {
-    SafePoint(visit);
+    SafePoint(visit.timer);
     HandOver(visit, delivery, snapshot);
   }
-  TidyDeliveries(visit, snapshot.size());
+  TidyDeliveries(visit.files, visit.caller.recordNumber, snapshot.size());
 }
 
 }  // namespace wmbls

@@ -23,8 +23,10 @@ class CounterTest : public ::testing::Test {
   std::string Mail(int box) const {
     return host.Read(host.dataDir + "MAIL." + std::to_string(box));
   }
-  int Popularity() const { return MarkerValue(run.visit, ShopMarker::kPopularity); }
-  void SetPopularity(int value) { SetMarkerValue(run.visit, ShopMarker::kPopularity, value); }
+  int Popularity() const { return MarkerValue(run.visit.caller.player, ShopMarker::kPopularity); }
+  void SetPopularity(int value) {
+    SetMarkerValue(run.visit.caller.player, ShopMarker::kPopularity, value);
+  }
   size_t TimesShown(const std::string& colourText) const {
     std::string shown = ConvertColourCodes(colourText);
     size_t count = 0;
@@ -156,7 +158,7 @@ TEST_F(CounterTest, BadRecordsAreSkippedSilently) {
   for (const char* message : {"sender zero", "sender 1000", "kind four", "item five", "lower-case"})
     EXPECT_FALSE(CallerSaw(run, message)) << message;
   EXPECT_EQ(Mail(3), "`#Glitch hit Bobby`# in the head with the brick you bought.\r\n\r\n");
-  EXPECT_TRUE(run.visit.localReport.empty());
+  EXPECT_TRUE(run.visit.line.localReport.empty());
   for (int box : {1, 999}) EXPECT_FALSE(host.Exists(host.dataDir + "MAIL." + std::to_string(box)));
   EXPECT_FALSE(host.Exists(DeliveryFile()));
   EXPECT_TRUE(run.world.ScriptDone());
@@ -182,8 +184,8 @@ TEST_F(CounterTest, ATornRecordCostsOnlyItselfAndTheSysopIsTold) {
   EXPECT_EQ(TimesShown(kAtTheCounter), 2u);
   EXPECT_TRUE(CallerSaw(run, kRose));
   EXPECT_EQ(Mail(2), "`0Bobby`0 promptly put the rose you sent in water.\r\n\r\n");
-  ASSERT_EQ(run.visit.localReport.size(), 1u);
-  EXPECT_EQ(run.visit.localReport[0],
+  ASSERT_EQ(run.visit.line.localReport.size(), 1u);
+  EXPECT_EQ(run.visit.line.localReport[0],
             "Sysop: broken delivery in " + host.moduleDir + "FLIRT.1, lines 6 to 7 dropped.");
   EXPECT_FALSE(host.Exists(DeliveryFile()));
   EXPECT_TRUE(run.world.ScriptDone());
@@ -261,7 +263,7 @@ TEST_F(CounterTest, AHangUpDuringTheTalkLeavesOnlyTheGiftsNotYetGiven) {
   EnterShop(next);
   next.world.Key("1").Key(" ");
   VisitCounter(next.visit);
-  EXPECT_EQ(MarkerValue(next.visit, ShopMarker::kPopularity), 5);
+  EXPECT_EQ(MarkerValue(next.visit.caller.player, ShopMarker::kPopularity), 5);
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[17], '5');
   EXPECT_EQ(Mail(2), reply + reply + reply);
   EXPECT_FALSE(host.Exists(DeliveryFile()));

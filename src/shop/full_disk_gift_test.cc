@@ -27,7 +27,7 @@ TEST(FullDisk, AGiftTheDiskCannotHoldIsNotDeliveredAndNotCharged) {
   host.WritePlayers({MakePlayer("Bobby", "M", 3), MakePlayer("Alice", "F", 5)});
   VisitRun run(host);
   EnterShop(run);
-  run.visit.moduleDirectory = module;
+  run.visit.paths.moduleDirectory = module;
 
   // Alice's delivery file 20 bytes short of a whole block; then the disk
   // is full, and a new record finds room for 20 of its bytes only.
@@ -36,21 +36,21 @@ TEST(FullDisk, AGiftTheDiskCannotHoldIsNotDeliveredAndNotCharged) {
   host.Write(module + "FLIRT.2", waiting);
   SmallTmpfs::Fill(module + "FILLER");
 
-  run.visit.chosenPlayer = FindPlayer(run.visit, "Alice").value_or(FoundPlayer{});
+  run.visit.chosenPlayer = FindPlayer(run.visit.files, "Alice").value_or(FoundPlayer{});
   run.world.Caller("Y").Caller("x");
   EXPECT_EQ(BuyGift(run.visit, 2), CommandResult::kCounter);
 
   EXPECT_EQ(host.Read(module + "FLIRT.2"), waiting);
   EXPECT_TRUE(CallerSaw(run, "`9He pushes your money back across the counter."));
   EXPECT_FALSE(CallerSaw(run, "`@Glitch is only too happy"));
-  EXPECT_EQ(run.visit.callerPlayer.moneyOnHand, "1000");
-  EXPECT_EQ(GetMarker(run.visit, ShopMarker::kGiftDayMark), ' ');
-  SaveCaller(run.visit);
+  EXPECT_EQ(run.visit.caller.moneyOnHand.Text(), "1000");
+  EXPECT_EQ(GetMarker(run.visit.caller.player, ShopMarker::kGiftDayMark), ' ');
+  SaveCaller(run.visit.files, run.visit.caller, run.visit.label.callerName);
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand, "1000");
   EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.2"));
-  ASSERT_EQ(run.visit.localReport.size(), 2u);
-  EXPECT_NE(run.visit.localReport[1].find("No space left on device"), std::string::npos)
-      << run.visit.localReport[1];
+  ASSERT_EQ(run.visit.line.localReport.size(), 2u);
+  EXPECT_NE(run.visit.line.localReport[1].find("No space left on device"), std::string::npos)
+      << run.visit.line.localReport[1];
 }
 
 }  // namespace

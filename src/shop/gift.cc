@@ -13,7 +13,6 @@
 #include "gamedata/visit.h"
 #include "platform/disk.h"
 #include "shop/commands.h"
-#include "shop/decimal_field.h"
 #include "shop/location_loop.h"
 #include "shop/shop_prompts.h"
 #include "terminal/colour_text.h"
@@ -54,59 +53,63 @@ constexpr std::array<Gift, 4> kSameSexGifts = {{
 }};
 
 // The recipient's sex letter as stored against the caller's upper-case one.
-bool SameSex(const Visit& visit) { return visit.callerPlayer.sex == visit.chosenPlayer.record.sex; }
+bool SameSex(const Visit& visit) {
+  return visit.caller.player.sex == visit.chosenPlayer.record.sex;
+}
 
 const std::array<Gift, 4>& GiftList(const Visit& visit) {
   return SameSex(visit) ? kSameSexGifts : kOtherSexGifts;
 }
 
-char Today(Visit& visit) { return TodayDayDigit(visit)[0]; }
+char Today(Visit& visit) { return TodayDayDigit(visit.timer.clock)[0]; }
 
 // A purchase of the list's gifts in order, one to four, earns a refund:
 // returns it when the run is complete, already added to the caller's money.
 std::optional<int32_t> ContinueRun(Visit& visit, int gift, int32_t price) {
   ShopMarker run = SameSex(visit) ? ShopMarker::kGiftRunSameSex : ShopMarker::kGiftRunOtherSex;
-  if (GetMarker(visit, run) != static_cast<char>('0' + gift)) return std::nullopt;
+  if (GetMarker(visit.caller.player, run) != static_cast<char>('0' + gift)) return std::nullopt;
   int next = gift + 1;
   std::optional<int32_t> refund;
   if (next > 4) {
     next = 1;
     refund = ToInt32(2.0 * price);
-    AddToDecimalField(visit.callerPlayer.moneyOnHand, *refund);
+    visit.caller.moneyOnHand.Add(*refund);
   }
-  SetMarkerValue(visit, run, next);
+  SetMarkerValue(visit.caller.player, run, next);
   return refund;
 }
 
 // The delivery could not be written: nothing has been charged. The caller
 // hears it from Glitch; the sysop sees why.
 void TurnOrderAway(Visit& visit, const std::string& path, const FileError& error) {
-  ShowText(visit, "`6 'Sorry, " + visit.callerAddress +
-                      ",' `9Glitch sighs, `6'my stock room is jammed shut. I can't take any "
-                      "orders right now.'" +
-                      kCrLf + "`9He pushes your money back across the counter." + kCrLf);
-  WriteLocalLine(visit, "Sysop: a gift could not be left in " + path + "; nothing was charged.");
-  WriteLocalLine(visit, error.what());
-  ShowText(visit, kCrLf);
-  PressAnyKey(visit);
+  ShowText(visit.line, "`6 'Sorry, " + visit.caller.address +
+                           ",' `9Glitch sighs, `6'my stock room is jammed shut. I can't take any "
+                           "orders right now.'" +
+                           kCrLf + "`9He pushes your money back across the counter." + kCrLf);
+  WriteLocalLine(visit.line,
+                 "Sysop: a gift could not be left in " + path + "; nothing was charged.");
+  WriteLocalLine(visit.line, error.what());
+  ShowText(visit.line, kCrLf);
+  PressAnyKey(visit.line);
 }
 
 }  // namespace
 
 CommandResult ChooseRecipient(Visit& visit) {
-  if (GetMarker(visit, ShopMarker::kGiftDayMark) == Today(visit)) {
-    ShowText(visit, "`9Glitch says he has more important customers to attend to.  Sorry." + kCrLf);
+  if (GetMarker(visit.caller.player, ShopMarker::kGiftDayMark) == Today(visit)) {
+    ShowText(visit.line,
+             "`9Glitch says he has more important customers to attend to.  Sorry." + kCrLf);
     return kPromptAgain;
   }
   std::optional<ConfirmedPlayer> chosen =
       AskForPlayer(visit, "`3Who are you shopping for? (full or partial name): ");
   if (!chosen) {
-    ShowText(visit, "`9Glitch tells you that he has never seen that patient." + kCrLf);
+    ShowText(visit.line, "`9Glitch tells you that he has never seen that patient." + kCrLf);
     return kPromptAgain;
   }
-  if (chosen->listedName == visit.callerName) {
+  if (chosen->listedName == visit.label.callerName) {
     ShowText(
-        visit,
+        visit.line,
         "`9Glitch gives you a funny look and tells you not to buy a gift for yourself." + kCrLf);
     return kPromptAgain;
   }
@@ -115,30 +118,30 @@ CommandResult ChooseRecipient(Visit& visit) {
 }
 
 void ShowPurchaseScreen(Visit& visit) {
-  ShowText(visit,
+  ShowText(visit.line,
            "`6 'I can help you with that,'`9 Glitch says.  `6'Here are a few things I can" + kCrLf);
-  ShowText(visit, "`6 suggest for " + visit.chosenPlayer.record.name +
-                      "`6 as a gift... Take your pick.'  `9You nod and" + kCrLf);
-  ShowText(visit, "`9 look over the small list of suggestions." + kCrLf);
+  ShowText(visit.line, "`6 suggest for " + visit.chosenPlayer.record.name +
+                           "`6 as a gift... Take your pick.'  `9You nod and" + kCrLf);
+  ShowText(visit.line, "`9 look over the small list of suggestions." + kCrLf);
   ShowSeparator(visit);
-  for (const Gift& gift : GiftList(visit)) ShowText(visit, gift.menuLine + kCrLf);
-  ShowText(visit, "      `9(`!0`9) Nothing (cancel)" + kCrLf);
+  for (const Gift& gift : GiftList(visit)) ShowText(visit.line, gift.menuLine + kCrLf);
+  ShowText(visit.line, "      `9(`!0`9) Nothing (cancel)" + kCrLf);
 }
 
 CommandResult BuyGift(Visit& visit, int gift) {
   if (gift < 1 || gift > 4) return kCounter;
-  int32_t price = PriceAtLevel(visit);
-  ShowText(visit, "`@Glitch explains that it will cost" + NumberText(price) + " " +
-                      visit.currencyName + "." + kCrLf);
-  ShowText(visit, "`@Will you pay that? (Y/n): ");
-  std::string answer = AskYesNo(visit);
-  ShowText(visit, kCrLf);
+  int32_t price = PriceAtLevel(visit.stuff, visit.caller.level);
+  ShowText(visit.line, "`@Glitch explains that it will cost" + NumberText(price) + " " +
+                           visit.currencyName + "." + kCrLf);
+  ShowText(visit.line, "`@Will you pay that? (Y/n): ");
+  std::string answer = AskYesNo(visit.line);
+  ShowText(visit.line, kCrLf);
   if (answer == "N") return kCounter;
 
-  if (price > ValueOf(visit.callerPlayer.moneyOnHand)) {
-    ShowText(visit, "`5You turn your pockets inside out and still can't find enough money." +
-                        kCrLf + kCrLf);
-    PressAnyKey(visit);
+  if (price > visit.caller.moneyOnHand.Value()) {
+    ShowText(visit.line, "`5You turn your pockets inside out and still can't find enough money." +
+                             kCrLf + kCrLf);
+    PressAnyKey(visit.line);
     return kCounter;
   }
   // The gift and its payment are made in one step: a sale of the module's
@@ -148,40 +151,43 @@ CommandResult BuyGift(Visit& visit, int gift) {
   // delivery was left, dropped when not), so it cannot leave a gift
   // delivered and still paid for by nobody.
   const Gift& chosen = GiftList(visit)[static_cast<size_t>(gift - 1)];
-  PlayerRecord copy = visit.callerPlayer;
-  std::string before = CallerRecordBytes(visit);
-  SetMarker(visit, ShopMarker::kGiftDayMark, Today(visit));
-  AddToDecimalField(visit.callerPlayer.moneyOnHand, -price);
+  PlayerRecord copy = visit.caller.player;
+  DecimalField money = visit.caller.moneyOnHand;
+  std::string before = CallerRecordBytes(visit.caller, visit.label.callerName);
+  SetMarker(visit.caller.player, ShopMarker::kGiftDayMark, Today(visit));
+  visit.caller.moneyOnHand.Add(-price);
   std::optional<int32_t> refund = ContinueRun(visit, gift, price);
   try {
     SellDelivery(
-        visit, visit.chosenPlayer.recordNumber,
+        visit.files, visit.caller, visit.label.callerName, visit.chosenPlayer.recordNumber,
         DeliveryRecordText(Delivery{
-            .sender = visit.callerRecordNumber,
-            .senderName = visit.callerName,
+            .sender = visit.caller.recordNumber,
+            .senderName = visit.label.callerName,
             .kind = SameSex(visit) ? DeliveryKind::kNastyGift : DeliveryKind::kRomanticGift,
             .item = gift,
-            .message = chosen.messageBefore + visit.callerName + chosen.messageAfter}),
+            .message = chosen.messageBefore + visit.label.callerName + chosen.messageAfter}),
         before,
         "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important..." + kCrLf +
             "    " + kCrLf);
   } catch (const StepNotMade& error) {
-    visit.callerPlayer = copy;
-    TurnOrderAway(visit, DeliveryFileName(visit, visit.chosenPlayer.recordNumber), error);
+    visit.caller.player = copy;
+    visit.caller.moneyOnHand = money;
+    TurnOrderAway(visit, DeliveryFileName(visit.files.paths, visit.chosenPlayer.recordNumber),
+                  error);
     return kCounter;
   }
 
   const PlayerRecord& recipient = visit.chosenPlayer.record;
-  ShowText(visit,
+  ShowText(visit.line,
            "`@Glitch is only too happy to sell you the item.  He keeps it to give to " + kCrLf);
-  ShowText(visit, recipient.name + "`@ the next time he sees " +
-                      (recipient.sex == "F" ? "her" : "him") + "." + kCrLf);
+  ShowText(visit.line, recipient.name + "`@ the next time he sees " +
+                           (SexOf(recipient) == Sex::kFemale ? "her" : "him") + "." + kCrLf);
   if (refund) {
-    ShowText(visit, "`@Glitch appreciates your business and gives you a`5" + NumberText(*refund) +
-                        " `@ Crazy Buck Refund!" + kCrLf);
+    ShowText(visit.line, "`@Glitch appreciates your business and gives you a`5" +
+                             NumberText(*refund) + " `@ Crazy Buck Refund!" + kCrLf);
   }
-  ShowText(visit, kCrLf);
-  PressAnyKey(visit);
+  ShowText(visit.line, kCrLf);
+  PressAnyKey(visit.line);
   return kCounter;
 }
 

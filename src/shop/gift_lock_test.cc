@@ -25,7 +25,7 @@ class GiftWhileLocked : public ::testing::Test {
     host.WritePlayers({MakePlayer("Bobby", "M", 3), MakePlayer("Alice", "F", 5)});
     host.WriteNameList({"Bob Jones~Bobby", "Alice Smith~Alice"});
     EnterShop(run);
-    run.visit.chosenPlayer = FindPlayer(run.visit, "Alice").value_or(FoundPlayer{});
+    run.visit.chosenPlayer = FindPlayer(run.visit.files, "Alice").value_or(FoundPlayer{});
   }
   // Buys the rose, answering Yes and then a key at the closing prompt.
   CommandResult BuyRose() {
@@ -49,22 +49,23 @@ TEST_F(GiftWhileLocked, TheWaitEndsAfterTenSecondsWithTheFileNamedAndNothingChar
   EXPECT_GE(Now() - start, kLockWaitSeconds);
   EXPECT_LT(Now() - start, kLockWaitSeconds + 1);
 
-  EXPECT_EQ(run.visit.callerPlayer.moneyOnHand, "1000");
-  EXPECT_EQ(GetMarker(run.visit, ShopMarker::kGiftDayMark), ' ');
+  EXPECT_EQ(run.visit.caller.moneyOnHand.Text(), "1000");
+  EXPECT_EQ(GetMarker(run.visit.caller.player, ShopMarker::kGiftDayMark), ' ');
   EXPECT_FALSE(host.Exists(Flirt()));
   EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.2"));
   EXPECT_TRUE(CallerSaw(run, kTurnedAway));
-  EXPECT_EQ(run.visit.localReport,
-            (std::vector<std::string>{
-                "Sysop: a gift could not be left in " + Flirt() + "; nothing was charged.",
-                "cannot lock " + Flirt() + ": another process has held it for 10 seconds (lock file " +
-                    Flirt() + ".LCK)"}));
+  EXPECT_EQ(
+      run.visit.line.localReport,
+      (std::vector<std::string>{
+          "Sysop: a gift could not be left in " + Flirt() + "; nothing was charged.",
+          "cannot lock " + Flirt() + ": another process has held it for 10 seconds (lock file " +
+              Flirt() + ".LCK)"}));
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand, "1000");
 
   // Once the other process lets go, the rose is sold.
   other.Release();
   EXPECT_EQ(BuyRose(), CommandResult::kCounter);
-  EXPECT_EQ(run.visit.callerPlayer.moneyOnHand, "700");
+  EXPECT_EQ(run.visit.caller.moneyOnHand.Text(), "700");
   EXPECT_TRUE(host.Exists(Flirt()));
 }
 
@@ -95,7 +96,7 @@ TEST_F(GiftWhileLocked, AHangUpWhileTheHintWaitsEndsTheVisitWithoutAnErrorReport
   EXPECT_LE(Now() - start, 1.5);
   EXPECT_TRUE(host.Exists(Flirt()));
   EXPECT_TRUE(host.Exists(host.moduleDir + "SALE.1"));
-  EXPECT_EQ(run.visit.localReport, std::vector<std::string>{});
+  EXPECT_EQ(run.visit.line.localReport, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class Gift : public ::testing::Test {
 
   // The recipient, as the choice leaves it.
   void For(const std::string& name) {
-    run.visit.chosenPlayer = FindPlayer(run.visit, name).value_or(FoundPlayer{});
+    run.visit.chosenPlayer = FindPlayer(run.visit.files, name).value_or(FoundPlayer{});
   }
   // Buys gift k answering `answer`, with a key for the closing prompt.
   CommandResult Buy(int k, const std::string& answer = "Y") {
@@ -55,8 +55,9 @@ class Gift : public ::testing::Test {
   std::string SentSince(size_t from) { return run.Sent().substr(from); }
   std::string Flirt(int n) { return host.Read(host.moduleDir + "FLIRT." + std::to_string(n)); }
   std::string Mail(int n) { return host.Read(host.dataDir + "MAIL." + std::to_string(n)); }
-  char Marker(ShopMarker marker) const { return GetMarker(run.visit, marker); }
-  std::string& Money() { return run.visit.callerPlayer.moneyOnHand; }
+  char Marker(ShopMarker marker) const { return GetMarker(run.visit.caller.player, marker); }
+  std::string Money() const { return run.visit.caller.moneyOnHand.Text(); }
+  void SetMoney(const std::string& text) { run.visit.caller.moneyOnHand = DecimalField(text); }
 
   HostFixture host;
   VisitRun run;
@@ -75,7 +76,7 @@ TEST_F(Gift, ThePurchaseScreenOffersTheListForTheTwoSexes) {
     VisitRun visit(fresh);
     fresh.WritePlayers(Players());
     EnterShop(visit, c.caller);
-    visit.visit.chosenPlayer = FindPlayer(visit.visit, c.recipient).value_or(FoundPlayer{});
+    visit.visit.chosenPlayer = FindPlayer(visit.visit.files, c.recipient).value_or(FoundPlayer{});
     ShowPurchaseScreen(visit.visit);
     std::string separator = "`6" + std::string(75, '\xC4') + "\r\n";
     std::string tail = Ansi(separator + c.list);
@@ -166,7 +167,7 @@ TEST_F(Gift, OnePurchaseADayByTheLastDigitOfTheDay) {
     fresh.WritePlayers(Players());
     EnterShop(visit);
     visit.world.clock.Set(c.month, c.day, 2026, 36000);
-    visit.visit.chosenPlayer = FindPlayer(visit.visit, "Alice").value_or(FoundPlayer{});
+    visit.visit.chosenPlayer = FindPlayer(visit.visit.files, "Alice").value_or(FoundPlayer{});
     visit.world.Caller("Y").Caller("x");
     BuyGift(visit.visit, 1);
     visit.world.clock.Set(c.laterMonth, c.laterDay, c.laterMonth < c.month ? 2027 : 2026, 36000);
@@ -244,7 +245,7 @@ TEST_F(Gift, TheDeliveryAndTheHintForTheRecipient) {
             "Carl`3.\r\n");
   EXPECT_EQ(Mail(2), kHint + "\r\n    \r\n");
   // A second gift is added after the first.
-  Money() = "5000";
+  SetMoney("5000");
   Buy(4);
   std::vector<std::string> lines = SplitLines(Flirt(2));
   ASSERT_EQ(lines.size(), 10u);
@@ -258,7 +259,7 @@ TEST_F(Gift, TheDeliveryAndTheHintForTheRecipient) {
 // was, and the recipient gets no hint of a gift that is not there.
 TEST_F(Gift, AGiftThatCannotBeLeftWithGlitchIsNotSold) {
   For("Alice");
-  SetMarker(run.visit, ShopMarker::kGiftRunOtherSex, '4');
+  SetMarker(run.visit.caller.player, ShopMarker::kGiftRunOtherSex, '4');
   run.recorder.failWritesTo = "FLIRT.2";
   EXPECT_EQ(Buy(4), CommandResult::kCounter);
   EXPECT_EQ(Money(), "1000");
@@ -274,7 +275,7 @@ TEST_F(Gift, AGiftThatCannotBeLeftWithGlitchIsNotSold) {
                  "`9He pushes your money back across the counter.\r\n\r\n" +
                  kAnyKeyPrompt + "x" + kAfterAnyKey));
   EXPECT_EQ(
-      run.visit.localReport,
+      run.visit.line.localReport,
       (std::vector<std::string>{
           "Sysop: a gift could not be left in " + host.moduleDir + "FLIRT.2; nothing was charged.",
           "write refused: AppendLocked " + host.moduleDir + "FLIRT.2"}));
@@ -324,7 +325,7 @@ TEST_F(Gift, EachGiftCarriesItsMessage) {
       {"Carl", 3, "`2Glitch gives you a dead flower, a gift from Bobby`2."},
       {"Carl", 4, "`2Glitch tosses a stink bomb at you - a gift from Bobby`2."},
   };
-  Money() = "99999";
+  SetMoney("99999");
   for (const Case& c : cases) {
     For(c.recipient);
     Buy(c.gift);
@@ -356,15 +357,17 @@ TEST_F(Gift, BuyingAListInOrderEarnsARefund) {
     VisitRun visit(fresh);
     fresh.WritePlayers(Players());
     EnterShop(visit);
-    SetMarker(visit.visit, ShopMarker::kGiftRunOtherSex, c.otherSexRun);
-    SetMarker(visit.visit, ShopMarker::kGiftRunSameSex, c.sameSexRun);
-    visit.visit.chosenPlayer = FindPlayer(visit.visit, c.recipient).value_or(FoundPlayer{});
+    SetMarker(visit.visit.caller.player, ShopMarker::kGiftRunOtherSex, c.otherSexRun);
+    SetMarker(visit.visit.caller.player, ShopMarker::kGiftRunSameSex, c.sameSexRun);
+    visit.visit.chosenPlayer = FindPlayer(visit.visit.files, c.recipient).value_or(FoundPlayer{});
     visit.world.Caller("Y").Caller("x");
     BuyGift(visit.visit, c.gift);
     std::string what = c.recipient + " gift " + std::to_string(c.gift);
-    EXPECT_EQ(GetMarker(visit.visit, ShopMarker::kGiftRunOtherSex), c.otherSexAfter) << what;
-    EXPECT_EQ(GetMarker(visit.visit, ShopMarker::kGiftRunSameSex), c.sameSexAfter) << what;
-    EXPECT_EQ(visit.visit.callerPlayer.moneyOnHand, c.money) << what;
+    EXPECT_EQ(GetMarker(visit.visit.caller.player, ShopMarker::kGiftRunOtherSex), c.otherSexAfter)
+        << what;
+    EXPECT_EQ(GetMarker(visit.visit.caller.player, ShopMarker::kGiftRunSameSex), c.sameSexAfter)
+        << what;
+    EXPECT_EQ(visit.visit.caller.moneyOnHand.Text(), c.money) << what;
     std::string refund = Ansi(
         "`@Glitch appreciates your business and gives you a`5 600 `@ Crazy Buck Refund!\r\n"
         "\r\n" +
@@ -374,7 +377,7 @@ TEST_F(Gift, BuyingAListInOrderEarnsARefund) {
 }
 
 TEST_F(Gift, FourGiftsInOrderPayBackTwiceThePriceWithTheFourth) {
-  Money() = "5000";
+  SetMoney("5000");
   For("Alice");
   for (int k = 1; k <= 4; ++k) Buy(k);
   EXPECT_EQ(Money(), "4400");  // 5000 - 4 x 300 + 600
@@ -387,8 +390,8 @@ TEST_F(Gift, ALevelOutsideTheTablesPaysTheFirstLevelsPrice) {
     std::string cost;
   } cases[] = {{1, " 100"}, {12, " 1200"}, {0, " 100"}, {13, " 100"}, {-2, " 100"}};
   for (const Case& c : cases) {
-    run.visit.callerLevel = c.level;
-    Money() = "5000";
+    run.visit.caller.level = c.level;
+    SetMoney("5000");
     For("Alice");
     size_t before = run.Sent().size();
     Buy(1, "N");

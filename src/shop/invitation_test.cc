@@ -2,6 +2,7 @@
 
 #include "common/news.h"
 #include "common/text.h"
+#include "gamedata/pending.h"
 #include "gamedata/shop_markers.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
@@ -18,7 +19,7 @@ class InvitationTest : public ::testing::Test {
  protected:
   void Enter(const std::string& caller, int popularity = 9) {
     EnterShop(run, caller);
-    SetMarkerValue(run.visit, ShopMarker::kPopularity, popularity);
+    SetMarkerValue(run.visit.caller.player, ShopMarker::kPopularity, popularity);
   }
   // The caller types a name into the input field and presses Enter.
   void Type(const std::string& text) { run.world.CallerTypes(text).Caller("\r"); }
@@ -26,7 +27,7 @@ class InvitationTest : public ::testing::Test {
     return host.Read(host.dataDir + "MAIL." + std::to_string(box));
   }
   std::string News() const { return host.Read(host.dataDir + "NEWS.TXT"); }
-  int Popularity() const { return MarkerValue(run.visit, ShopMarker::kPopularity); }
+  int Popularity() const { return MarkerValue(run.visit.caller.player, ShopMarker::kPopularity); }
 
   HostFixture host;
   VisitRun run{host};
@@ -60,7 +61,7 @@ class TurnedAwayTest : public InvitationTest,
 TEST_P(TurnedAwayTest, KeepsPopularityAtNine) {
   const TurnedAwayCase& c = GetParam();
   Enter("Bobby");
-  run.visit.callerPlayer.sex = c.callerSex;
+  run.visit.caller.player.sex = c.callerSex;
   run.world.Key(c.keys[0]);
   if (c.keys[0] == "Y") Type(c.typed);
   for (size_t i = 1; i < c.keys.size(); ++i) run.world.Key(c.keys[i]);
@@ -161,7 +162,7 @@ TEST_F(InvitationTest, ASexLetterNeitherFNorMIsNotTurnedAwayByTheSameLetter) {
   host.WritePlayers(
       {MakePlayer("Bobby", "x", 3), MakePlayer("Alice", "F", 5), MakePlayer("Carl", "X", 7)});
   Enter("Bobby");
-  ASSERT_EQ(run.visit.callerPlayer.sex, "X");
+  ASSERT_EQ(run.visit.caller.player.sex, "X");
   run.world.Key("\r");
   Type("carl");
   run.world.Key("y");
@@ -214,7 +215,7 @@ TEST_F(AnswerTest, GoingToTheRoomEarnsThreeTimesTheLevelsExperience) {
                 "1\r\n\r\n`9You leave the Wimblestall for a while to go to Bobby`9's room.\r\n"
                 "`9You crawl into the bed.  Bobby`9 wakes up, smiles, kisses you,\r\n"
                 "`9and then the fun begins... `2(You gained 750 experience).\r\n"));
-  EXPECT_EQ(run.visit.callerPlayer.experience, "1250");  // 500 + 3 x 250 at level 5
+  EXPECT_EQ(run.visit.caller.experience.Text(), "1250");  // 500 + 3 x 250 at level 5
   EXPECT_EQ(Popularity(), 4);
   EXPECT_FALSE(host.Exists(host.moduleDir + "FLIRT.2"));
 }
@@ -227,8 +228,23 @@ TEST_F(AnswerTest, RefusingTellsTheInviterAndTheNews) {
   EXPECT_TRUE(CallerSaw(run, "2\r\n`9Okay, Bobby will be notified that you said 'no.'\r\n"));
   EXPECT_EQ(News(),
             "`#!!! `6Bobby`3 got TURNED DOWN by `6Alice`3 today.\r\n" + kNewsSeparator + "\r\n");
-  EXPECT_EQ(run.visit.callerPlayer.experience, "500");
+  EXPECT_EQ(run.visit.caller.experience.Text(), "500");
   EXPECT_EQ(Popularity(), 4);
+}
+
+// The hand-over cannot begin (its note cannot be written): the caller's
+// copy is as it was before the answer, the experience with it.
+TEST_F(AnswerTest, AHandOverThatCannotBeginLeavesTheExperienceAsItWas) {
+  std::string waiting = host.Read(host.moduleDir + "FLIRT.2");
+  run.recorder.failWritesTo = "HANDED.2";
+  run.world.Key("1").Key(" ");
+  EXPECT_THROW(VisitCounter(run.visit), StepNotMade);
+
+  EXPECT_EQ(run.visit.caller.experience.Text(), "500");
+  EXPECT_EQ(Popularity(), 4);
+  EXPECT_EQ(host.Read(host.moduleDir + "FLIRT.2"), waiting);
+  EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.1"));
+  EXPECT_FALSE(host.Exists(host.dataDir + "NEWS.TXT"));
 }
 
 TEST_F(AnswerTest, EveryKeyAtTheAnswerPromptIsFollowedByALineBreak) {

@@ -31,7 +31,7 @@ std::optional<ShopPlace> PlaceAfter(CommandResult result) {
 // the player chosen for a gift lasts only while the caller is buying it.
 void Enter(Visit& visit, ShopPlace& place, ShopPlace next) {
   place = next;
-  visit.shopPlace = PlaceName(place);
+  visit.label.shopPlace = PlaceName(place);
   if (place != ShopPlace::kBuying) visit.chosenPlayer = FoundPlayer{};
 }
 
@@ -41,16 +41,16 @@ void LocationLoop(Visit& visit) {
   ShopPlace place = ShopPlace::kOutside;
   Enter(visit, place, ShopPlace::kOutside);
   for (;;) {
-    SafePoint(visit);
-    DrawStatusLine(visit);
+    SafePoint(visit.timer);
+    DrawStatusLine(visit.line);
     ShowLocation(visit, place);
     CommandResult result = CommandResult::kPromptAgain;
     while (result == CommandResult::kPromptAgain || result == CommandResult::kNoCommand) {
-      SaveCaller(visit);
+      SaveCaller(visit.files, visit.caller, visit.label.callerName);
       result = RunShopCommand(visit, place);
       if (result == CommandResult::kNoCommand) {
         ShowText(
-            visit,
+            visit.line,
             "`9That doesn't appear to be a feature, documented or otherwise, of this IGM." + kCrLf);
       }
     }

@@ -282,8 +282,6 @@ TEST_F(ShopLoop, TheRecordIsWrittenBeforeEveryPrompt) {
 
 TEST_F(ShopLoop, TheSysopEndingAChatRedrawsTheLocation) {
   run.world.Caller("x").Key("\x14").Caller("hello").Key("\x14").Caller("*");
-  int16_t chatModeAfter = -1;
-  run.world.Do([&] { chatModeAfter = run.visit.chatMode; });
   run.Run();
   std::string sent = run.Sent();
   size_t banner = sent.find(Ansi("`%     Doctor Hammer `$has broken in to `%chat"));

@@ -14,12 +14,12 @@ namespace wmbls {
 namespace {
 
 void ShowMenu(Visit& visit, ShopPlace place) {
-  for (const std::string& line : MenuLinesAt(place)) ShowText(visit, line + kCrLf);
+  for (const std::string& line : MenuLinesAt(place)) ShowText(visit.line, line + kCrLf);
 }
 
 void ShowHeader(Visit& visit, const std::string& name) {
-  ShowText(visit, "`9The `2W`9imblestall of `2G`9limmerfold: `7" + visit.programVersion +
-                      " `8-- `7Location: `%" + name + kCrLf);
+  ShowText(visit.line, "`9The `2W`9imblestall of `2G`9limmerfold: `7" + visit.programVersion +
+                           " `8-- `7Location: `%" + name + kCrLf);
   ShowSeparator(visit);
 }
 
@@ -40,7 +40,7 @@ void ShowOutside(Visit& visit) {
 }
 
 void ShowCounter(Visit& visit) {
-  const std::string& address = visit.callerAddress;
+  const std::string& address = visit.caller.address;
   ShowHeader(visit, "By the Sales Counter");
   ShowLines(visit, {
                        "`6 'Welcome to the Wimblestall,' `9greets the sales clerk.  He looks as if",
@@ -65,7 +65,7 @@ void ShowBuying(Visit& visit) {
 
 }  // namespace
 
-void ShowSeparator(Visit& visit) { ShowText(visit, "`6" + std::string(75, '\xC4') + kCrLf); }
+void ShowSeparator(Visit& visit) { ShowText(visit.line, "`6" + std::string(75, '\xC4') + kCrLf); }
 
 std::string_view PlaceName(ShopPlace place) {
   switch (place) {

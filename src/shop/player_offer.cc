@@ -12,18 +12,18 @@
 namespace wmbls {
 
 std::optional<ConfirmedPlayer> FindPlayerByPartialName(Visit& visit, const std::string& partial) {
-  ItemReader items(visit.io.disk.ReadFile(visit.hostDataDirectory + "NameList.DAT"));
+  ItemReader items(visit.files.disk.ReadFile(visit.files.paths.hostDataDirectory + "NameList.DAT"));
   std::string wanted = FoldUpper(partial);
   while (!items.AtEnd()) {
-    SafePoint(visit);
+    SafePoint(visit.timer);
     std::string candidate = NameAfterTilde(items.NextText());
     if (FoldUpper(PlainName(candidate)).find(wanted) == std::string::npos) continue;
-    std::optional<FoundPlayer> found = FindPlayer(visit, candidate);
+    std::optional<FoundPlayer> found = FindPlayer(visit.files, candidate);
     if (!found || FoldUpper(found->record.name) != FoldUpper(candidate)) continue;
-    ShowText(visit, "`7  Do you mean `%" + candidate + "`$ (Y/N)`7? `4");
-    if (AskYesNo(visit) == "Y") return ConfirmedPlayer{candidate, *found};
+    ShowText(visit.line, "`7  Do you mean `%" + candidate + "`$ (Y/N)`7? `4");
+    if (AskYesNo(visit.line) == "Y") return ConfirmedPlayer{candidate, *found};
   }
-  ShowText(visit, kCrLf);
+  ShowText(visit.line, kCrLf);
   return std::nullopt;
 }
 

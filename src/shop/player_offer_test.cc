@@ -15,7 +15,7 @@ namespace {
 class PlayerOffer : public ::testing::Test {
  protected:
   PlayerOffer() : run(host) {
-    run.visit.hostDataDirectory = host.dataDir;
+    run.visit.paths.hostDataDirectory = host.dataDir;
     run.OpenLine();
   }
   Visit& visit() { return run.visit; }

@@ -10,14 +10,14 @@
 namespace wmbls {
 
 void ShowLines(Visit& visit, std::initializer_list<std::string> lines) {
-  for (const std::string& line : lines) ShowText(visit, line + kCrLf);
+  for (const std::string& line : lines) ShowText(visit.line, line + kCrLf);
 }
 
 std::optional<ConfirmedPlayer> AskForPlayer(Visit& visit, const std::string& question) {
-  ShowText(visit, question);
-  DrawInputField(visit, 16);
-  std::string typed = InputLine(visit, 15);
-  ShowText(visit, "`7" + kCrLf + kCrLf);
+  ShowText(visit.line, question);
+  DrawInputField(visit.line, 16);
+  std::string typed = InputLine(visit.line, 15);
+  ShowText(visit.line, "`7" + kCrLf + kCrLf);
   if (TrimBlanks(typed).empty()) return std::nullopt;
   return FindPlayerByPartialName(visit, typed);
 }

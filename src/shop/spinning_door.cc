@@ -6,7 +6,6 @@
 #include "gamedata/stuff_file.h"
 #include "gamedata/visit.h"
 #include "shop/commands.h"
-#include "shop/decimal_field.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
@@ -14,33 +13,34 @@
 namespace wmbls {
 
 CommandResult UseSpinningDoor(Visit& visit) {
-  if (MarkerValue(visit, ShopMarker::kIntelligence) < 9) {
-    ShowText(visit,
+  if (MarkerValue(visit.caller.player, ShopMarker::kIntelligence) < 9) {
+    ShowText(visit.line,
              "`9Quillon comes to you in a vision and warns that you are not yet ready." + kCrLf);
     return CommandResult::kPromptAgain;
   }
   // The draw comes first: a missing list ends the visit before any reward.
-  std::string invention =
-      PickRandomLine(visit, visit.moduleDirectory, "INVENTS.DAT", ModuleFilePath(visit, ""));
+  std::string invention = PickRandomLine(visit, visit.files.paths.moduleDirectory, "INVENTS.DAT",
+                                         visit.files.paths.ModuleFile(""));
 
-  ShowText(visit,
+  ShowText(visit.line,
            "`9You step into the spiral door and feel all your stored wisdom being put to" + kCrLf +
                "`9use.  In a sudden burst of `3intelligence`9 you grow smarter, have a" + kCrLf +
                "`9breakthrough (or breakdown?) and invent `3" + invention + "`9." + kCrLf + kCrLf);
-  int32_t bucks = ToInt32(3.0 * PriceAtLevel(visit));
-  int32_t experience = ToInt32(2.0 * ExperienceAtLevel(visit));
-  ShowText(visit, "`9Quillon appears and tells you that your invention will greatly benefit" +
-                      kCrLf + "`9mankind.  As your mind begins to drift off, he assures you that" +
-                      kCrLf + "`9he will remember.  You gain`3" + NumberText(bucks) + " " +
-                      visit.currencyName + " `9and`3" + NumberText(experience) + " Experience`9." +
-                      kCrLf);
-  AddToDecimalField(visit.callerPlayer.experience, experience);
-  AddToDecimalField(visit.callerPlayer.moneyOnHand, bucks);
-  AppendNews(visit, "`%" + visit.callerName + "`7 invented `%" + invention + "`7 today!", 1);
+  int32_t bucks = ToInt32(3.0 * PriceAtLevel(visit.stuff, visit.caller.level));
+  int32_t experience = ToInt32(2.0 * ExperienceAtLevel(visit.stuff, visit.caller.level));
+  ShowText(visit.line,
+           "`9Quillon appears and tells you that your invention will greatly benefit" + kCrLf +
+               "`9mankind.  As your mind begins to drift off, he assures you that" + kCrLf +
+               "`9he will remember.  You gain`3" + NumberText(bucks) + " " + visit.currencyName +
+               " `9and`3" + NumberText(experience) + " Experience`9." + kCrLf);
+  visit.caller.experience.Add(experience);
+  visit.caller.moneyOnHand.Add(bucks);
+  AppendNews(visit.files,
+             "`%" + visit.label.callerName + "`7 invented `%" + invention + "`7 today!", 1);
 
-  ShowText(visit, kCrLf);
-  SetMarker(visit, ShopMarker::kIntelligence, '0');
-  PressAnyKey(visit);
+  ShowText(visit.line, kCrLf);
+  SetMarker(visit.caller.player, ShopMarker::kIntelligence, '0');
+  PressAnyKey(visit.line);
   return CommandResult::kRedraw;
 }
 

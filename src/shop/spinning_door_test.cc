@@ -19,12 +19,14 @@ class DoorTest : public ::testing::Test {
  protected:
   explicit DoorTest(std::vector<double> fractions = {0.0}) : run(host, std::move(fractions)) {
     EnterShop(run);
-    run.visit.callerLevel = 1;
-    SetMarkerValue(run.visit, ShopMarker::kIntelligence, 9);
+    run.visit.caller.level = 1;
+    SetMarkerValue(run.visit.caller.player, ShopMarker::kIntelligence, 9);
     host.Write(host.moduleDir + "INVENTS.DAT",
                "3\r\nthe Self-Stirring Spoon\r\n`!Square Bubbles\r\nthe Pocket Sundial\r\n");
   }
-  int Intelligence() const { return MarkerValue(run.visit, ShopMarker::kIntelligence); }
+  int Intelligence() const {
+    return MarkerValue(run.visit.caller.player, ShopMarker::kIntelligence);
+  }
   std::string News() const { return host.Read(host.dataDir + "NEWS.TXT"); }
 
   HostFixture host;
@@ -32,12 +34,12 @@ class DoorTest : public ::testing::Test {
 };
 
 TEST_F(DoorTest, BelowNineQuillonTurnsTheCallerAway) {
-  SetMarkerValue(run.visit, ShopMarker::kIntelligence, 8);
+  SetMarkerValue(run.visit.caller.player, ShopMarker::kIntelligence, 8);
   EXPECT_EQ(UseSpinningDoor(run.visit), CommandResult::kPromptAgain);
   EXPECT_TRUE(run.Sent().ends_with(ConvertColourCodes(
       "`9Quillon comes to you in a vision and warns that you are not yet ready.\r\n")));
   EXPECT_EQ(Intelligence(), 8);
-  EXPECT_EQ(run.visit.callerPlayer.moneyOnHand, "1000");
+  EXPECT_EQ(run.visit.caller.moneyOnHand.Text(), "1000");
   EXPECT_FALSE(host.Exists(host.dataDir + "NEWS.TXT"));
   EXPECT_EQ(run.world.waits, 0);
 }
@@ -56,8 +58,8 @@ TEST_F(DoorTest, AnInventionPaysByLevelAndMakesTheNews) {
   EXPECT_TRUE(CallerSaw(
       run, "\r\n`9he will remember.  You gain`3 300 Crazy Bucks `9and`3 100 Experience`9.\r\n\r\n" +
                std::string(24, ' ')));
-  EXPECT_EQ(run.visit.callerPlayer.moneyOnHand, "1300");
-  EXPECT_EQ(run.visit.callerPlayer.experience, "600");
+  EXPECT_EQ(run.visit.caller.moneyOnHand.Text(), "1300");
+  EXPECT_EQ(run.visit.caller.experience.Text(), "600");
   EXPECT_EQ(News(),
             "`%Bobby`7 invented `%the Self-Stirring Spoon`7 today!\r\n" + kNewsSeparator + "\r\n");
   EXPECT_EQ(Intelligence(), 0);
@@ -65,12 +67,12 @@ TEST_F(DoorTest, AnInventionPaysByLevelAndMakesTheNews) {
 }
 
 TEST_F(DoorTest, TheRewardsFollowTheCallersLevel) {
-  run.visit.callerLevel = 4;  // price 400, experience 200
+  run.visit.caller.level = 4;  // price 400, experience 200
   run.world.Key(" ");
   UseSpinningDoor(run.visit);
   EXPECT_TRUE(CallerSaw(run, "You gain`3 1200 Crazy Bucks `9and`3 400 Experience`9."));
-  EXPECT_EQ(run.visit.callerPlayer.moneyOnHand, "2200");
-  EXPECT_EQ(run.visit.callerPlayer.experience, "900");
+  EXPECT_EQ(run.visit.caller.moneyOnHand.Text(), "2200");
+  EXPECT_EQ(run.visit.caller.experience.Text(), "900");
 }
 
 // The draw: with a count of N the fraction r picks name floor(N r) + 1.
@@ -131,7 +133,7 @@ TEST_P(DoorListFaultTest, EndsTheVisitBeforeAnyReward) {
   run.RunRoutine([this] { UseSpinningDoor(run.visit); });
 
   EXPECT_EQ(
-      run.visit.localReport,
+      run.visit.line.localReport,
       (std::vector<std::string>{"Error Encountered:", "Possible: Couldn't read from " + list,
                                 GetParam() ? "cannot open " + list + ": No such file or directory"
                                            : "Input past end of file"}));

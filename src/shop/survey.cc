@@ -25,7 +25,8 @@ constexpr size_t kBlockLines = 4;  // the question and its three answers
 
 // The survey once a day: the day digit of the last one is kept.
 bool SurveyTakenToday(Visit& visit) {
-  return std::string(1, GetMarker(visit, ShopMarker::kSurveyDayMark)) == TodayDayDigit(visit);
+  return std::string(1, GetMarker(visit.caller.player, ShopMarker::kSurveyDayMark)) ==
+         TodayDayDigit(visit.timer.clock);
 }
 
 // A whole number from 1 to n.
@@ -34,16 +35,16 @@ int Draw(Visit& visit, double n) {
 }
 
 void ShowQuestion(Visit& visit, const std::vector<std::string>& block) {
-  ShowText(visit, "`$  " + block[0] + kCrLf + kCrLf);
-  ShowText(visit, "`4    (`%1`4) `@" + block[1] + kCrLf);
-  ShowText(visit, "`4    (`%2`4) `@" + block[2] + kCrLf);
-  ShowText(visit, "`4    (`%3`4) `@" + block[3] + kCrLf + kCrLf + kCrLf);
-  ShowText(visit, "`4     -----> `@");
+  ShowText(visit.line, "`$  " + block[0] + kCrLf + kCrLf);
+  ShowText(visit.line, "`4    (`%1`4) `@" + block[1] + kCrLf);
+  ShowText(visit.line, "`4    (`%2`4) `@" + block[2] + kCrLf);
+  ShowText(visit.line, "`4    (`%3`4) `@" + block[3] + kCrLf + kCrLf + kCrLf);
+  ShowText(visit.line, "`4     -----> `@");
 }
 
 void AwaitAnswer(Visit& visit) {
   for (;;) {
-    std::string key = FoldUpper(WaitKey(visit));
+    std::string key = FoldUpper(WaitKey(visit.line));
     if (key == "1" || key == "2" || key == "3") return;
   }
 }
@@ -52,14 +53,14 @@ void AwaitAnswer(Visit& visit) {
 
 CommandResult TalkToGlitch(Visit& visit) {
   VisitCounter(visit);
-  DrawStatusLine(visit);
-  ShowText(visit, kCrLf +
-                      "`9Glitch asks if you're interested in his moron survey and you say "
-                      "'sure.'" +
-                      kCrLf);
+  DrawStatusLine(visit.line);
+  ShowText(visit.line, kCrLf +
+                           "`9Glitch asks if you're interested in his moron survey and you say "
+                           "'sure.'" +
+                           kCrLf);
   if (SurveyTakenToday(visit)) {
-    ShowText(visit, "`9He just chuckles and says to try again some other time." + kCrLf);
-    PressAnyKey(visit);
+    ShowText(visit.line, "`9He just chuckles and says to try again some other time." + kCrLf);
+    PressAnyKey(visit.line);
   } else {
     RunSurvey(visit);
   }
@@ -67,11 +68,11 @@ CommandResult TalkToGlitch(Visit& visit) {
 }
 
 void RunSurvey(Visit& visit) {
-  ShowText(visit, kCrLf + kCrLf);
+  ShowText(visit.line, kCrLf + kCrLf);
   // From the reading of GLITCH.DAT on, a failure most likely lies in it.
   InStep("No Glitch.dat file", ErrorReport::kMain, [&visit] {
     std::vector<std::string> lines =
-        SplitLines(ReadTextFile(visit.io.disk, ModuleFilePath(visit, "GLITCH.DAT")));
+        SplitLines(ReadTextFile(visit.files.disk, visit.files.paths.ModuleFile("GLITCH.DAT")));
     if (lines.empty()) RaiseError("Input past end of file");
     // A count line this long is not the sysop's count: no survey today.
     if (lines[0].size() > 3) return;
@@ -84,24 +85,27 @@ void RunSurvey(Visit& visit) {
       if (first + kBlockLines > lines.size()) RaiseError("Input past end of file");
       std::copy_n(lines.begin() + static_cast<std::ptrdiff_t>(first), kBlockLines, block.begin());
     }
-    SetMarker(visit, ShopMarker::kSurveyDayMark, TodayDayDigit(visit)[0]);
+    SetMarker(visit.caller.player, ShopMarker::kSurveyDayMark, TodayDayDigit(visit.timer.clock)[0]);
 
     ShowQuestion(visit, block);
     AwaitAnswer(visit);
-    ShowText(visit, kCrLf + kCrLf);
+    ShowText(visit.line, kCrLf + kCrLf);
     if (Draw(visit, 2) == 1) {
-      ShowText(visit, "`9Glitch smiles, laughs, shakes his head, and goes back to work." + kCrLf);
-      ShowText(visit, "`9When you ask him what's so funny, he says he had you pegged for a moron." +
-                          kCrLf);
-      ShowText(visit, kCrLf);
-      PressAnyKey(visit);
+      ShowText(visit.line,
+               "`9Glitch smiles, laughs, shakes his head, and goes back to work." + kCrLf);
+      ShowText(
+          visit.line,
+          "`9When you ask him what's so funny, he says he had you pegged for a moron." + kCrLf);
+      ShowText(visit.line, kCrLf);
+      PressAnyKey(visit.line);
     } else {
-      ShowText(visit, "`9Glitch nods and tells you that it's the correct answer.  You just agree." +
-                          kCrLf);
-      ShowText(visit, kCrLf);
-      PressAnyKey(visit);
-      int intelligence = MarkerValue(visit, ShopMarker::kIntelligence);
-      SetMarkerValue(visit, ShopMarker::kIntelligence, std::min(intelligence + 1, 9));
+      ShowText(
+          visit.line,
+          "`9Glitch nods and tells you that it's the correct answer.  You just agree." + kCrLf);
+      ShowText(visit.line, kCrLf);
+      PressAnyKey(visit.line);
+      int intelligence = MarkerValue(visit.caller.player, ShopMarker::kIntelligence);
+      SetMarkerValue(visit.caller.player, ShopMarker::kIntelligence, std::min(intelligence + 1, 9));
     }
   });
 }

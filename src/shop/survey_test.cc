@@ -33,8 +33,12 @@ class SurveyTest : public ::testing::Test {
     host.Write(host.moduleDir + "GLITCH.DAT", kTwoQuestions);
   }
   void OnDay(int day) { run.world.clock.Set(3, day, 2027, 12 * 3600.0); }
-  char SurveyDayMark() const { return GetMarker(run.visit, ShopMarker::kSurveyDayMark); }
-  int Intelligence() const { return MarkerValue(run.visit, ShopMarker::kIntelligence); }
+  char SurveyDayMark() const {
+    return GetMarker(run.visit.caller.player, ShopMarker::kSurveyDayMark);
+  }
+  int Intelligence() const {
+    return MarkerValue(run.visit.caller.player, ShopMarker::kIntelligence);
+  }
 
   HostFixture host;
   VisitRun run;
@@ -170,7 +174,7 @@ class SurveyCoinTest : public SurveyTest, public ::testing::WithParamInterface<C
 
 TEST_P(SurveyCoinTest, DecidesWhetherTheAnswerWasRight) {
   const CoinCase& c = GetParam();
-  SetMarkerValue(run.visit, ShopMarker::kIntelligence, c.before);
+  SetMarkerValue(run.visit.caller.player, ShopMarker::kIntelligence, c.before);
   run.world.Key("2").Key(" ");
   RunSurvey(run.visit);
   EXPECT_TRUE(CallerSaw(run, kArrow + "2\r\n\r\n" + c.reply));
@@ -217,7 +221,7 @@ TEST_P(SurveyFileFaultTest, EndsTheVisitThroughTheMainHandler) {
   }
   run.RunRoutine([this] { RunSurvey(run.visit); });
   EXPECT_EQ(
-      run.visit.localReport,
+      run.visit.line.localReport,
       (std::vector<std::string>{"Error Encountered:", "Possible: No Glitch.dat file",
                                 GetParam() ? "cannot open " + file + ": No such file or directory"
                                            : "Input past end of file"}));

@@ -72,11 +72,11 @@ class Pasting {
         visit(platform, random) {
     int irq = 0;
     line.OpenPort(1, irq, 8, 0, 1, 0, 0, 1);
-    visit.remoteCaller = 1;
+    visit.line.remote = true;
     RunTimerWithStatusLine(visit, minutes);
     startedAt = world.clock.Monotonic();
   }
-  int SecondsLeft() const { return visit.minutesLeft * 60 + visit.secondsLeft; }
+  int SecondsLeft() const { return visit.timer.minutesLeft * 60 + visit.timer.secondsLeft; }
   double Elapsed() { return world.clock.Monotonic() - startedAt; }
 
   FakeWorld world;
@@ -88,7 +88,7 @@ class Pasting {
   double startedAt = 0;
 };
 
-size_t Held(const Session& visit) { return visit.callerKeysHeld.size() - visit.callerKeysStart; }
+size_t Held(const Session& visit) { return visit.line.keys.bytes.size() - visit.line.keys.start; }
 
 // One millisecond per byte: a thousand keys a second, for a minute. The
 // module cannot keep up: it drops what it has no room for, and the time
@@ -97,10 +97,10 @@ TEST(PasteWithoutEnd, TheTimeLeftIsChargedWhileItLasts) {
   Pasting p("the same words again and again ", true);
   p.line.secondsPerByte = 0.001;
   p.line.carrierFor = 60000;
-  EXPECT_THROW(InputLine(p.visit, 15), CarrierLost);
+  EXPECT_THROW(InputLine(p.visit.line, 15), CarrierLost);
   EXPECT_NEAR(p.Elapsed(), 60, 0.01);
   EXPECT_NEAR(25 * 60 - p.SecondsLeft(), 60, 1);
-  EXPECT_GT(p.visit.callerBytesDropped, 0u);
+  EXPECT_GT(p.visit.line.keys.dropped, 0u);
   EXPECT_LE(Held(p.visit), kMostCallerBytesHeld);
 }
 
@@ -108,7 +108,7 @@ TEST(PasteWithoutEnd, TheTimeRunningOutEndsTheVisit) {
   Pasting p("abc", true, 2);
   p.line.secondsPerByte = 0.001;
   p.line.carrierFor = 300000;
-  EXPECT_THROW(InputLine(p.visit, 15), TimeUp);
+  EXPECT_THROW(InputLine(p.visit.line, 15), TimeUp);
   // 2:00 becomes 0:59 on the 61st tick.
   EXPECT_NEAR(p.Elapsed(), 61, 1);
 }
@@ -124,11 +124,11 @@ TEST(PasteWithoutEnd, AStopSignalEndsTheVisitWithinOneBufferOfKeys) {
       stoppedAt = p.line.read;
     }
   };
-  EXPECT_THROW(InputLine(p.visit, 15), CarrierLost);
+  EXPECT_THROW(InputLine(p.visit.line, 15), CarrierLost);
   ClearStopRequest();
   ASSERT_GT(stoppedAt, 0u);
   EXPECT_LE(p.line.read - stoppedAt, kMostCallerBytesHeld);
-  EXPECT_GT(p.visit.callerBytesDropped, 0u);
+  EXPECT_GT(p.visit.line.keys.dropped, 0u);
 }
 
 // A paste waiting whole, and the module looking until the line has given
@@ -147,16 +147,16 @@ TEST(PasteWithoutEnd, TheModuleHoldsTheBoundAndDropsTheRest) {
     Pasting p(text, false);
     size_t looks = 0;
     while (p.line.CharWaiting()) {
-      ASSERT_TRUE(CallerKeyWaiting(p.visit));
+      ASSERT_TRUE(CallerKeyWaiting(p.visit.line));
       ++looks;
     }
     size_t held = std::min(size, kMostCallerBytesHeld);
     EXPECT_EQ(Held(p.visit), held) << size;
-    EXPECT_EQ(p.visit.callerBytesDropped, size - held) << size;
+    EXPECT_EQ(p.visit.line.keys.dropped, size - held) << size;
     // Each look read one look's worth at most.
     EXPECT_EQ(looks, (size + kMostCallerBytesPerLook - 1) / kMostCallerBytesPerLook) << size;
     std::string taken;
-    while (CallerKeyWaiting(p.visit)) taken += TakeCallerKey(p.visit);
+    while (CallerKeyWaiting(p.visit.line)) taken += TakeCallerKey(p.visit.line);
     EXPECT_EQ(taken, text.substr(0, held)) << size;
   }
 }
@@ -168,10 +168,10 @@ TEST(PasteWithoutEnd, KeysTypedOneByOneAreNeverDropped) {
   for (size_t i = 0; i < 3 * kMostCallerBytesHeld; ++i) text += static_cast<char>('a' + i % 26);
   l.world.CallerTypes(text);
   std::string taken;
-  for (size_t i = 0; i < text.size(); ++i) taken += WaitKey(l.visit);
+  for (size_t i = 0; i < text.size(); ++i) taken += WaitKey(l.visit.line);
   EXPECT_EQ(taken, text);
-  EXPECT_EQ(l.visit.callerBytesDropped, 0u);
-  EXPECT_EQ(DroppedInputReport(l.visit), "");
+  EXPECT_EQ(l.visit.line.keys.dropped, 0u);
+  EXPECT_EQ(DroppedInputReport(l.visit.line), "");
 }
 
 // "Barn", Enter and a megabyte more, all waiting: the line gives "Barn",
@@ -179,14 +179,14 @@ TEST(PasteWithoutEnd, KeysTypedOneByOneAreNeverDropped) {
 TEST(PasteWithoutEnd, TheModuleHoldsNoMoreThanItsBound) {
   const std::string text = "Barn\r" + std::string(1 << 20, 'z');
   Pasting p(text, false);
-  EXPECT_EQ(InputLine(p.visit, 15), "Barn");
+  EXPECT_EQ(InputLine(p.visit.line, 15), "Barn");
   // One look that finds the keys, one before each of the five, one after.
   EXPECT_LE(p.line.read, 7 * kMostCallerBytesPerLook);
   EXPECT_LE(Held(p.visit), kMostCallerBytesHeld);
-  EXPECT_LE(p.visit.callerKeysHeld.size(), 2 * kMostCallerBytesHeld);
+  EXPECT_LE(p.visit.line.keys.bytes.size(), 2 * kMostCallerBytesHeld);
   // What it holds is there for the next reader, in order.
-  EXPECT_TRUE(CallerKeyWaiting(p.visit));
-  EXPECT_EQ(TakeCallerKey(p.visit), "z");
+  EXPECT_TRUE(CallerKeyWaiting(p.visit.line));
+  EXPECT_EQ(TakeCallerKey(p.visit.line), "z");
 }
 
 // Two megabytes after the Enter: every byte of them taken or dropped in
@@ -197,13 +197,13 @@ TEST(PasteWithoutEnd, WhatFollowsAnEnterIsTakenInLinearTime) {
   std::string text = "Barn\r";
   for (size_t i = 0; i < rest; ++i) text += static_cast<char>('a' + i % 26);
   Pasting p(text, false);
-  EXPECT_EQ(InputLine(p.visit, 15), "Barn");
+  EXPECT_EQ(InputLine(p.visit.line, 15), "Barn");
   auto start = std::chrono::steady_clock::now();
   std::string taken;
-  while (CallerKeyWaiting(p.visit)) taken += TakeCallerKey(p.visit);
+  while (CallerKeyWaiting(p.visit.line)) taken += TakeCallerKey(p.visit.line);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(p.line.read, text.size());
-  EXPECT_EQ(taken.size() + p.visit.callerBytesDropped, rest);
+  EXPECT_EQ(taken.size() + p.visit.line.keys.dropped, rest);
   ASSERT_GE(taken.size(), kMostCallerBytesHeld);
   EXPECT_EQ(taken.substr(0, kMostCallerBytesHeld), text.substr(5, kMostCallerBytesHeld));
   EXPECT_LT(seconds, 10.0);
@@ -213,33 +213,33 @@ TEST(PasteWithoutEnd, WhatFollowsAnEnterIsTakenInLinearTime) {
 // two looks' worth read; the rest is held for the next reader.
 TEST(PasteWithoutEnd, APromptTakesOneKeyOfIt) {
   Pasting p("abc", true);
-  PressAnyKey(p.visit);
+  PressAnyKey(p.visit.line);
   EXPECT_LE(p.line.read, 2 * kMostCallerBytesPerLook);
   EXPECT_EQ(Held(p.visit), p.line.read - 1);
-  EXPECT_EQ(TakeCallerKey(p.visit), "b");
+  EXPECT_EQ(TakeCallerKey(p.visit.line), "b");
 }
 
 // A flush on a paste without end returns: what is held goes, and what the
 // line gives after it is the next key.
 TEST(PasteWithoutEnd, AFlushOfAnEndlessPasteIsBounded) {
   Pasting p("abc", true);
-  while (Held(p.visit) < kMostCallerBytesHeld) CallerKeyWaiting(p.visit);
+  while (Held(p.visit) < kMostCallerBytesHeld) CallerKeyWaiting(p.visit.line);
   size_t read = p.line.read;
-  FlushCallerKeys(p.visit);
+  FlushCallerKeys(p.visit.line);
   EXPECT_EQ(Held(p.visit), 0u);
   EXPECT_EQ(p.line.read, read);
-  EXPECT_EQ(TakeCallerKey(p.visit), std::string(1, "abc"[read % 3]));
+  EXPECT_EQ(TakeCallerKey(p.visit.line), std::string(1, "abc"[read % 3]));
 }
 
 // The sysop's line names the bytes dropped.
 TEST(PasteWithoutEnd, TheReportCountsTheBytesDropped) {
   Pasting p("abc", false);
-  EXPECT_EQ(DroppedInputReport(p.visit), "");
-  p.visit.callerBytesDropped = 1;
-  EXPECT_EQ(DroppedInputReport(p.visit),
+  EXPECT_EQ(DroppedInputReport(p.visit.line), "");
+  p.visit.line.keys.dropped = 1;
+  EXPECT_EQ(DroppedInputReport(p.visit.line),
             " SYSOP: The caller sent more than the module holds; 1 byte was dropped.");
-  p.visit.callerBytesDropped = 123456;
-  EXPECT_EQ(DroppedInputReport(p.visit),
+  p.visit.line.keys.dropped = 123456;
+  EXPECT_EQ(DroppedInputReport(p.visit.line),
             " SYSOP: The caller sent more than the module holds; 123456 bytes were dropped.");
 }
 

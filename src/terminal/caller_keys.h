@@ -23,7 +23,7 @@
 
 namespace wmbls {
 
-struct Session;
+struct CallerLine;
 
 // The most bytes of the caller's input the module holds untaken.
 constexpr size_t kMostCallerBytesHeld = 4096;
@@ -38,23 +38,23 @@ constexpr double kSequencePause = 0.05;
 inline const std::string kUnknownCallerKey(2, '\0');
 
 // Looks at the line once; whether a key from the caller is waiting.
-bool CallerKeyWaiting(Session& visit);
+bool CallerKeyWaiting(CallerLine& line);
 
 // The next key from the caller, or empty when none is waiting. Waits (with
 // safe points) at most kSequencePause for the rest of an escape sequence.
-std::string TakeCallerKey(Session& visit);
+std::string TakeCallerKey(CallerLine& line);
 
 // Looks at the line once more and keeps all that is held for the next
 // reader: the keys that came together with an Enter outlast the flush of
 // the next line's start.
-void GatherCallerKeys(Session& visit);
+void GatherCallerKeys(CallerLine& line);
 
 // Discards what the caller typed ahead: what is held (but for the keys
 // gathered after an Enter) and what the line has waiting, in bounded work.
-void FlushCallerKeys(Session& visit);
+void FlushCallerKeys(CallerLine& line);
 
 // The sysop's line about the input this visit dropped, or empty when it
 // dropped none.
-std::string DroppedInputReport(const Session& visit);
+std::string DroppedInputReport(const CallerLine& line);
 
 }  // namespace wmbls

@@ -60,16 +60,16 @@ std::string ConvertColourCodes(std::string_view text) {
   return out;
 }
 
-void ShowText(Session& visit, std::string_view text) {
-  CheckCarrier(visit);
+void ShowText(CallerLine& line, std::string_view text) {
+  CheckCarrier(line);
   std::string converted = ConvertColourCodes(text);
   if (converted.empty()) return;
-  SendToCaller(visit, converted);
-  LocalScreenWrite(visit, converted);
+  SendToCaller(line, converted);
+  LocalScreenWrite(line, converted);
 }
 
-void SetColour(Session& visit, int foreground, int background) {
-  ShowText(visit, ColourSequence(foreground, background));
+void SetColour(CallerLine& line, int foreground, int background) {
+  ShowText(line, ColourSequence(foreground, background));
 }
 
 std::string PlainName(std::string_view text) {

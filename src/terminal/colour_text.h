@@ -6,18 +6,18 @@
 
 namespace wmbls {
 
-struct Session;
+struct CallerLine;
 
 // Tests the carrier, then converts the colour codes to ANSI sequences and
 // shows the text: first the whole of it to the caller, then on the local
 // screen.
-void ShowText(Session& visit, std::string_view text);
+void ShowText(CallerLine& line, std::string_view text);
 
 // The ANSI sequence ESC[i;f;bm for a PC foreground and background colour.
 std::string ColourSequence(int foreground, int background);
 
 // ShowText of ColourSequence.
-void SetColour(Session& visit, int foreground, int background);
+void SetColour(CallerLine& line, int foreground, int background);
 
 // The text without its colour codes and asterisks, with one blank appended
 // (which the last code eats when the text ends in a backtick).

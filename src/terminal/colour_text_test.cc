@@ -55,7 +55,7 @@ TEST(ShowText, SendsTheWholeTextToTheCallerThenWritesItLocally) {
   HostFixture host;
   VisitRun run(host);
   run.OpenLine();
-  ShowText(run.visit, "`9Hi`7 there\r\n");
+  ShowText(run.visit.line, "`9Hi`7 there\r\n");
   ASSERT_EQ(run.world.serial.sends.size(), 1u);
   EXPECT_EQ(run.world.serial.sends[0], kEsc + "[1;34;40mHi" + kEsc + "[0;37;40m there\r\n");
   EXPECT_EQ(run.Row(1).substr(0, 8), "Hi there");
@@ -69,8 +69,8 @@ TEST(ShowText, AnEmptyTextSendsAndWritesNothing) {
   VisitRun run(host);
   run.OpenLine();
   uint64_t before = run.world.console.Screen().Version();
-  ShowText(run.visit, "");
-  ShowText(run.visit, "`");
+  ShowText(run.visit.line, "");
+  ShowText(run.visit.line, "`");
   EXPECT_TRUE(run.world.serial.sends.empty());
   EXPECT_EQ(run.world.console.Screen().Version(), before);
 }
@@ -80,7 +80,7 @@ TEST(ShowText, ALostCarrierEndsTheVisitBeforeAnythingIsSent) {
   VisitRun run(host);
   run.OpenLine();
   run.world.serial.carrier = false;
-  EXPECT_THROW(AsAtTop(run.visit, [&] { return ShowText(run.visit, "hello"); }), ProgramEnd);
+  EXPECT_THROW(AsAtTop(run.visit, [&] { return ShowText(run.visit.line, "hello"); }), ProgramEnd);
   EXPECT_TRUE(run.world.serial.sent.empty());
   EXPECT_EQ(run.world.serial.closeCount, 1);
 }

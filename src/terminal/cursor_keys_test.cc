@@ -62,12 +62,12 @@ TEST_P(CursorKeys, WaitKeyTakesEachSequenceAsOneKey) {
   Line l;
   Script(l.world, c.pieces);
   std::vector<std::string> keys;
-  for (size_t i = 0; i < c.keys.size(); ++i) keys.push_back(WaitKey(l.visit));
+  for (size_t i = 0; i < c.keys.size(); ++i) keys.push_back(WaitKey(l.visit.line));
   EXPECT_EQ(keys, c.keys);
   EXPECT_EQ(l.run.Sent(), TypedText(c.keys));
   EXPECT_TRUE(l.world.ScriptDone());
   l.world.Caller("#");
-  EXPECT_EQ(WaitKey(l.visit), "#");
+  EXPECT_EQ(WaitKey(l.visit.line), "#");
 }
 
 // A line keeps none of a sequence's bytes: the caller pressed a key, not
@@ -78,7 +78,7 @@ TEST_P(CursorKeys, InputLineKeepsNoByteOfASequence) {
   l.world.Caller("a");
   Script(l.world, c.pieces);
   l.world.Caller("b\r");
-  EXPECT_EQ(InputLine(l.visit, 15), "a" + TypedText(c.keys) + "b");
+  EXPECT_EQ(InputLine(l.visit.line, 15), "a" + TypedText(c.keys) + "b");
   EXPECT_TRUE(l.world.ScriptDone());
 }
 
@@ -137,26 +137,26 @@ TEST(CursorKeyAt, TheCountersPromptIsNoCommand) {
 TEST(CursorKeyAt, ThePressAnyKeyPromptIsOnePress) {
   Line l;
   l.world.Caller("\x1b[B");
-  PressAnyKey(l.visit);
+  PressAnyKey(l.visit.line);
   EXPECT_TRUE(l.world.ScriptDone());
   EXPECT_EQ(l.run.Sent().find("[B"), std::string::npos);
   l.world.Caller("#");
-  EXPECT_EQ(WaitKey(l.visit), "#");
+  EXPECT_EQ(WaitKey(l.visit.line), "#");
 }
 
 TEST(CursorKeyAt, AYesNoQuestionIsIgnored) {
   Line l;
   l.world.Caller("\x1bOB").Caller("y");
-  EXPECT_EQ(AskYesNo(l.visit), "Y");
+  EXPECT_EQ(AskYesNo(l.visit.line), "Y");
   EXPECT_EQ(l.run.Sent(), "y\r\n");
 }
 
 // In chat the caller's arrow shows nothing: no colour, no character.
 TEST(CursorKeyAt, AChatShowsNothing) {
   Line l;
-  l.visit.chatMode = 1;
+  l.visit.line.chat = ChatMode::kOffered;
   l.world.Key("\x14").Caller("\x1b[A").Key("\x14");
-  EXPECT_EQ(WaitKey(l.visit), "?");
+  EXPECT_EQ(WaitKey(l.visit.line), "?");
   const std::vector<std::string>& sends = l.world.serial.sends;
   ASSERT_GE(sends.size(), 3u);
   // The banner and the sysop's colour, then the caller's colour alone.

@@ -68,7 +68,7 @@ TEST(EndOfText, AnyFileShownEndsAtCtrlZ) {
   host.Write(host.dataDir + "ART.ANS", "one\r\ntwo" + SauceTail() + "\r\nthree\r\n");
   VisitRun run(host);
   run.OpenLine();
-  ShowAnsiFile(run.visit, host.dataDir, "ART.ANS");
+  ShowAnsiFile(run.visit.line, run.visit.io.disk, host.dataDir, "ART.ANS");
   EXPECT_EQ(run.world.serial.sends, (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(run.Row(1).substr(0, 7), "onetwo ");
 }

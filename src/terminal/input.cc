@@ -23,20 +23,16 @@ const std::string kChatBanner = std::string(kCrLf) + std::string(kCrLf) +
                                 "`%     Doctor Hammer `$has broken in to `%chat `$with you!" +
                                 std::string(kCrLf) + std::string(kCrLf);
 
-// Seconds since the wait began, on the seconds-since-midnight clock, from a
-// start rounded to a whole second.
-class IdleClock {
- public:
-  explicit IdleClock(Session& visit)
-      : visit_(visit), start_(RoundHalfEven(visit.io.clock.SecondsSinceMidnight())) {
-    visit.keyWaitStart = start_;
-  }
-  double Elapsed() const { return std::fabs(visit_.io.clock.SecondsSinceMidnight() - start_); }
+// The idle rule of a wait: the visit ends once the seconds since the wait
+// began lie between two and five minutes (across midnight the count jumps
+// past the window, and the wait goes on). A line field counts both edges
+// in the window, a wait for one key neither.
+enum class IdleEdges { kIncluded, kExcluded };
 
- private:
-  Session& visit_;
-  double start_;
-};
+bool IdleTooLong(double elapsed, IdleEdges edges) {
+  if (edges == IdleEdges::kIncluded) return elapsed >= 120 && elapsed <= 300;
+  return elapsed > 120 && elapsed < 300;
+}
 
 // Texts compare byte by byte as unsigned characters.
 bool Above(std::string_view key, char limit) {
@@ -45,130 +41,143 @@ bool Above(std::string_view key, char limit) {
 
 bool NotAbove(std::string_view key, char limit) { return !Above(key, limit); }
 
-// A wait for a key, with the sysop's monitors told first what the visit is
-// doing.
-void AwaitInput(Session& visit) {
-  PublishStatus(visit);
-  WaitForInput(visit);
+// Waits until `look` finds what ends the wait: each pass has a safe
+// point and the idle rule first, and between passes the wait sleeps until
+// input may be there or the next tick is due, with the sysop's monitors
+// told first what the visit is doing. `look` returns nothing to go on.
+template <typename Look>
+auto AwaitInput(CallerLine& line, IdleEdges edges, Look look) {
+  // From a start rounded to a whole second, on the seconds-since-midnight
+  // clock.
+  double start = RoundHalfEven(line.timer.clock.SecondsSinceMidnight());
+  line.keyWaitStart = start;
+  for (;;) {
+    SafePoint(line.timer);
+    if (IdleTooLong(std::fabs(line.timer.clock.SecondsSinceMidnight() - start), edges))
+      throw IdleTimeOut{};
+    if (auto found = look()) return *found;
+    PublishStatus(line);
+    WaitForInput(line.timer);
+  }
 }
 
-// Waits for the keys of a line's next pass: a local key if there is one
-// (a local key without a character stands for no key of the line),
-// otherwise nothing, and the caller's keys are waiting.
-std::optional<std::string> AwaitKeys(Session& visit) {
-  IdleClock idle(visit);
-  for (;;) {
-    SafePoint(visit);
-    double elapsed = idle.Elapsed();
-    if (elapsed >= 120 && elapsed <= 300) throw IdleTimeOut{};
-    std::string key = visit.io.console.ReadKey();
-    if (!key.empty()) return key;
-    CheckCarrier(visit);
-    if (CallerKeyWaiting(visit)) return std::nullopt;
-    AwaitInput(visit);
-  }
+// What a line field's pass waits for: a local key if there is one (a local
+// key without a character stands for no key of the line), otherwise the
+// caller's keys.
+struct FieldInput {
+  std::optional<std::string> localKey;
+};
+
+FieldInput AwaitFieldInput(CallerLine& line) {
+  return AwaitInput(line, IdleEdges::kIncluded, [&line]() -> std::optional<FieldInput> {
+    std::string key = line.console.ReadKey();
+    if (!key.empty()) return FieldInput{key};
+    CheckCarrier(line);
+    if (CallerKeyWaiting(line)) return FieldInput{std::nullopt};
+    return std::nullopt;
+  });
 }
 
 // One key typed into a line; true for the Enter that ends it. Control keys
 // and keys without a character (a cursor key, from either side) are ignored.
-bool TypeIntoLine(Session& visit, std::string& line, const std::string& key, int maxLength) {
+bool TypeIntoLine(CallerLine& line, std::string& typed, const std::string& key, int maxLength) {
   if (key == "\r") {
-    ShowText(visit, " \b");
+    ShowText(line, " \b");
     return true;
   }
   if (key == "\b" || key == std::string(1, kDelete)) {
-    if (!line.empty()) {
-      ShowText(visit, " \b\b \b");
-      ShowText(visit, kCursorBlock);
-      line.pop_back();
+    if (!typed.empty()) {
+      ShowText(line, " \b\b \b");
+      ShowText(line, kCursorBlock);
+      typed.pop_back();
     }
   } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 &&
-             static_cast<int>(line.size()) < maxLength) {
+             static_cast<int>(typed.size()) < maxLength) {
     // Not through ShowText: colour codes are echoed and kept as typed.
-    SendToCaller(visit, key);
-    LocalScreenWrite(visit, key);
-    line += key;
-    ShowText(visit, kCursorBlock);
+    SendToCaller(line, key);
+    LocalScreenWrite(line, key);
+    typed += key;
+    ShowText(line, kCursorBlock);
   }
   return false;
 }
 
 }  // namespace
 
-std::string WaitKey(Session& visit) { return WaitKeyOrChatEnd(visit).value_or("?"); }
+std::string WaitKey(CallerLine& line) { return WaitKeyOrChatEnd(line).value_or("?"); }
 
-std::optional<std::string> WaitKeyOrChatEnd(Session& visit) {
-  SerialKit& serial = visit.io.serial;
+std::optional<std::string> WaitKeyOrChatEnd(CallerLine& line) {
+  // What ends a pass of the wait: a key from either side (or none, when
+  // the line is found lost), or the sysop ending the chat.
+  enum class KeyWaitEnd { kKey, kChatEnded };
   for (;;) {
     std::string key;
-    IdleClock idle(visit);
-    for (;;) {
-      SafePoint(visit);
-      double elapsed = idle.Elapsed();
-      if (elapsed > 120 && elapsed < 300) throw IdleTimeOut{};
-      if (serial.CarrierLost()) break;
-      key = visit.io.console.ReadKey();
-      if (key == std::string(1, kCtrlT)) {
-        if (visit.chatMode == 2) {
-          visit.chatMode = 1;
+    KeyWaitEnd end =
+        AwaitInput(line, IdleEdges::kExcluded, [&line, &key]() -> std::optional<KeyWaitEnd> {
+          if (line.serial.CarrierLost()) return KeyWaitEnd::kKey;
+          key = line.console.ReadKey();
+          if (key == std::string(1, kCtrlT)) {
+            if (line.chat == ChatMode::kChatting) {
+              line.chat = ChatMode::kOffered;
+              return KeyWaitEnd::kChatEnded;
+            }
+            if (line.chat == ChatMode::kOffered) {
+              line.chat = ChatMode::kChatting;
+              ShowText(line, kChatBanner);
+            }
+          }
+          if (!key.empty()) {
+            if (line.chat == ChatMode::kChatting) SetColour(line, 12, 0);
+            return KeyWaitEnd::kKey;
+          }
+          if (CallerKeyWaiting(line)) {
+            if (line.chat == ChatMode::kChatting) SetColour(line, 10, 0);
+            return KeyWaitEnd::kKey;
+          }
           return std::nullopt;
-        }
-        if (visit.chatMode == 1) {
-          visit.chatMode = 2;
-          ShowText(visit, kChatBanner);
-        }
-      }
-      if (!key.empty()) {
-        if (visit.chatMode == 2) SetColour(visit, 12, 0);
-        break;
-      }
-      if (CallerKeyWaiting(visit)) {
-        if (visit.chatMode == 2) SetColour(visit, 10, 0);
-        break;
-      }
-      AwaitInput(visit);
-    }
-    CheckCarrier(visit);
-    if (CallerKeyWaiting(visit)) key = TakeCallerKey(visit);
+        });
+    if (end == KeyWaitEnd::kChatEnded) return std::nullopt;
+    CheckCarrier(line);
+    if (CallerKeyWaiting(line)) key = TakeCallerKey(line);
 
-    bool chat = visit.chatMode == 2;
+    bool chat = line.chat == ChatMode::kChatting;
     // Modern terminals send delete for the backspace key.
     if (chat && key == std::string(1, kDelete)) key = "\b";
     if ((Above(key, 31) && NotAbove(key, 127)) || (key == "\t" && chat)) {
-      ShowText(visit, key);
-      if (chat) ShowText(visit, kCursorBlock);
+      ShowText(line, key);
+      if (chat) ShowText(line, kCursorBlock);
     }
-    if (chat && key == "\b") ShowText(visit, " \b\b" + kCursorBlock);
+    if (chat && key == "\b") ShowText(line, " \b\b" + kCursorBlock);
     if (chat) {
-      int column = visit.io.console.Screen().CursorColumn();
+      int column = line.console.Screen().CursorColumn();
       if ((column >= 60 && key == " ") || column >= 78 || key == "\r")
-        ShowText(visit, " " + std::string(kCrLf) + kCursorBlock);
+        ShowText(line, " " + std::string(kCrLf) + kCursorBlock);
       continue;
     }
     return key;
   }
 }
 
-std::string InputLine(Session& visit, int maxLength) {
-  std::string line;
-  FlushCallerKeys(visit);
-  ShowText(visit, kCursorBlock);
+std::string InputLine(CallerLine& line, int maxLength) {
+  std::string typed;
+  FlushCallerKeys(line);
+  ShowText(line, kCursorBlock);
   for (;;) {
-    if (std::optional<std::string> local = AwaitKeys(visit)) {
-      if (TypeIntoLine(visit, line, *local, maxLength)) return line;
+    if (std::optional<std::string> local = AwaitFieldInput(line).localKey) {
+      if (TypeIntoLine(line, typed, *local, maxLength)) return typed;
       continue;
     }
     // The caller's keys one by one, as if typed one by one, each after the
     // timer, the signals and the carrier have had their turn and with one
     // look at the line; a pass takes a bounded number, so that a paste
     // without end also comes back to the local keyboard.
-    for (size_t taken = 0; taken < kMostCallerBytesHeld && CallerKeyWaiting(visit); ++taken) {
-      SafePoint(visit);
-      CheckCarrier(visit);
-      if (TypeIntoLine(visit, line, TakeCallerKey(visit), maxLength)) {
+    for (size_t taken = 0; taken < kMostCallerBytesHeld && CallerKeyWaiting(line); ++taken) {
+      SafePoint(line.timer);
+      CheckCarrier(line);
+      if (TypeIntoLine(line, typed, TakeCallerKey(line), maxLength)) {
         // What came with the Enter is the next reader's.
-        GatherCallerKeys(visit);
-        return line;
+        GatherCallerKeys(line);
+        return typed;
       }
     }
   }

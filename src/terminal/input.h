@@ -6,15 +6,15 @@
 
 namespace wmbls {
 
-struct Session;
+struct CallerLine;
 
 // One key as text (two characters for a local key without a character, or
 // "?" when the sysop ends a chat); printable keys are echoed.
-std::string WaitKey(Session& visit);
+std::string WaitKey(CallerLine& line);
 // The same, with nothing in place of the "?" when the sysop ends a chat.
-std::optional<std::string> WaitKeyOrChatEnd(Session& visit);
+std::optional<std::string> WaitKeyOrChatEnd(CallerLine& line);
 
 // A line of at most maxLength characters typed in an input field.
-std::string InputLine(Session& visit, int maxLength);
+std::string InputLine(CallerLine& line, int maxLength);
 
 }  // namespace wmbls

@@ -37,23 +37,23 @@ TEST_P(InputGroups, ReadLikeTheKeysTypedOneByOne) {
   const GroupCase& c = GetParam();
   Line grouped;
   for (const std::string& group : c.groups) grouped.world.Caller(group);
-  DrawInputField(grouped.visit, 16);
-  EXPECT_EQ(InputLine(grouped.visit, 15), c.line);
+  DrawInputField(grouped.visit.line, 16);
+  EXPECT_EQ(InputLine(grouped.visit.line, 15), c.line);
 
   Line typed;
   typed.world.CallerTypes(c.oneByOne);
-  DrawInputField(typed.visit, 16);
-  EXPECT_EQ(InputLine(typed.visit, 15), c.line);
+  DrawInputField(typed.visit.line, 16);
+  EXPECT_EQ(InputLine(typed.visit.line, 15), c.line);
   EXPECT_EQ(grouped.run.Sent(), typed.run.Sent());
   EXPECT_EQ(grouped.run.Row(1), typed.run.Row(1));
 
   // Whatever followed the Enter, then a key typed later: a line feed or
   // NUL that ended the Enter reaches nobody.
   std::string next;
-  for (size_t i = 0; i < c.left.size(); ++i) next += WaitKey(grouped.visit);
+  for (size_t i = 0; i < c.left.size(); ++i) next += WaitKey(grouped.visit.line);
   EXPECT_EQ(next, c.left);
   grouped.world.Caller("#");
-  EXPECT_EQ(WaitKey(grouped.visit), "#");
+  EXPECT_EQ(WaitKey(grouped.visit.line), "#");
 }
 
 const std::string kPaste = "abcdefghijklmnopqrst";
@@ -91,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InputGroup, TheRestOfANameGroupAnswersTheYesNoQuestion) {
   Line l;
   l.world.Caller("ab\rY");
-  EXPECT_EQ(InputLine(l.visit, 15), "ab");
+  EXPECT_EQ(InputLine(l.visit.line, 15), "ab");
   size_t before = l.run.Sent().size();
-  EXPECT_EQ(AskYesNo(l.visit), "Y");
+  EXPECT_EQ(AskYesNo(l.visit.line), "Y");
   EXPECT_EQ(l.run.Sent().substr(before), "Y\r\n");
   EXPECT_TRUE(l.world.ScriptDone());
 }
@@ -101,8 +101,8 @@ TEST(InputGroup, TheRestOfANameGroupAnswersTheYesNoQuestion) {
 TEST(InputGroup, TheRestOfALineGroupIsTheNextLine) {
   Line l;
   l.world.Caller("Rex\rhello there\r\n");
-  EXPECT_EQ(InputLine(l.visit, 15), "Rex");
-  EXPECT_EQ(InputLine(l.visit, 15), "hello there");
+  EXPECT_EQ(InputLine(l.visit.line, 15), "Rex");
+  EXPECT_EQ(InputLine(l.visit.line, 15), "hello there");
   EXPECT_TRUE(l.world.ScriptDone());
 }
 
@@ -127,7 +127,7 @@ TEST(InputGroup, WaitKeyTakesCrLfAndCrNulAsOneEnter) {
     Line l;
     for (const std::string& group : c.groups) l.world.Caller(group);
     std::vector<std::string> keys;
-    for (size_t i = 0; i < c.keys.size(); ++i) keys.push_back(WaitKey(l.visit));
+    for (size_t i = 0; i < c.keys.size(); ++i) keys.push_back(WaitKey(l.visit.line));
     EXPECT_EQ(keys, c.keys) << ::testing::PrintToString(c.groups);
     EXPECT_TRUE(l.world.ScriptDone()) << ::testing::PrintToString(c.groups);
   }
@@ -135,9 +135,9 @@ TEST(InputGroup, WaitKeyTakesCrLfAndCrNulAsOneEnter) {
 
 TEST(InputGroup, DeleteInChatMovesTheBlockBackLikeBackspace) {
   Line l;
-  l.visit.chatMode = 1;
+  l.visit.line.chat = ChatMode::kOffered;
   l.world.Key("\x14").Caller("o").Caller("k").Caller("\x7f").Key("\x14");
-  EXPECT_EQ(WaitKey(l.visit), "?");
+  EXPECT_EQ(WaitKey(l.visit.line), "?");
   const std::string green = ColourSequence(10, 0);
   const std::vector<std::string> sends(l.world.serial.sends.begin() + 2,
                                        l.world.serial.sends.end());

@@ -50,8 +50,8 @@ void ExpectEndedWithoutWriting(VisitRun& run) {
 
 TEST_F(Input, TheFieldExampleSendsExactlyTheseBytes) {
   world.CallerTypes("Bo\b\r");
-  DrawInputField(visit, 16);
-  EXPECT_EQ(InputLine(visit, 15), "B");
+  DrawInputField(visit.line, 16);
+  EXPECT_EQ(InputLine(visit.line, 15), "B");
   EXPECT_EQ(run.Sent(), kEsc + "[1;37;41m" + std::string(16, ' ') + std::string(16, '\b') + kBlock +
                             "B" + kBlock + "o" + kBlock + " \b\b \b" + kBlock + " \b");
   // The typed letters stand in the red bar, in white.
@@ -65,7 +65,7 @@ TEST_F(Input, TheFieldExampleSendsExactlyTheseBytes) {
 TEST_F(Input, WhatTheCallerTypedAheadIsDiscarded) {
   world.serial.input = "junk";
   world.CallerTypes("ok\r");
-  EXPECT_EQ(InputLine(visit, 15), "ok");
+  EXPECT_EQ(InputLine(visit.line, 15), "ok");
   EXPECT_EQ(world.serial.flushCount, 1);
 }
 
@@ -74,17 +74,17 @@ TEST_F(Input, WhatTheCallerTypedAheadIsDiscarded) {
 // line's Enter is the next reader's.
 TEST_F(Input, WhatCameWithACommandKeyIsDiscardedBeforeALine) {
   world.Caller("bjunk");
-  EXPECT_EQ(WaitKey(visit), "b");
+  EXPECT_EQ(WaitKey(visit.line), "b");
   world.CallerTypes("ok\r");
-  EXPECT_EQ(InputLine(visit, 15), "ok");
+  EXPECT_EQ(InputLine(visit.line, 15), "ok");
   world.Caller("Rex\rY");
-  EXPECT_EQ(InputLine(visit, 15), "Rex");
-  EXPECT_EQ(WaitKey(visit), "Y");
+  EXPECT_EQ(InputLine(visit.line, 15), "Rex");
+  EXPECT_EQ(WaitKey(visit.line), "Y");
 }
 
 TEST_F(Input, AFullLineDropsPrintableKeysButTakesBackspaceAndEnter) {
   world.CallerTypes("abcdefghijklmnoXY\bZ\r");
-  EXPECT_EQ(InputLine(visit, 15), "abcdefghijklmnZ");
+  EXPECT_EQ(InputLine(visit.line, 15), "abcdefghijklmnZ");
   std::string echo = Joined(0);
   EXPECT_EQ(echo.find('X'), std::string::npos);
   EXPECT_EQ(echo.find('Y'), std::string::npos);
@@ -92,32 +92,32 @@ TEST_F(Input, AFullLineDropsPrintableKeysButTakesBackspaceAndEnter) {
 
 TEST_F(Input, BackspaceOnAnEmptyLineDoesNothing) {
   world.CallerTypes("\b\b\r");
-  EXPECT_EQ(InputLine(visit, 15), "");
+  EXPECT_EQ(InputLine(visit.line, 15), "");
   EXPECT_EQ(run.Sent(), kBlock + " \b");
 }
 
 TEST_F(Input, LettersAndColourCodesAreKeptAsTyped) {
   world.CallerTypes("`4bo\r");
-  EXPECT_EQ(InputLine(visit, 15), "`4bo");
+  EXPECT_EQ(InputLine(visit.line, 15), "`4bo");
   // The echo does not go through the colour conversion.
   EXPECT_NE(run.Sent().find('`'), std::string::npos);
 }
 
 TEST_F(Input, InputLineTakesTheLocalKeyAndLeavesTheRemoteOneForTheNextPass) {
   world.Both("a", "b").Caller("\r");
-  EXPECT_EQ(InputLine(visit, 15), "ab");
+  EXPECT_EQ(InputLine(visit.line, 15), "ab");
   EXPECT_EQ(run.Sent(), kBlock + "a" + kBlock + "b" + kBlock + " \b");
 }
 
 TEST_F(Input, InputLineIgnoresKeysWithoutACharacterAndControlKeys) {
   world.Key(kArrowUp).Key("\x14").Caller("\x01").Caller("a").Key("\r");
-  EXPECT_EQ(InputLine(visit, 15), "a");
+  EXPECT_EQ(InputLine(visit.line, 15), "a");
   EXPECT_EQ(run.Sent(), kBlock + "a" + kBlock + " \b");
 }
 
 TEST_F(Input, WaitKeyReturnsTheRemoteKeyWhenBothArriveInOnePass) {
   world.Both("a", "b");
-  EXPECT_EQ(WaitKey(visit), "b");
+  EXPECT_EQ(WaitKey(visit.line), "b");
   EXPECT_EQ(run.Sent(), "b");
 }
 
@@ -131,23 +131,23 @@ TEST_F(Input, WaitKeyEchoesPrintableKeysOnly) {
   for (const Case& c : cases) {
     size_t before = Sends().size();
     world.Key(c.key);
-    EXPECT_EQ(WaitKey(visit), c.key);
+    EXPECT_EQ(WaitKey(visit.line), c.key);
     EXPECT_EQ(Joined(before), c.echo) << static_cast<int>(c.key[0]);
   }
 }
 
 TEST_F(Input, ACallersCtrlTAtThePromptIsAnOrdinaryKey) {
-  visit.chatMode = 1;
+  visit.line.chat = ChatMode::kOffered;
   world.Caller("\x14");
-  EXPECT_EQ(WaitKey(visit), "\x14");
-  EXPECT_EQ(visit.chatMode, 1);
+  EXPECT_EQ(WaitKey(visit.line), "\x14");
+  EXPECT_EQ(visit.line.chat, ChatMode::kOffered);
   EXPECT_TRUE(Sends().empty());
 }
 
 TEST_F(Input, ALocalCtrlTWithoutTheCommandPromptIsAnOrdinaryKey) {
   world.Key("\x14");
-  EXPECT_EQ(WaitKey(visit), "\x14");
-  EXPECT_EQ(visit.chatMode, 0);
+  EXPECT_EQ(WaitKey(visit.line), "\x14");
+  EXPECT_EQ(visit.line.chat, ChatMode::kOff);
   EXPECT_TRUE(Sends().empty());
 }
 
@@ -156,7 +156,7 @@ class Chat : public Input {
  protected:
   // The sysop's Ctrl-T, first in the script.
   FakeWorld& StartChat() {
-    visit.chatMode = 1;
+    visit.line.chat = ChatMode::kOffered;
     return world.Key("\x14");
   }
   // The sends after the banner and the sysop's colour that follows it.
@@ -167,8 +167,8 @@ class Chat : public Input {
 
 TEST_F(Chat, TheSysopsKeysShowInLightRedAndTheCallersInLightGreen) {
   StartChat().Key("h").Caller("i").Key("\x14");
-  EXPECT_EQ(WaitKey(visit), "?");
-  EXPECT_EQ(visit.chatMode, 1);
+  EXPECT_EQ(WaitKey(visit.line), "?");
+  EXPECT_EQ(visit.line.chat, ChatMode::kOffered);
   ASSERT_GE(Sends().size(), 2u);
   EXPECT_EQ(Sends()[0],
             ConvertColourCodes("\r\n\r\n`%     Doctor Hammer `$has broken in to `%chat `$with you!"
@@ -189,20 +189,20 @@ TEST_F(Chat, TheSysopsKeysShowInLightRedAndTheCallersInLightGreen) {
 
 TEST_F(Chat, ItsEndIsToldApartFromAKey) {
   StartChat().Key("h").Key("\x14").Caller("?");
-  EXPECT_EQ(WaitKeyOrChatEnd(visit), std::nullopt);
-  EXPECT_EQ(visit.chatMode, 1);
-  EXPECT_EQ(WaitKeyOrChatEnd(visit), "?");  // the caller's own "?" is a key
+  EXPECT_EQ(WaitKeyOrChatEnd(visit.line), std::nullopt);
+  EXPECT_EQ(visit.line.chat, ChatMode::kOffered);
+  EXPECT_EQ(WaitKeyOrChatEnd(visit.line), "?");  // the caller's own "?" is a key
 }
 
 TEST_F(Chat, ACallersCtrlTDoesNotEndTheChat) {
   StartChat().Caller("\x14").Key("\x14");
-  EXPECT_EQ(WaitKey(visit), "?");
+  EXPECT_EQ(WaitKey(visit.line), "?");
   EXPECT_EQ(AfterBanner(), (std::vector<std::string>{ColourSequence(10, 0)}));
 }
 
 TEST_F(Chat, BackspaceMovesTheBlockBackOverTheLastCharacter) {
   StartChat().Key("a").Key("b").Key("\b").Key("\x14");
-  WaitKey(visit);
+  WaitKey(visit.line);
   std::string red = ColourSequence(12, 0);
   EXPECT_EQ(AfterBanner(),
             (std::vector<std::string>{red, "a", kBlock, red, "b", kBlock, red, " \b\b" + kBlock}));
@@ -213,7 +213,7 @@ TEST_F(Chat, BackspaceMovesTheBlockBackOverTheLastCharacter) {
 
 TEST_F(Chat, TabIsEchoedLikeAPrintableKey) {
   StartChat().Caller("\t").Key("\x14");
-  WaitKey(visit);
+  WaitKey(visit.line);
   EXPECT_EQ(AfterBanner(), (std::vector<std::string>{ColourSequence(10, 0), "\t", kBlock}));
 }
 
@@ -232,7 +232,7 @@ TEST_F(Chat, LinesWrapAtTheirColumns) {
   for (const Case& c : cases) {
     std::string label = std::to_string(c.column) + " '" + c.key + "'";
     StartChat().Do([&] { Screen().SetCursor(5, c.column); }).Caller(c.key).Key("\x14");
-    EXPECT_EQ(WaitKey(visit), "?") << label;
+    EXPECT_EQ(WaitKey(visit.line), "?") << label;
     const std::string& last = Sends().back();
     EXPECT_EQ(last == wrap, c.wraps) << label;
     EXPECT_EQ(Screen().CursorRow(), c.wraps ? 6 : 5) << label;
@@ -244,13 +244,13 @@ TEST_F(Chat, LinesWrapAtTheirColumns) {
 
 TEST_F(Chat, EveryKeyRestartsTheIdleTimeOut) {
   StartChat().After(100).Key("a").After(100).Caller("b").After(100).Key("c").After(100).Key("\x14");
-  EXPECT_EQ(WaitKey(visit), "?");
+  EXPECT_EQ(WaitKey(visit.line), "?");
   EXPECT_GE(world.clock.Monotonic(), 1000 + 400);
 }
 
 TEST_F(Chat, TwoIdleMinutesInAChatEndTheVisit) {
   StartChat().After(100).Key("a").After(121).Key("\x14");
-  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit); }), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit.line); }), ProgramEnd);
   ExpectEndedWithoutWriting(run);
 }
 
@@ -273,7 +273,7 @@ TEST_F(Input, TheTimeOutWindowsOfBothRoutines) {
     r.OpenLine();
     r.world.Do([&] { r.world.clock.Set(12, 22, 2026, kTen + c.elapsed); }).Caller("k");
     if (c.line) r.world.Caller("\r");
-    auto read = [&] { return c.line ? InputLine(r.visit, 15) : WaitKey(r.visit); };
+    auto read = [&] { return c.line ? InputLine(r.visit.line, 15) : WaitKey(r.visit.line); };
     if (c.ends) {
       EXPECT_THROW(AsAtTop(r.visit, read), ProgramEnd) << c.line << " " << c.elapsed;
       ExpectEndedWithoutWriting(r);
@@ -311,7 +311,7 @@ TEST_F(Input, AKeyJustBeforeTheTimeOutKeepsTheVisitGoing) {
     r.world.clock.Set(12, 22, 2026, kTen + c.startFraction);
     r.world.After(c.delay).Caller("k");
     if (c.line) r.world.Caller("\r");
-    auto read = [&] { return c.line ? InputLine(r.visit, 15) : WaitKey(r.visit); };
+    auto read = [&] { return c.line ? InputLine(r.visit.line, 15) : WaitKey(r.visit.line); };
     std::string label = std::to_string(c.line) + " " + std::to_string(c.startFraction) + " " +
                         std::to_string(c.delay);
     if (c.ends) {
@@ -325,47 +325,47 @@ TEST_F(Input, AKeyJustBeforeTheTimeOutKeepsTheVisitGoing) {
 
 TEST_F(Input, EveryPassOfInputLineStartsItsOwnTimeOut) {
   world.After(110).Caller("a").After(110).Caller("b").After(110).Caller("\r");
-  EXPECT_EQ(InputLine(visit, 15), "ab");
+  EXPECT_EQ(InputLine(visit.line, 15), "ab");
 }
 
 TEST_F(Input, NoTimeOutAcrossMidnightUntilTheNextWait) {
   SetTime(23 * 3600 + 59 * 60);
   world.After(600).Key("a");
-  EXPECT_EQ(WaitKey(visit), "a");
+  EXPECT_EQ(WaitKey(visit.line), "a");
   EXPECT_LT(world.clock.SecondsSinceMidnight(), 600);
   // The next wait starts after midnight and times out as usual.
   world.After(121).Key("b");
-  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit); }), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit.line); }), ProgramEnd);
 }
 
 TEST_F(Input, InputLineAcrossMidnight) {
   SetTime(23 * 3600 + 59 * 60 + 30);
   world.After(400).Caller("a").After(125).Caller("\r");
-  EXPECT_THROW(AsAtTop(visit, [&] { return InputLine(visit, 15); }), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return InputLine(visit.line, 15); }), ProgramEnd);
   ExpectEndedWithoutWriting(run);
 }
 
 TEST_F(Input, AnIdleWaitSleepsOncePerSecond) {
-  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit); }), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit.line); }), ProgramEnd);
   EXPECT_GE(world.waits, 120);
   EXPECT_LE(world.waits, 123);
   HostFixture fixture;
   VisitRun r(fixture);
   r.OpenLine();
-  EXPECT_THROW(AsAtTop(r.visit, [&] { return InputLine(r.visit, 15); }), ProgramEnd);
+  EXPECT_THROW(AsAtTop(r.visit, [&] { return InputLine(r.visit.line, 15); }), ProgramEnd);
   EXPECT_GE(r.world.waits, 119);
   EXPECT_LE(r.world.waits, 122);
 }
 
 TEST_F(Input, ALostCarrierEndsEitherWait) {
   world.DropCarrier();
-  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit); }), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit.line); }), ProgramEnd);
   ExpectEndedWithoutWriting(run);
   HostFixture fixture;
   VisitRun r(fixture);
   r.OpenLine();
   r.world.CallerTypes("ab").DropCarrier();
-  EXPECT_THROW(AsAtTop(r.visit, [&] { return InputLine(r.visit, 15); }), ProgramEnd);
+  EXPECT_THROW(AsAtTop(r.visit, [&] { return InputLine(r.visit.line, 15); }), ProgramEnd);
   ExpectEndedWithoutWriting(r);
 }
 
@@ -377,11 +377,11 @@ class WaitingTimer : public Input {
 };
 
 TEST_F(WaitingTimer, TheTimeFieldChangesEverySecondWhileAKeyIsAwaited) {
-  ShowText(visit, "`@abc");
+  ShowText(visit.line, "`@abc");
   std::vector<std::string> fields;
   for (int i = 0; i < 3; ++i) world.After(1).Do([&] { fields.push_back(TimeField()); });
   world.After(1).Caller("x");
-  EXPECT_EQ(WaitKey(visit), "x");
+  EXPECT_EQ(WaitKey(visit.line), "x");
   EXPECT_EQ(fields, (std::vector<std::string>{"10:00    ", "9:59     ", "9:58     "}));
   EXPECT_EQ(TimeField(), "9:56     ");
   // The echo went on where the text stopped, in its colour.
@@ -393,17 +393,17 @@ TEST_F(WaitingTimer, TheTimeFieldChangesEverySecondWhileAKeyIsAwaited) {
 
 TEST_F(WaitingTimer, AStretchWithoutASafePointCountsOneTick) {
   world.Do([&] { world.clock.Advance(30); }).Caller("x");
-  EXPECT_EQ(WaitKey(visit), "x");
-  EXPECT_EQ(visit.minutesLeft, 9);
-  EXPECT_EQ(visit.secondsLeft, 59);
+  EXPECT_EQ(WaitKey(visit.line), "x");
+  EXPECT_EQ(visit.timer.minutesLeft, 9);
+  EXPECT_EQ(visit.timer.secondsLeft, 59);
 }
 
 TEST_F(WaitingTimer, TheTimeRunningOutWhileAKeyIsAwaitedEndsTheVisit) {
-  visit.minutesLeft = 1;
-  visit.secondsLeft = 1;
-  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit); }), ProgramEnd);
-  EXPECT_EQ(visit.minutesLeft, 0);
-  EXPECT_EQ(visit.secondsLeft, 59);
+  visit.timer.minutesLeft = 1;
+  visit.timer.secondsLeft = 1;
+  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit.line); }), ProgramEnd);
+  EXPECT_EQ(visit.timer.minutesLeft, 0);
+  EXPECT_EQ(visit.timer.secondsLeft, 59);
   EXPECT_NE(run.Sent().find(ConvertColourCodes("`@Your time is up....")), std::string::npos);
   // Two ticks: no idle time-out got there first.
   EXPECT_LE(world.waits, 3);

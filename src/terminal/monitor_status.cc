@@ -10,9 +10,9 @@
 namespace wmbls {
 namespace {
 
-std::string PlaceOf(const Session& visit) {
-  if (visit.chatMode == 2) return "chat";
-  switch (visit.stage) {
+std::string PlaceOf(const CallerLine& line) {
+  if (line.chat == ChatMode::kChatting) return "chat";
+  switch (line.label.stage) {
     case VisitStage::kStarting:
       return "starting";
     case VisitStage::kTitle:
@@ -20,27 +20,28 @@ std::string PlaceOf(const Session& visit) {
     case VisitStage::kShop:
       break;
   }
-  return visit.shopPlace;
+  return line.label.shopPlace;
 }
 
 }  // namespace
 
-VisitStatus StatusOf(const Session& visit) {
+VisitStatus StatusOf(const CallerLine& line) {
   VisitStatus status;
-  status.node = visit.nodeNumber;
-  status.bbsUserName = visit.bbsUserName;
-  status.gameName =
-      visit.stage == VisitStage::kStarting ? "" : TrimTrailingBlanks(PlainName(visit.callerName));
-  status.place = PlaceOf(visit);
-  status.minutesLeft = visit.minutesLeft;
-  status.secondsLeft = visit.secondsLeft;
-  if (visit.keyWaitStart >= 0) {
-    double idle = std::fabs(visit.io.clock.SecondsSinceMidnight() - visit.keyWaitStart);
+  status.node = line.label.node;
+  status.bbsUserName = line.label.bbsUserName;
+  status.gameName = line.label.stage == VisitStage::kStarting
+                        ? ""
+                        : TrimTrailingBlanks(PlainName(line.label.callerName));
+  status.place = PlaceOf(line);
+  status.minutesLeft = line.timer.minutesLeft;
+  status.secondsLeft = line.timer.secondsLeft;
+  if (line.keyWaitStart >= 0) {
+    double idle = std::fabs(line.timer.clock.SecondsSinceMidnight() - line.keyWaitStart);
     status.idleSeconds = static_cast<int32_t>(std::min(idle, 86400.0));
   }
   return status;
 }
 
-void PublishStatus(Session& visit) { visit.io.console.SetStatus(StatusOf(visit)); }
+void PublishStatus(CallerLine& line) { line.console.SetStatus(StatusOf(line)); }
 
 }  // namespace wmbls

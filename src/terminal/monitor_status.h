@@ -5,15 +5,15 @@
 
 namespace wmbls {
 
-struct Session;
+struct CallerLine;
 
 // The node, the caller's names, where the caller is (before the title
 // "starting", then "title", "outside", "counter", "buying", and "chat"
 // while the sysop chats), the time left and how long the current wait for
 // a key has lasted.
-VisitStatus StatusOf(const Session& visit);
+VisitStatus StatusOf(const CallerLine& line);
 
-// Hands StatusOf(visit) to the console.
-void PublishStatus(Session& visit);
+// Hands StatusOf(line.line) to the console.
+void PublishStatus(CallerLine& line);
 
 }  // namespace wmbls

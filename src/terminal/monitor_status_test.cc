@@ -13,7 +13,7 @@ struct PlaceCase {
   std::string name;
   VisitStage stage;
   std::string shopPlace;
-  int16_t chatMode;
+  ChatMode chatMode;
   std::string place;
 };
 // The test list shows the case by its name, not by its bytes.
@@ -28,34 +28,35 @@ class MonitorPlace : public ::testing::TestWithParam<PlaceCase> {
 
 TEST_P(MonitorPlace, FollowsTheVisitsState) {
   Visit& v = run.visit;
-  v.stage = GetParam().stage;
-  v.shopPlace = GetParam().shopPlace;
-  v.chatMode = GetParam().chatMode;
-  EXPECT_EQ(StatusOf(v).place, GetParam().place);
+  v.label.stage = GetParam().stage;
+  v.label.shopPlace = GetParam().shopPlace;
+  v.line.chat = GetParam().chatMode;
+  EXPECT_EQ(StatusOf(v.line).place, GetParam().place);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MonitorPlace,
-    ::testing::Values(PlaceCase{"StartingUp", VisitStage::kStarting, "outside", 0, "starting"},
-                      PlaceCase{"TitleScreen", VisitStage::kTitle, "outside", 0, "title"},
-                      PlaceCase{"Outside", VisitStage::kShop, "outside", 1, "outside"},
-                      PlaceCase{"Counter", VisitStage::kShop, "counter", 0, "counter"},
-                      PlaceCase{"Buying", VisitStage::kShop, "buying", 0, "buying"},
-                      PlaceCase{"ChatAtTheCounter", VisitStage::kShop, "counter", 2, "chat"}),
+    ::testing::Values(
+        PlaceCase{"StartingUp", VisitStage::kStarting, "outside", ChatMode::kOff, "starting"},
+        PlaceCase{"TitleScreen", VisitStage::kTitle, "outside", ChatMode::kOff, "title"},
+        PlaceCase{"Outside", VisitStage::kShop, "outside", ChatMode::kOffered, "outside"},
+        PlaceCase{"Counter", VisitStage::kShop, "counter", ChatMode::kOff, "counter"},
+        PlaceCase{"Buying", VisitStage::kShop, "buying", ChatMode::kOff, "buying"},
+        PlaceCase{"ChatAtTheCounter", VisitStage::kShop, "counter", ChatMode::kChatting, "chat"}),
     [](const ::testing::TestParamInfo<PlaceCase>& one) { return one.param.name; });
 
 TEST(MonitorStatus, AWaitForAKeyPublishesNamesTimeAndIdleTime) {
   HostFixture host;
   VisitRun run(host);
   Visit& v = run.visit;
-  v.nodeNumber = 5;
-  v.bbsUserName = "Tess Whitfield";
-  v.callerName = "`4Tess`2ie";
-  v.stage = VisitStage::kShop;
-  v.shopPlace = "counter";
-  v.minutesLeft = 7;
-  v.secondsLeft = 5;
-  v.chatMode = 1;
+  v.label.node = 5;
+  v.label.bbsUserName = "Tess Whitfield";
+  v.label.callerName = "`4Tess`2ie";
+  v.label.stage = VisitStage::kShop;
+  v.label.shopPlace = "counter";
+  v.timer.minutesLeft = 7;
+  v.timer.secondsLeft = 5;
+  v.line.chat = ChatMode::kOffered;
   std::vector<VisitStatus> seen;
   run.world.Do([&] { seen.push_back(run.world.console.lastStatus); })
       .After(30)
@@ -63,7 +64,7 @@ TEST(MonitorStatus, AWaitForAKeyPublishesNamesTimeAndIdleTime) {
       .Key("\x14")
       .Do([&] { seen.push_back(run.world.console.lastStatus); })
       .Key("\x14");
-  EXPECT_EQ(WaitKey(v), "?");
+  EXPECT_EQ(WaitKey(v.line), "?");
   ASSERT_GE(seen.size(), 3u);
   EXPECT_EQ(seen[0].node, 5);
   EXPECT_EQ(seen[0].bbsUserName, "Tess Whitfield");

@@ -12,27 +12,27 @@
 
 namespace wmbls {
 
-void PressAnyKey(Session& visit) {
-  ShowText(visit,
+void PressAnyKey(CallerLine& line) {
+  ShowText(line,
            std::string(24, ' ') + "`%\xAE`7\xAE`8\xAEPresS AnY KeY To ContinuE\xAF`7\xAF`%\xAF");
-  WaitKey(visit);
-  ShowText(visit, "`7" + std::string(35, '\b') + kCrLf);
+  WaitKey(line);
+  ShowText(line, "`7" + std::string(35, '\b') + kCrLf);
 }
 
-std::string AskYesNo(Session& visit) {
+std::string AskYesNo(CallerLine& line) {
   std::string answer;
   do {
-    answer = FoldUpper(WaitKey(visit));
+    answer = FoldUpper(WaitKey(line));
   } while (answer != "Y" && answer != "N" && answer != "\r");
   if (answer == "\r") answer = "Y";
-  ShowText(visit, kCrLf);
+  ShowText(line, kCrLf);
   return answer;
 }
 
-void DrawInputField(Session& visit, int width) {
-  SetColour(visit, 15, 4);
-  ShowText(visit, std::string(static_cast<size_t>(width), ' ') +
-                      std::string(static_cast<size_t>(width), '\b'));
+void DrawInputField(CallerLine& line, int width) {
+  SetColour(line, 15, 4);
+  ShowText(line, std::string(static_cast<size_t>(width), ' ') +
+                     std::string(static_cast<size_t>(width), '\b'));
 }
 
 std::string PickRandomLine(Session& visit, const std::string& directory,

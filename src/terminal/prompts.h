@@ -5,13 +5,14 @@
 
 namespace wmbls {
 
+struct CallerLine;
 struct Session;
 
-void PressAnyKey(Session& visit);
+void PressAnyKey(CallerLine& line);
 // "Y" or "N"; Enter counts as "Y".
-std::string AskYesNo(Session& visit);
+std::string AskYesNo(CallerLine& line);
 // A white-on-red bar of `width` blanks with the cursor at its start.
-void DrawInputField(Session& visit, int width);
+void DrawInputField(CallerLine& line, int width);
 // One line of a counted text file, chosen at random. The error context
 // names `directory`; the file is opened in `openIn` when given (the same
 // directory as the command line spelt it).

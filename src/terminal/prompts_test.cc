@@ -31,7 +31,7 @@ const std::string kPromptEnd = kEsc + "[0;37;40m" + std::string(35, '\b') + "\r\
 
 TEST_F(Prompts, PressAnyKeyEchoesAPrintableKeyBehindThePrompt) {
   run.world.Caller("x");
-  PressAnyKey(visit);
+  PressAnyKey(visit.line);
   EXPECT_EQ(Sends(), (std::vector<std::string>{kPromptSent, "x", kPromptEnd}));
   // The prompt stays on screen, the key behind it in column 56.
   std::string row = run.Row(1);
@@ -45,7 +45,7 @@ TEST_F(Prompts, PressAnyKeyEchoesNothingForOtherKeys) {
   for (const std::string& key : {std::string("\r"), std::string("\0H", 2)}) {
     run.world.serial.sends.clear();
     run.world.Key(key);
-    PressAnyKey(visit);
+    PressAnyKey(visit.line);
     EXPECT_EQ(Sends(), (std::vector<std::string>{kPromptSent, kPromptEnd}));
   }
 }
@@ -69,15 +69,15 @@ TEST_F(Prompts, AskYesNoTakesYNAndEnterAndEchoesWhatItRejects) {
   for (const Case& c : cases) {
     run.world.serial.sent.clear();
     run.world.CallerTypes(c.keys);
-    EXPECT_EQ(AskYesNo(visit), c.answer) << c.keys;
+    EXPECT_EQ(AskYesNo(visit.line), c.answer) << c.keys;
     EXPECT_EQ(run.Sent(), c.sent) << c.keys;
     EXPECT_TRUE(run.world.ScriptDone());
   }
 }
 
 TEST_F(Prompts, DrawInputFieldDrawsAWhiteOnRedBar) {
-  ShowText(visit, "Name: ");
-  DrawInputField(visit, 16);
+  ShowText(visit.line, "Name: ");
+  DrawInputField(visit.line, 16);
   EXPECT_EQ(Sends().back(), std::string(16, ' ') + std::string(16, '\b'));
   EXPECT_EQ(Sends()[Sends().size() - 2], kEsc + "[1;37;41m");
   const ScreenBuffer& screen = run.world.console.Screen();
@@ -91,9 +91,9 @@ class RandomLine : public ::testing::Test {
  protected:
   std::string Pick(VisitRun& r, const std::string& contents) {
     host.Write(host.moduleDir + "INVENTS.DAT", contents);
-    r.visit.moduleDirectory = host.moduleDir;
-    r.visit.hostDataDirectory = host.dataDir;
-    return PickRandomLine(r.visit, r.visit.moduleDirectory, "INVENTS.DAT");
+    r.visit.paths.moduleDirectory = host.moduleDir;
+    r.visit.paths.hostDataDirectory = host.dataDir;
+    return PickRandomLine(r.visit, r.visit.paths.moduleDirectory, "INVENTS.DAT");
   }
   HostFixture host;
 };
@@ -124,8 +124,8 @@ TEST_F(RandomLine, DrawsALineAfterTheCount) {
 TEST_F(RandomLine, ReadsFromTheDirectoryItIsGiven) {
   host.Write(host.dataDir + "INVENTS.DAT", "1\r\nfrom the data directory\r\n");
   VisitRun r(host);
-  r.visit.moduleDirectory = host.moduleDir;
-  r.visit.hostDataDirectory = host.dataDir;
+  r.visit.paths.moduleDirectory = host.moduleDir;
+  r.visit.paths.hostDataDirectory = host.dataDir;
   EXPECT_EQ(PickRandomLine(r.visit, host.dataDir, "INVENTS.DAT"), "from the data directory");
 }
 
@@ -140,7 +140,7 @@ TEST_F(RandomLine, ACountBeyondTheLinesRaisesTheErrorNamingTheFile) {
   // The error handler names the file to the sysop.
   r.RunRoutine([&] { Pick(r, "3\r\nA\r\nB\r\n"); });
   EXPECT_EQ(
-      r.visit.localReport,
+      r.visit.line.localReport,
       (std::vector<std::string>{
           "Error Encountered:", "Possible: Couldn't read from " + host.moduleDir + "INVENTS.DAT",
           "Input past end of file"}));
@@ -167,7 +167,7 @@ TEST_F(RandomLine, ACountBeyondAnyNumberRaisesTheErrorWhateverTheDraw) {
 
 TEST_F(RandomLine, AMissingFileRaisesTheErrorNamingTheFile) {
   VisitRun r(host);
-  r.visit.hostDataDirectory = host.dataDir;
+  r.visit.paths.hostDataDirectory = host.dataDir;
   std::optional<ModuleError> error =
       CaughtModuleError([&] { PickRandomLine(r.visit, host.dataDir, "NOSUCH.DAT"); });
   ASSERT_TRUE(error);

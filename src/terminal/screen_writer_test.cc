@@ -95,37 +95,37 @@ TEST_F(ScreenWriter, InterpretsTheSequences) {
   for (const Case& c : cases) {
     HostFixture fixture;
     VisitRun r(fixture);
-    for (const std::string& text : c.texts) ShowText(r.visit, text);
+    for (const std::string& text : c.texts) ShowText(r.visit.line, text);
     const ScreenBuffer& screen = r.world.console.Screen();
     SCOPED_TRACE("case " + std::to_string(n++));
     EXPECT_EQ(screen.CursorRow(), c.row);
     EXPECT_EQ(screen.CursorColumn(), c.column);
     EXPECT_EQ(screen.Foreground(), c.fg);
     EXPECT_EQ(screen.Background(), c.bg);
-    EXPECT_EQ(r.visit.colours.localForeground, c.localFg);
-    EXPECT_EQ(r.visit.colours.localBackground, c.localBg);
+    EXPECT_EQ(r.visit.line.localScreen.Colours().localForeground, c.localFg);
+    EXPECT_EQ(r.visit.line.localScreen.Colours().localBackground, c.localBg);
     EXPECT_EQ(r.Row(25), std::string(80, ' '));
   }
 }
 
 TEST_F(ScreenWriter, TheLastColourParametersAreKeptForTheNextSequence) {
-  ShowText(visit, kEsc + "[0;32;40m");
-  EXPECT_EQ(visit.colours.lastIntensity, 0);
-  EXPECT_EQ(visit.colours.lastForegroundCode, 32);
-  EXPECT_EQ(visit.colours.lastBackgroundCode, 40);
-  ShowText(visit, kEsc + "[1m");
-  EXPECT_EQ(visit.colours.lastIntensity, 1);
-  EXPECT_EQ(visit.colours.lastForegroundCode, 32);
-  ShowText(visit, kEsc + "[45m");
-  EXPECT_EQ(visit.colours.lastIntensity, 1);
-  EXPECT_EQ(visit.colours.lastForegroundCode, -1);
-  EXPECT_EQ(visit.colours.lastBackgroundCode, 45);
+  ShowText(visit.line, kEsc + "[0;32;40m");
+  EXPECT_EQ(visit.line.localScreen.Colours().lastIntensity, 0);
+  EXPECT_EQ(visit.line.localScreen.Colours().lastForegroundCode, 32);
+  EXPECT_EQ(visit.line.localScreen.Colours().lastBackgroundCode, 40);
+  ShowText(visit.line, kEsc + "[1m");
+  EXPECT_EQ(visit.line.localScreen.Colours().lastIntensity, 1);
+  EXPECT_EQ(visit.line.localScreen.Colours().lastForegroundCode, 32);
+  ShowText(visit.line, kEsc + "[45m");
+  EXPECT_EQ(visit.line.localScreen.Colours().lastIntensity, 1);
+  EXPECT_EQ(visit.line.localScreen.Colours().lastForegroundCode, -1);
+  EXPECT_EQ(visit.line.localScreen.Colours().lastBackgroundCode, 45);
   EXPECT_EQ(Screen().Foreground(), 10);
   EXPECT_EQ(Screen().Background(), 5);
 }
 
 TEST_F(ScreenWriter, CharactersTakeTheColoursInForce) {
-  ShowText(visit, "`%A`4B" + kEsc + "[1;37;41mC");
+  ShowText(visit.line, "`%A`4B" + kEsc + "[1;37;41mC");
   EXPECT_EQ(run.Row(1).substr(0, 3), "ABC");
   struct Expected {
     int column, fg, bg;
@@ -137,10 +137,10 @@ TEST_F(ScreenWriter, CharactersTakeTheColoursInForce) {
 }
 
 TEST_F(ScreenWriter, ClearingEmptiesTheTextWindowAndLeavesTheStatusLine) {
-  ShowText(visit, "first\r\nsecond");
-  MoveCursor(visit, 1, 24);
-  ShowText(visit, "bottom");
-  ClearScreen(visit);
+  ShowText(visit.line, "first\r\nsecond");
+  MoveCursor(visit.line, 1, 24);
+  ShowText(visit.line, "bottom");
+  ClearScreen(visit.line);
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(run.Row(row), std::string(80, ' ')) << row;
   ExpectStatusLineStands();
   EXPECT_EQ(Screen().CursorRow(), 1);
@@ -149,23 +149,23 @@ TEST_F(ScreenWriter, ClearingEmptiesTheTextWindowAndLeavesTheStatusLine) {
 }
 
 TEST_F(ScreenWriter, WrapsAfterColumnEightyAndScrollsOnRowTwentyFour) {
-  ShowText(visit, "top\r\nsecond");
-  MoveCursor(visit, 1, 24);
-  ShowText(visit, std::string(80, 'x'));
+  ShowText(visit.line, "top\r\nsecond");
+  MoveCursor(visit.line, 1, 24);
+  ShowText(visit.line, std::string(80, 'x'));
   EXPECT_EQ(run.Row(23), std::string(80, 'x'));
   EXPECT_EQ(run.Row(24), std::string(80, ' '));
   EXPECT_EQ(run.Row(1).substr(0, 6), "second");
   ExpectStatusLineStands();
   EXPECT_EQ(Screen().CursorRow(), 24);
   EXPECT_EQ(Screen().CursorColumn(), 1);
-  ShowText(visit, "yz\r\n");
+  ShowText(visit.line, "yz\r\n");
   EXPECT_EQ(run.Row(23).substr(0, 2), "yz");
   ExpectStatusLineStands();
 }
 
 TEST_F(ScreenWriter, ALineInTheMiddleWrapsWithoutScrolling) {
-  MoveCursor(visit, 75, 3);
-  ShowText(visit, "abcdefgh");
+  MoveCursor(visit.line, 75, 3);
+  ShowText(visit.line, "abcdefgh");
   EXPECT_EQ(run.Row(3).substr(74), "abcdef");
   EXPECT_EQ(run.Row(4).substr(0, 3), "gh ");
   EXPECT_EQ(Screen().CursorRow(), 4);
@@ -173,23 +173,23 @@ TEST_F(ScreenWriter, ALineInTheMiddleWrapsWithoutScrolling) {
 }
 
 TEST_F(ScreenWriter, ASequenceSplitBetweenTwoTextsIsNotInterpreted) {
-  ShowText(visit, "ab" + kEsc + "[1;3");
-  ShowText(visit, "1mc");
+  ShowText(visit.line, "ab" + kEsc + "[1;3");
+  ShowText(visit.line, "1mc");
   EXPECT_EQ(run.world.serial.sends, (std::vector<std::string>{"ab" + kEsc + "[1;3", "1mc"}));
   EXPECT_EQ(run.Row(1).substr(0, 6), "ab1mc ");
   EXPECT_EQ(Screen().Foreground(), 7);
-  EXPECT_EQ(visit.colours.lastForegroundCode, -1);
+  EXPECT_EQ(visit.line.localScreen.Colours().lastForegroundCode, -1);
 }
 
 TEST_F(ScreenWriter, EachTextGoesToTheCallerInOneSend) {
-  ShowText(visit, "`9one\r\n`@two\r\n");
-  ShowText(visit, "three");
+  ShowText(visit.line, "`9one\r\n`@two\r\n");
+  ShowText(visit.line, "three");
   EXPECT_EQ(run.world.serial.sends,
             (std::vector<std::string>{ConvertColourCodes("`9one\r\n`@two\r\n"), "three"}));
 }
 
 TEST_F(ScreenWriter, MoveCursorSendsRowFirstAndIgnoresPositionsOffTheWindow) {
-  MoveCursor(visit, 12, 7);
+  MoveCursor(visit.line, 12, 7);
   EXPECT_EQ(run.Sent(), kEsc + "[7;12H");
   EXPECT_EQ(Screen().CursorRow(), 7);
   EXPECT_EQ(Screen().CursorColumn(), 12);
@@ -197,18 +197,18 @@ TEST_F(ScreenWriter, MoveCursorSendsRowFirstAndIgnoresPositionsOffTheWindow) {
     int column, row;
   } offs[] = {{1, 25}, {81, 1}, {0, 5}, {5, 0}, {-1, -1}};
   for (const Off& off : offs) {
-    MoveCursor(visit, off.column, off.row);
+    MoveCursor(visit.line, off.column, off.row);
     EXPECT_EQ(run.Sent(), kEsc + "[7;12H") << off.column << "," << off.row;
     EXPECT_EQ(Screen().CursorRow(), 7);
     EXPECT_EQ(Screen().CursorColumn(), 12);
   }
-  MoveCursor(visit, 80, 24);
+  MoveCursor(visit.line, 80, 24);
   EXPECT_EQ(run.world.serial.sends.back(), kEsc + "[24;80H");
 }
 
 TEST_F(ScreenWriter, ALostCarrierStopsMoveCursor) {
   run.world.serial.carrier = false;
-  EXPECT_THROW(AsAtTop(visit, [&] { return MoveCursor(visit, 1, 1); }), ProgramEnd);
+  EXPECT_THROW(AsAtTop(visit, [&] { return MoveCursor(visit.line, 1, 1); }), ProgramEnd);
   EXPECT_TRUE(run.world.serial.sent.empty());
 }
 
@@ -229,12 +229,12 @@ TEST(TimerInText, TicksBetweenCharactersLeaveTheTextInPlaceAndColour) {
   CreepingClock clock;
   Platform platform{clock, *run.disk, run.world.console, run.world.serial, run.world};
   Visit visit(platform, run.random);
-  visit.remoteCaller = 1;
+  visit.line.remote = true;
   RunTimerWithStatusLine(visit, 10);
   std::string first(30, 'a'), second(30, 'b');
-  ShowText(visit, "`@" + first + "`%" + kEsc + "[1;37;44m" + second);
+  ShowText(visit.line, "`@" + first + "`%" + kEsc + "[1;37;44m" + second);
   // Some 25 ticks ran inside the text, several inside its sequences.
-  EXPECT_LT(visit.minutesLeft * 60 + visit.secondsLeft, 10 * 60 - 20);
+  EXPECT_LT(visit.timer.minutesLeft * 60 + visit.timer.secondsLeft, 10 * 60 - 20);
   ScreenBuffer& screen = run.world.console.Screen();
   EXPECT_EQ(run.Row(1).substr(0, 61), first + second + " ");
   for (int column = 1; column <= 60; ++column) {
@@ -243,34 +243,35 @@ TEST(TimerInText, TicksBetweenCharactersLeaveTheTextInPlaceAndColour) {
   }
   EXPECT_EQ(screen.CursorRow(), 1);
   EXPECT_EQ(screen.CursorColumn(), 61);
-  EXPECT_EQ(run.Row(25).substr(54, 9), StatusTimeText(visit.minutesLeft, visit.secondsLeft));
+  EXPECT_EQ(run.Row(25).substr(54, 9),
+            StatusTimeText(visit.timer.minutesLeft, visit.timer.secondsLeft));
 }
 
 // The title screen and other files shown as they stand.
 class AnsiFile : public ScreenWriter {
  protected:
   AnsiFile() {
-    visit.moduleDirectory = host.moduleDir;
-    visit.hostDataDirectory = host.dataDir;
+    visit.paths.moduleDirectory = host.moduleDir;
+    visit.paths.hostDataDirectory = host.dataDir;
   }
 };
 
 TEST_F(AnsiFile, ComesFromTheDirectoryItIsGiven) {
   host.Write(host.dataDir + "WIMBLEST.ANS", "data copy\r\n");
-  ShowAnsiFile(visit, visit.moduleDirectory, "WIMBLEST.ANS");
+  ShowAnsiFile(visit.line, visit.io.disk, visit.paths.moduleDirectory, "WIMBLEST.ANS");
   // Each line goes out by itself, without its line end.
   EXPECT_EQ(run.world.serial.sends,
             (std::vector<std::string>{ConvertColourCodes("`9Welcome to the shop"),
                                       ConvertColourCodes("`%Second line")}));
   EXPECT_EQ(run.Row(1).substr(0, 32), "Welcome to the shopSecond line  ");
-  ShowAnsiFile(visit, visit.hostDataDirectory, "WIMBLEST.ANS");
+  ShowAnsiFile(visit.line, visit.io.disk, visit.paths.hostDataDirectory, "WIMBLEST.ANS");
   EXPECT_EQ(run.world.serial.sends.back(), "data copy");
 }
 
 TEST_F(AnsiFile, SequencesInTheFileDrawOnTheLocalScreen) {
   host.Write(host.dataDir + "ART.ANS",
              kEsc + "[2J" + kEsc + "[3;5H" + kEsc + "[1;33;44mhi\r\n" + kEsc + "[99;99H*\r\n");
-  ShowAnsiFile(visit, visit.hostDataDirectory, "ART.ANS");
+  ShowAnsiFile(visit.line, visit.io.disk, visit.paths.hostDataDirectory, "ART.ANS");
   // The star went to row 24, column 80, and the wrap after it scrolled.
   EXPECT_EQ(run.Row(2).substr(4, 2), "hi");
   EXPECT_EQ(Screen().At(2, 5).fg, 14);
@@ -281,7 +282,8 @@ TEST_F(AnsiFile, SequencesInTheFileDrawOnTheLocalScreen) {
 }
 
 TEST_F(AnsiFile, AMissingFileRaisesTheError) {
-  EXPECT_THROW(ShowAnsiFile(visit, visit.hostDataDirectory, "NOSUCH.ANS"), std::exception);
+  EXPECT_THROW(ShowAnsiFile(visit.line, visit.io.disk, visit.paths.hostDataDirectory, "NOSUCH.ANS"),
+               std::exception);
   EXPECT_TRUE(run.world.serial.sends.empty());
 }
 
@@ -292,7 +294,7 @@ TEST(TitleScreen, AMissingTitleFileEndsTheVisitThroughTheErrorHandler) {
   std::filesystem::remove(host.moduleDir + "WIMBLEST.ANS");
   VisitRun run(host);
   run.Run();
-  EXPECT_EQ(run.visit.localReport,
+  EXPECT_EQ(run.visit.line.localReport,
             (std::vector<std::string>{
                 "Error Encountered:", "Possible: Unknown.",
                 "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory"}));

@@ -22,15 +22,15 @@ struct Piece {
 
 // The pieces from column 1 on, each right after the one before.
 constexpr size_t kTimeLeftPiece = 6;
-std::array<Piece, 10> StatusPieces(const Session& visit) {
+std::array<Piece, 10> StatusPieces(const CallerLine& line) {
   return {{
       {"\xDB\xB2\xB1\xB0 ", 10},
-      {PadField(PlainName(visit.callerName), 16), 1},
+      {PadField(PlainName(line.label.callerName), 16), 1},
       {"\xB3 ", 0},
-      {PadField(visit.bbsUserName, 22), 4},
+      {PadField(line.label.bbsUserName, 22), 4},
       {" \xB3 ", 0},
       {"Mins: ", 4},
-      {StatusTimeText(visit.minutesLeft, visit.secondsLeft), 1},
+      {StatusTimeText(line.timer.minutesLeft, line.timer.secondsLeft), 1},
       {" \xB3 ", 0},
       {"^T = Chat ", 5},
       {"\xB0\xB1\xB2\xDB", 10},
@@ -49,29 +49,30 @@ std::string StatusTimeText(int minutes, int seconds) {
   return PadField(ClockText(minutes, seconds), 9);
 }
 
-void DrawStatusLine(Session& visit) {
-  ClearScreen(visit);
-  if (visit.statusLineEnabled <= 0) return;
-  visit.showTimeLeft = &ShowTimeLeft;
-  ScreenBuffer& screen = visit.io.console.Screen();
-  const std::array<Piece, 10> pieces = StatusPieces(visit);
+void DrawStatusLine(CallerLine& line) {
+  ClearScreen(line);
+  if (!line.timer.statusLine) return;
+  line.timer.showTimeLeft = [&line] { ShowTimeLeft(line); };
+  ScreenBuffer& screen = line.console.Screen();
+  const std::array<Piece, 10> pieces = StatusPieces(line);
   for (size_t i = 0; i < pieces.size(); ++i) {
     screen.WriteAt(kStatusRow, ColumnOf(pieces, i), pieces[i].text, pieces[i].foreground,
                    kStatusBackground);
   }
-  MoveCursor(visit, 1, 1);
+  MoveCursor(line, 1, 1);
   screen.SetColour(7, 0);
 }
 
-void ShowTimeLeft(Session& visit) {
-  ScreenBuffer& screen = visit.io.console.Screen();
+void ShowTimeLeft(CallerLine& line) {
+  ScreenBuffer& screen = line.console.Screen();
   int row = screen.CursorRow(), column = screen.CursorColumn();
-  const std::array<Piece, 10> pieces = StatusPieces(visit);
+  const std::array<Piece, 10> pieces = StatusPieces(line);
   const Piece& timeLeft = pieces[kTimeLeftPiece];
   screen.WriteAt(kStatusRow, ColumnOf(pieces, kTimeLeftPiece), timeLeft.text, timeLeft.foreground,
                  kStatusBackground);
   screen.SetCursor(row, column);
-  screen.SetColour(visit.colours.localForeground, visit.colours.localBackground);
+  screen.SetColour(line.localScreen.Colours().localForeground,
+                   line.localScreen.Colours().localBackground);
 }
 
 }  // namespace wmbls

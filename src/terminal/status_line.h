@@ -6,15 +6,15 @@
 
 namespace wmbls {
 
-struct Session;
+struct CallerLine;
 
 // Clears both screens and draws the status line; from then on each timer
 // tick has it show the time left.
-void DrawStatusLine(Session& visit);
+void DrawStatusLine(CallerLine& line);
 
 // The time left in its place on the status line, the cursor and the local
 // colour put back afterwards.
-void ShowTimeLeft(Session& visit);
+void ShowTimeLeft(CallerLine& line);
 
 // minutes ":" seconds (two digits), filled to 9 characters.
 std::string StatusTimeText(int minutes, int seconds);

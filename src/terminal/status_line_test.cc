@@ -16,18 +16,18 @@ class StatusLine : public ::testing::Test {
   StatusLine() : run(host) {
     run.OpenLine();
     Visit& v = run.visit;
-    v.callerName = "`4Bobby";
-    v.bbsUserName = "Bob Jones";
-    v.minutesLeft = 10;
-    v.secondsLeft = 0;
-    v.statusLineEnabled = 1;
-    SetUpTimer(v);
-    ReleaseTimer(v);
+    v.label.callerName = "`4Bobby";
+    v.label.bbsUserName = "Bob Jones";
+    v.timer.minutesLeft = 10;
+    v.timer.secondsLeft = 0;
+    v.timer.statusLine = true;
+    SetUpTimer(v.timer);
+    ReleaseTimer(v.timer);
   }
   std::string TimeField() { return run.Row(25).substr(54, 9); }
   void Tick() {
     run.world.clock.Advance(1);
-    SafePoint(run.visit);
+    SafePoint(run.visit.timer);
   }
 
   HostFixture host;
@@ -41,7 +41,7 @@ TEST(StatusTimeText, PadsSecondsAndFillsToNineCharacters) {
 }
 
 TEST_F(StatusLine, DrawsTheTenPiecesInTheirColours) {
-  DrawStatusLine(run.visit);
+  DrawStatusLine(run.visit.line);
   std::string expected = std::string("\xDB\xB2\xB1\xB0 ") + PadField("Bobby ", 16) + "\xB3 " +
                          PadField("Bob Jones", 22) + " \xB3 Mins: " + PadField("10:00", 9) +
                          " \xB3 ^T = Chat \xB0\xB1\xB2\xDB";
@@ -65,7 +65,7 @@ TEST_F(StatusLine, DrawsTheTenPiecesInTheirColours) {
 }
 
 TEST_F(StatusLine, EachTickRedrawsTheTimeWithoutStaleDigits) {
-  DrawStatusLine(run.visit);
+  DrawStatusLine(run.visit.line);
   EXPECT_EQ(TimeField(), "10:00    ");
   Tick();
   EXPECT_EQ(TimeField(), "9:59     ");
@@ -74,9 +74,9 @@ TEST_F(StatusLine, EachTickRedrawsTheTimeWithoutStaleDigits) {
 }
 
 TEST_F(StatusLine, SecondsAboveFiftyNineCountDownFirst) {
-  run.visit.minutesLeft = 25;
-  run.visit.secondsLeft = 75;
-  DrawStatusLine(run.visit);
+  run.visit.timer.minutesLeft = 25;
+  run.visit.timer.secondsLeft = 75;
+  DrawStatusLine(run.visit.line);
   Tick();
   EXPECT_EQ(TimeField(), "25:74    ");
   for (int i = 0; i < 74; ++i) Tick();
@@ -86,11 +86,11 @@ TEST_F(StatusLine, SecondsAboveFiftyNineCountDownFirst) {
 }
 
 TEST_F(StatusLine, ATickPutsTheCursorAndColoursBack) {
-  DrawStatusLine(run.visit);
+  DrawStatusLine(run.visit.line);
   ScreenBuffer& screen = run.world.console.Screen();
   screen.SetCursor(7, 33);
-  run.visit.colours.localForeground = 14;
-  run.visit.colours.localBackground = 1;
+  run.visit.line.localScreen.Colours().localForeground = 14;
+  run.visit.line.localScreen.Colours().localBackground = 1;
   Tick();
   EXPECT_EQ(screen.CursorRow(), 7);
   EXPECT_EQ(screen.CursorColumn(), 33);
@@ -100,10 +100,10 @@ TEST_F(StatusLine, ATickPutsTheCursorAndColoursBack) {
 
 TEST_F(StatusLine, ALongStretchCountsOneTickOnly) {
   run.world.clock.Advance(5);
-  SafePoint(run.visit);
-  SafePoint(run.visit);
-  EXPECT_EQ(run.visit.minutesLeft, 9);
-  EXPECT_EQ(run.visit.secondsLeft, 59);
+  SafePoint(run.visit.timer);
+  SafePoint(run.visit.timer);
+  EXPECT_EQ(run.visit.timer.minutesLeft, 9);
+  EXPECT_EQ(run.visit.timer.secondsLeft, 59);
 }
 
 // Counts at the ends of the 32-bit range, which only a damaged time-left
@@ -120,17 +120,17 @@ TEST_F(StatusLine, CountsAtTheEndsOfTheRangeTickWithoutOverflow) {
       {smallest, smallest, smallest, 59},
   };
   for (const Case& c : cases) {
-    run.visit.statusLineEnabled = 0;  // counting only: the time cannot run out
-    run.visit.minutesLeft = c.minutes;
-    run.visit.secondsLeft = c.seconds;
+    run.visit.timer.statusLine = false;  // counting only: the time cannot run out
+    run.visit.timer.minutesLeft = c.minutes;
+    run.visit.timer.secondsLeft = c.seconds;
     Tick();
-    EXPECT_EQ(run.visit.minutesLeft, c.minutesAfter) << c.minutes << ":" << c.seconds;
-    EXPECT_EQ(run.visit.secondsLeft, c.secondsAfter) << c.minutes << ":" << c.seconds;
+    EXPECT_EQ(run.visit.timer.minutesLeft, c.minutesAfter) << c.minutes << ":" << c.seconds;
+    EXPECT_EQ(run.visit.timer.secondsLeft, c.secondsAfter) << c.minutes << ":" << c.seconds;
   }
   // Shown, the smallest count is a time long up: the normal way out.
-  run.visit.statusLineEnabled = 1;
-  run.visit.minutesLeft = smallest;
-  run.visit.secondsLeft = smallest;
+  run.visit.timer.statusLine = true;
+  run.visit.timer.minutesLeft = smallest;
+  run.visit.timer.secondsLeft = smallest;
   EXPECT_THROW(AsAtTop(run.visit, [&] { return Tick(); }), ProgramEnd);
   EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "-2147483648 \r\n 59 \r\n");
 }

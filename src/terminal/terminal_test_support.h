@@ -11,14 +11,14 @@ namespace wmbls {
 // The timer running with `minutes` left and the status line drawn, as
 // after the start-up; both screens cleared, cursor home.
 inline void RunTimerWithStatusLine(Session& visit, int minutes) {
-  visit.callerName = "Bobby";
-  visit.bbsUserName = "Bob Jones";
-  visit.minutesLeft = minutes;
-  visit.secondsLeft = 0;
-  visit.statusLineEnabled = 1;
-  SetUpTimer(visit);
-  ReleaseTimer(visit);
-  DrawStatusLine(visit);
+  visit.label.callerName = "Bobby";
+  visit.label.bbsUserName = "Bob Jones";
+  visit.timer.minutesLeft = minutes;
+  visit.timer.secondsLeft = 0;
+  visit.timer.statusLine = true;
+  SetUpTimer(visit.timer);
+  ReleaseTimer(visit.timer);
+  DrawStatusLine(visit.line);
 }
 
 }  // namespace wmbls

@@ -153,7 +153,7 @@ VisitRun::VisitRun(HostFixture& fixture, std::vector<double> fractions)
 
 void VisitRun::OpenLine() {
   world.serial.open = true;
-  visit.remoteCaller = 1;
+  visit.line.remote = true;
 }
 
 std::string VisitRun::DefaultTail() const { return "N0 #" + host.moduleDir; }

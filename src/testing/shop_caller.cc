@@ -10,16 +10,15 @@ namespace wmbls {
 void EnterShop(VisitRun& run, const std::string& gameName) {
   Visit& visit = run.visit;
   run.OpenLine();
-  visit.moduleDirectory = run.host.moduleDir;
-  visit.hostDataDirectory = run.host.dataDir;
-  visit.newsFilePath = run.host.dataDir + "NEWS.TXT";
-  LoadStuffTables(visit);
-  visit.callerName = gameName;
-  TakeCallerCopy(visit, FindPlayer(visit, gameName).value_or(FoundPlayer{}));
-  NormaliseShopMarkers(visit);
-  visit.callerAddress = visit.callerPlayer.sex == "F" ? "Babe" : "Dude";
-  visit.callerLoaded = 1;
-  visit.statusLineEnabled = 1;
+  visit.paths.moduleDirectory = run.host.moduleDir;
+  visit.paths.hostDataDirectory = run.host.dataDir;
+  visit.paths.newsFilePath = run.host.dataDir + "NEWS.TXT";
+  visit.stuff = LoadStuffTables(visit.files);
+  visit.label.callerName = gameName;
+  TakeCallerCopy(visit.caller, FindPlayer(visit.files, gameName).value_or(FoundPlayer{}));
+  NormaliseShopMarkers(visit.caller.player);
+  visit.caller.loaded = true;
+  visit.timer.statusLine = true;
 }
 
 std::string DeliveryText(const std::string& sender, const std::string& senderName,

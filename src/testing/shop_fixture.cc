@@ -20,7 +20,7 @@ KeyLog& KeyLog::Type(const std::string& key) {
   run_.world
       .Do([this] {
         marks_.push_back(run_.Sent().size());
-        locations_.push_back(run_.visit.shopPlace);
+        locations_.push_back(run_.visit.label.shopPlace);
       })
       .Caller(key);
   return *this;

@@ -134,14 +134,14 @@ TEST(TitleScreen, EveryLineIsPlacedOrFillsTheRow) {
 TEST(TitleScreen, ShowsOnRowsOneToTwentyThreeWithTheShopAndTheHostGame) {
   HostFixture host;
   VisitRun run(host);
-  run.visit.moduleDirectory = kSysopDir;
+  run.visit.paths.moduleDirectory = kSysopDir;
   ScreenBuffer& screen = run.world.console.Screen();
   const uint8_t kMark = 0xFE;
   for (int row = 23; row <= 24; ++row) screen.WriteAt(row, 1, std::string(80, '\xFE'), 7, 0);
 
   // As the start-up shows it.
-  ShowText(run.visit, "`7");
-  ShowAnsiFile(run.visit, run.visit.moduleDirectory, "WIMBLEST.ANS");
+  ShowText(run.visit.line, "`7");
+  ShowAnsiFile(run.visit.line, run.visit.io.disk, run.visit.paths.moduleDirectory, "WIMBLEST.ANS");
 
   for (int column = 1; column <= 80; ++column)
     ASSERT_EQ(screen.At(24, column).ch, kMark) << "row 24 written or the screen scrolled";
@@ -174,9 +174,9 @@ TEST(Inventions, TheCountNamesEveryLineAndEachCanBeDrawn) {
   // reach the first and the last name.
   HostFixture host;
   VisitRun run(host, {0.0, 0.999999});
-  run.visit.moduleDirectory = kSysopDir;
+  run.visit.paths.moduleDirectory = kSysopDir;
   for (const std::string& expected : {lines[1], lines.back()}) {
-    EXPECT_EQ(PickRandomLine(run.visit, run.visit.moduleDirectory, "INVENTS.DAT"), expected);
+    EXPECT_EQ(PickRandomLine(run.visit, run.visit.paths.moduleDirectory, "INVENTS.DAT"), expected);
   }
 }
 

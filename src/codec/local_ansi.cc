@@ -1,4 +1,4 @@
-#include "terminal/local_ansi.h"
+#include "codec/local_ansi.h"
 
 #include "codec/pc_colours.h"
 
@@ -19,14 +19,17 @@ int NumberAt(const std::string& text, size_t k, size_t n) {
 
 }  // namespace
 
-LocalAnsiWriter::LocalAnsiWriter(ScreenBuffer& screen, ColourMemory& colours)
-    : screen_(screen), colours_(colours) {}
+void LocalAnsiWriter::BeginText(ScreenBuffer& screen) {
+  screen_ = &screen;
+  escape_ = false;
+  sequence_.clear();
+}
 
 void LocalAnsiWriter::Put(char c) {
   if (c == '\n') return;
   if (c == '\b') {
-    if (screen_.CursorColumn() > 1)
-      screen_.SetCursor(screen_.CursorRow(), screen_.CursorColumn() - 1);
+    if (screen_->CursorColumn() > 1)
+      screen_->SetCursor(screen_->CursorRow(), screen_->CursorColumn() - 1);
     return;
   }
   if (c == '\x1b') {
@@ -45,9 +48,9 @@ void LocalAnsiWriter::Put(char c) {
     return;
   }
   if (c == '\r') {
-    screen_.NewLine();
+    screen_->NewLine();
   } else {
-    screen_.Put(static_cast<uint8_t>(c));
+    screen_->Put(static_cast<uint8_t>(c));
   }
 }
 
@@ -84,7 +87,7 @@ void LocalAnsiWriter::InterpretColour(const std::string& sequence) {
   int background =
       (backgroundCode >= 40 && backgroundCode <= 47) ? SwapColourOrder(backgroundCode - 40) : 0;
 
-  ScreenBuffer& screen = screen_;
+  ScreenBuffer& screen = *screen_;
   if (foregroundCode != -1) {
     screen.SetForeground(foreground);
     colours_.localForeground = static_cast<int16_t>(foreground);
@@ -99,7 +102,7 @@ void LocalAnsiWriter::InterpretColour(const std::string& sequence) {
 }
 
 void LocalAnsiWriter::Interpret(const std::string& sequence, char final) {
-  ScreenBuffer& screen = screen_;
+  ScreenBuffer& screen = *screen_;
   // Positions outside the text window, which only a file can ask for, are
   // clamped to it.
   auto place = [&](int row, int column) {
