@@ -33,6 +33,17 @@ class ExitPaths : public ::testing::Test {
   bool ScreenHas(VisitRun& run, const std::string& text) {
     return run.ScreenText().find(text) != std::string::npos;
   }
+  // Makes the time-left file a directory, which no write replaces.
+  void BlockTimeLeftFile() {
+    std::filesystem::remove(host.hostDir + "TimeLeft.0");
+    std::filesystem::create_directories(host.hostDir + "TimeLeft.0/in the way");
+  }
+  // What the main handler shows when the blocked file is written after the
+  // start-up.
+  std::vector<std::string> BlockedTimeLeftReport() {
+    return {"Error Encountered:", "Possible: Unknown.",
+            "cannot replace " + host.hostDir + "TimeLeft.0: Is a directory"};
+  }
 
   HostFixture host;
 };
@@ -297,19 +308,10 @@ TEST_F(ExitPaths, AnErrorWhileSavingReachesTheFatalHandler) {
 // the step in progress, and the record is still saved.
 TEST_F(ExitPaths, ATimeLeftFileThatCannotBeWrittenStillSavesTheRecord) {
   VisitRun run(host);
-  run.world
-      .Do([&] {
-        std::filesystem::remove(host.hostDir + "TimeLeft.0");
-        std::filesystem::create_directories(host.hostDir + "TimeLeft.0/in the way");
-      })
-      .Caller("x")
-      .Caller("*");
+  run.world.Do([&] { BlockTimeLeftFile(); }).Caller("x").Caller("*");
   run.Run();
   // Below the step, what failed: the time-left file, not the step's guess.
-  EXPECT_EQ(
-      run.visit.line.localReport,
-      (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
-                                "cannot replace " + host.hostDir + "TimeLeft.0: Is a directory"}));
+  EXPECT_EQ(run.visit.line.localReport, BlockedTimeLeftReport());
   EXPECT_EQ(InsideMarker(), ' ');
   EXPECT_EQ(run.world.serial.closeCount, 1);
 }
@@ -334,20 +336,11 @@ TEST_P(EarlierStep, ALaterErrorDoesNotReportTheEarlierStepsCause) {
   VisitRun run(host);
   run.world.Caller("x").Caller("E");
   for (const std::string& key : c.keysAtCounter) run.world.Caller(key);
-  run.world
-      .Do([&] {
-        std::filesystem::remove(host.hostDir + "TimeLeft.0");
-        std::filesystem::create_directories(host.hostDir + "TimeLeft.0/in the way");
-      })
-      .Caller("R")
-      .Caller("*");
+  run.world.Do([&] { BlockTimeLeftFile(); }).Caller("R").Caller("*");
   run.Run();
   EXPECT_NE(run.Sent().find(ConvertColourCodes(c.seen)), std::string::npos);
   EXPECT_TRUE(run.world.ScriptDone());
-  EXPECT_EQ(
-      run.visit.line.localReport,
-      (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
-                                "cannot replace " + host.hostDir + "TimeLeft.0: Is a directory"}));
+  EXPECT_EQ(run.visit.line.localReport, BlockedTimeLeftReport());
   EXPECT_EQ(InsideMarker(), ' ');  // the way out saved the record
 }
 
