@@ -14,6 +14,7 @@
 #include "program/serial_startup.h"
 #include "session/timer.h"
 #include "shop/location_loop.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/monitor_status.h"
 #include "terminal/prompts.h"
@@ -154,7 +155,8 @@ void StartVisit(Visit& visit) {
 
   // The shop, until the caller leaves.
   visit.label.stage = VisitStage::kShop;
-  LocationLoop(visit);
+  ShopVisit shop = ShopOf(visit);
+  LocationLoop(shop);
   LeaveVisit(visit);
 }
 

@@ -4,7 +4,7 @@
 #include "gamedata/mail.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
-#include "gamedata/visit.h"
+#include "shop/shop_visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
@@ -12,7 +12,7 @@
 
 namespace wmbls {
 
-CommandResult UseSpinningDoor(Visit& visit) {
+CommandResult UseSpinningDoor(ShopVisit& visit) {
   if (MarkerValue(visit.caller.player, ShopMarker::kIntelligence) < 9) {
     ShowText(visit.line,
              "`9Quillon comes to you in a vision and warns that you are not yet ready." + kCrLf);
