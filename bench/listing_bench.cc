@@ -30,7 +30,7 @@ void BM_ListingFirstPage(benchmark::State& state) {
     run.recorder.reads.clear();
     run.world.Do([] { throw FirstPageShown{}; });
     try {
-      ShowPatientListing(run.visit);
+      ShowPatientListing(run.visit.line, run.visit.files);
     } catch (const FirstPageShown&) {
       ++pages;
     }

@@ -37,7 +37,7 @@ class OwnStats : public ::testing::Test {
   std::string Show() {
     size_t before = run.Sent().size();
     run.world.Caller("k");
-    ShowOwnStats(run.visit);
+    ShowOwnStats(run.visit.line, run.visit.caller, run.visit.stuff, run.visit.currencyName);
     return run.Sent().substr(before);
   }
   bool Shows(const std::string& colourText) {

@@ -9,10 +9,11 @@
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
 #include "gamedata/player_index.h"
-#include "gamedata/visit.h"
 #include "listings/experience_sort.h"
 #include "listings/listings.h"
 #include "listings/record_text.h"
+#include "session/caller_line.h"
+#include "session/host_paths.h"
 #include "session/timer.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
@@ -37,13 +38,12 @@ struct Listing {
 // Reads the player file once for the whole pass, at its first name-list
 // line, and indexes it by name; each lookup finds the record FindPlayer
 // would find.
-Listing Collect(Visit& visit) {
-  std::string nameList =
-      visit.files.disk.ReadFile(visit.files.paths.hostDataDirectory + "NAMELIST.DAT");
+Listing Collect(GameFiles& files, VisitTimer& timer) {
+  std::string nameList = files.disk.ReadFile(files.paths.hostDataDirectory + "NAMELIST.DAT");
   Listing listing;
   for (std::string_view line : SplitLineViews(nameList)) {
-    SafePoint(visit.timer);
-    if (!listing.players) listing.players.emplace(ReadPlayerFile(visit.files));
+    SafePoint(timer);
+    if (!listing.players) listing.players.emplace(ReadPlayerFile(files));
     std::string name = NameAfterTilde(line);
     std::string_view record = listing.players->Found(name);
     listing.names.push_back(name);
@@ -53,72 +53,70 @@ Listing Collect(Visit& visit) {
   return listing;
 }
 
-void ShowListSeparator(Visit& visit) {
-  ShowText(visit.line, "`4" + std::string(74, '\xC4') + kCrLf);
-}
+void ShowListSeparator(CallerLine& line) { ShowText(line, "`4" + std::string(74, '\xC4') + kCrLf); }
 
-void ShowColumnHeader(Visit& visit) {
-  ShowText(visit.line,
+void ShowColumnHeader(CallerLine& line) {
+  ShowText(line,
            "`0   S  Name              Level   Experience    Alive?  Popular I.Q. Escs " + kCrLf);
-  ShowListSeparator(visit);
+  ShowListSeparator(line);
 }
 
-void ShowRow(Visit& visit, const PlayerRecord& player) {
-  ShowText(visit.line, FoldUpper(player.sex) == "F" ? "`#   F  `$" : "      `$");
+void ShowRow(CallerLine& line, const PlayerRecord& player) {
+  ShowText(line, FoldUpper(player.sex) == "F" ? "`#   F  `$" : "      `$");
   // Colour codes in the name take no room on screen.
   int width = 20 + 2 * static_cast<int>(std::count(player.name.begin(), player.name.end(), '`'));
-  ShowText(visit.line, PadField(player.name, width));
-  ShowText(visit.line, PadField("`@" + player.level, 7));
-  ShowText(visit.line, PadField(player.experience, 14));
-  ShowText(visit.line, PadField(CharacterAt(player.statusFlags, 2) == " " ? "`%YES" : "`4NO", 10));
-  ShowText(visit.line, PadField("`7" + CharacterAt(player.moduleArea, 18), 10));
-  ShowText(visit.line, PadField("`7" + CharacterAt(player.moduleArea, 20), 8));
+  ShowText(line, PadField(player.name, width));
+  ShowText(line, PadField("`@" + player.level, 7));
+  ShowText(line, PadField(player.experience, 14));
+  ShowText(line, PadField(CharacterAt(player.statusFlags, 2) == " " ? "`%YES" : "`4NO", 10));
+  ShowText(line, PadField("`7" + CharacterAt(player.moduleArea, 18), 10));
+  ShowText(line, PadField("`7" + CharacterAt(player.moduleArea, 20), 8));
   std::string escapes = CharacterAt(player.statusFlags, 11);
-  ShowText(visit.line, (ValueOf(escapes) > 0 ? "`$" : "`9") + escapes + kCrLf);
+  ShowText(line, (ValueOf(escapes) > 0 ? "`$" : "`9") + escapes + kCrLf);
 }
 
 // The first page holds 15 rows under the title, every later one 20.
-void Show(Visit& visit, Listing& listing) {
-  DrawStatusLine(visit.line);
+void Show(CallerLine& line, GameFiles& files, Listing& listing) {
+  DrawStatusLine(line);
   int pageLimit = 16;
   int linesOnPage = 1;
-  ShowText(visit.line, kCrLf);
-  ShowListSeparator(visit);
-  ShowText(visit.line, "`!" + std::string(26, ' ') + "QUORVEX: `@Cast of Crazies" + kCrLf);
-  ShowListSeparator(visit);
-  ShowColumnHeader(visit);
+  ShowText(line, kCrLf);
+  ShowListSeparator(line);
+  ShowText(line, "`!" + std::string(26, ' ') + "QUORVEX: `@Cast of Crazies" + kCrLf);
+  ShowListSeparator(line);
+  ShowColumnHeader(line);
   // The first page follows the collecting at once, from the same reading
   // of the file; each later page reads it again, so that what other nodes
   // changed while the caller read the last page shows on the next.
   std::optional<PlayerIndex>& players = listing.players;
   for (size_t i = 1; i <= listing.Count(); ++i) {
-    SafePoint(visit.timer);
-    if (!players) players.emplace(ReadPlayerFile(visit.files));
+    SafePoint(line.timer);
+    if (!players) players.emplace(ReadPlayerFile(files));
     std::optional<FoundPlayer> found = players->Find(listing.Name(i));
     if (!found) continue;
     if (linesOnPage == 0) {
-      DrawStatusLine(visit.line);
-      ShowColumnHeader(visit);
+      DrawStatusLine(line);
+      ShowColumnHeader(line);
     }
-    ShowRow(visit, found->record);
+    ShowRow(line, found->record);
     if (++linesOnPage == pageLimit) {
       linesOnPage = 0;
       pageLimit = 20;
-      ShowText(visit.line, kCrLf);
-      PressAnyKey(visit.line);
+      ShowText(line, kCrLf);
+      PressAnyKey(line);
       players.reset();
     }
   }
-  ShowText(visit.line, kCrLf + kCrLf);
-  if (linesOnPage > 0) PressAnyKey(visit.line);
+  ShowText(line, kCrLf + kCrLf);
+  if (linesOnPage > 0) PressAnyKey(line);
 }
 
 }  // namespace
 
-void ShowPatientListing(Visit& visit) {
-  Listing listing = Collect(visit);
+void ShowPatientListing(CallerLine& line, GameFiles& files) {
+  Listing listing = Collect(files, line.timer);
   SortByExperience(listing.experience, listing.nameAt);
-  Show(visit, listing);
+  Show(line, files, listing);
 }
 
 }  // namespace wmbls

@@ -66,7 +66,7 @@ struct Listing {
     EnterShop(run);
     run.recorder.reads.clear();
     run.world.Caller(std::string(100, 'k'));  // a key for every page
-    ShowPatientListing(run.visit);
+    ShowPatientListing(run.visit.line, run.visit.files);
   }
   const std::string& Sent() const { return run.Sent(); }
   long PlayerFileReads() const {
@@ -233,7 +233,7 @@ TEST(PatientListing, APageShowsThePlayersAsTheyAreWhenItBegins) {
     host.Write(host.dataDir + "PLAYERS.DAT", file);
   });
   listing.run.world.Caller("k").Caller("k");
-  ShowPatientListing(listing.run.visit);
+  ShowPatientListing(listing.run.visit.line, listing.run.visit.files);
   const std::string& sent = listing.Sent();
   size_t secondPage = sent.find(kClear, 1);
   ASSERT_NE(secondPage, std::string::npos);
@@ -255,7 +255,7 @@ TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
   Visit& visit = listing.run.visit;
   visit.caller.moneyOnHand = DecimalField("777");
   listing.run.disk->Remove(listing.host.dataDir + "NAMELIST.DAT");
-  listing.run.RunRoutine([&visit] { ShowPatientListing(visit); });
+  listing.run.RunRoutine([&visit] { ShowPatientListing(visit.line, visit.files); });
   EXPECT_EQ(visit.line.localReport,
             (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
                                       "cannot open " + listing.host.dataDir +

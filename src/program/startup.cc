@@ -14,6 +14,7 @@
 #include "program/serial_startup.h"
 #include "session/timer.h"
 #include "shop/location_loop.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/monitor_status.h"
 #include "terminal/prompts.h"
@@ -153,13 +154,14 @@ void StartVisit(Visit& visit) {
   visit.label.stage = VisitStage::kTitle;
   DrawStatusLine(visit.line);
   ShowText(visit.line, "`7");
-  ShowAnsiFile(visit.line, visit.io.disk, ModuleFilePath(visit, ""), "WIMBLEST.ANS");
+  ShowAnsiFile(visit.line, visit.io.disk, visit.paths.ModuleFile(""), "WIMBLEST.ANS");
   MoveCursor(visit.line, 1, 24);
   PressAnyKey(visit.line);
 
   // The shop, until the caller leaves.
   visit.label.stage = VisitStage::kShop;
-  LocationLoop(visit);
+  ShopVisit shop = ShopOf(visit);
+  LocationLoop(shop);
   LeaveVisit(visit);
 }
 

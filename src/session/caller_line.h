@@ -51,4 +51,12 @@ struct CallerLine {
   std::vector<std::string> localReport;  // lines shown on the local screen only
 };
 
+// Ends the visit through the common exit when the caller's line has hung
+// up; a local visit has no line to lose.
+void CheckCarrier(CallerLine& line);
+
+// Writes a line on the local screen only, at the cursor in the current
+// colour, then a line break; the line is also kept for the sysop's log.
+void WriteLocalLine(CallerLine& line, const std::string& text);
+
 }  // namespace wmbls

@@ -81,4 +81,9 @@ void TimerTick(VisitTimer& timer) {
   }
 }
 
+void EndProgram(VisitTimer& timer) {
+  timer.off = true;
+  throw ProgramEnd{};
+}
+
 }  // namespace wmbls

@@ -1,13 +1,13 @@
 #include "shop/answer_prompt.h"
 
 #include "common/text.h"
-#include "gamedata/visit.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 
 namespace wmbls {
 
-std::string AskOneOrTwo(Visit& visit, const std::string& first, const std::string& second,
+std::string AskOneOrTwo(ShopVisit& visit, const std::string& first, const std::string& second,
                         bool lineBreakAfterEachKey) {
   ShowText(visit.line, "`6  (`#1`6) `3" + first + kCrLf);
   ShowText(visit.line, "`6  (`#2`6) `3" + second + kCrLf);

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "common/text.h"
-#include "gamedata/visit.h"
 #include "shop/command_table.h"
 #include "shop/location_loop.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 #include "terminal/status_line.h"
@@ -14,7 +14,7 @@
 namespace wmbls {
 namespace {
 
-void ShowPrompt(Visit& visit, const std::string& keys) {
+void ShowPrompt(ShopVisit& visit, const std::string& keys) {
   std::string timeText =
       TrimTrailingBlanks(StatusTimeText(visit.timer.minutesLeft, visit.timer.secondsLeft));
   ShowText(visit.line, "`9 Time Left: `2" + timeText + "`7 - " + "`9 " + visit.currencyName +
@@ -27,7 +27,7 @@ void ShowPrompt(Visit& visit, const std::string& keys) {
 
 // The key in upper case, or nothing when the sysop ended a chat; the sysop
 // may chat while the prompt waits.
-std::optional<std::string> ReadCommandKey(Visit& visit) {
+std::optional<std::string> ReadCommandKey(ShopVisit& visit) {
   visit.line.chat = ChatMode::kOffered;
   std::optional<std::string> key = WaitKeyOrChatEnd(visit.line);
   visit.line.chat = ChatMode::kOff;
@@ -37,7 +37,7 @@ std::optional<std::string> ReadCommandKey(Visit& visit) {
 
 }  // namespace
 
-CommandResult RunShopCommand(Visit& visit, ShopPlace place) {
+CommandResult RunShopCommand(ShopVisit& visit, ShopPlace place) {
   const std::string keys = KeyListAt(place);
   ShowPrompt(visit, keys);
   std::optional<std::string> read = ReadCommandKey(visit);

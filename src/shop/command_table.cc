@@ -3,29 +3,29 @@
 #include <array>
 #include <string>
 
-#include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "shop/commands.h"
+#include "shop/shop_visit.h"
 
 namespace wmbls {
 namespace {
 
 using enum CommandResult;
 
-CommandResult Redraw(Visit&) { return kRedraw; }
-CommandResult OwnStats(Visit& visit) {
-  ShowOwnStats(visit);
+CommandResult Redraw(ShopVisit&) { return kRedraw; }
+CommandResult OwnStats(ShopVisit& visit) {
+  ShowOwnStats(visit.line, visit.caller, visit.stuff, visit.currencyName);
   return kRedraw;
 }
-CommandResult PatientListing(Visit& visit) {
-  ShowPatientListing(visit);
+CommandResult PatientListing(ShopVisit& visit) {
+  ShowPatientListing(visit.line, visit.files);
   return kRedraw;
 }
-CommandResult GoToCounter(Visit&) { return kCounter; }
-CommandResult GoOutside(Visit&) { return kOutside; }
-CommandResult Leave(Visit&) { return kLeave; }
+CommandResult GoToCounter(ShopVisit&) { return kCounter; }
+CommandResult GoOutside(ShopVisit&) { return kOutside; }
+CommandResult Leave(ShopVisit&) { return kLeave; }
 template <int gift>
-CommandResult Buy(Visit& visit) {
+CommandResult Buy(ShopVisit& visit) {
   return BuyGift(visit, gift);
 }
 
@@ -126,7 +126,7 @@ std::vector<std::string> MenuLinesAt(ShopPlace place) {
   return menu;
 }
 
-CommandResult RunCommandAt(Visit& visit, ShopPlace place, char key) {
+CommandResult RunCommandAt(ShopVisit& visit, ShopPlace place, char key) {
   for (const ShopCommand& command : kEverywhere) {
     if (command.key == key) return command.run(visit);
   }

@@ -12,7 +12,7 @@
 
 namespace wmbls {
 
-struct Visit;
+struct ShopVisit;
 
 struct ShopCommand {
   char key;
@@ -24,7 +24,7 @@ struct ShopCommand {
   int menuLine;    // from 0
   int menuColumn;  // 0 left, 1 right
   // What the key does; none: it is listed, but no such command.
-  CommandResult (*run)(Visit& visit);
+  CommandResult (*run)(ShopVisit& visit);
 };
 
 // The commands of `place`, in the order of the prompt's key list. The keys
@@ -42,6 +42,6 @@ std::vector<std::string> MenuLinesAt(ShopPlace place);
 // Runs what `key` (in upper case) does at `place`: a key that works
 // everywhere, the place's command, or the place's answer to any other key
 // (no such command; at the purchase screen, the purchase cancelled).
-CommandResult RunCommandAt(Visit& visit, ShopPlace place, char key);
+CommandResult RunCommandAt(ShopVisit& visit, ShopPlace place, char key);
 
 }  // namespace wmbls

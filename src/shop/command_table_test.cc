@@ -73,7 +73,7 @@ class Dispatch : public ::testing::Test {
 };
 
 TEST_F(Dispatch, KeysRunTheirPlacesCommandsAndOtherKeysThePlacesAnswer) {
-  Visit& v = run.visit;
+  ShopVisit& v = run.shop;
   EXPECT_EQ(RunCommandAt(v, ShopPlace::kOutside, 'E'), CommandResult::kCounter);
   EXPECT_EQ(RunCommandAt(v, ShopPlace::kOutside, '*'), CommandResult::kLeave);
   EXPECT_EQ(RunCommandAt(v, ShopPlace::kOutside, 'S'), CommandResult::kNoCommand);  // listed only

@@ -8,33 +8,33 @@
 
 namespace wmbls {
 
-struct Visit;
+struct ShopVisit;
 struct Handover;
 
 // "B": the recipient of a gift (in chosenPlayer); kBuying when one was
 // chosen.
-CommandResult ChooseRecipient(Visit& visit);
+CommandResult ChooseRecipient(ShopVisit& visit);
 // The body of the purchase screen (location 3).
-void ShowPurchaseScreen(Visit& visit);
+void ShowPurchaseScreen(ShopVisit& visit);
 // "1" to "4" at the purchase screen.
-CommandResult BuyGift(Visit& visit, int gift);
+CommandResult BuyGift(ShopVisit& visit, int gift);
 
 // "T": the deliveries, then Glitch's survey.
-CommandResult TalkToGlitch(Visit& visit);
+CommandResult TalkToGlitch(ShopVisit& visit);
 // The deliveries waiting for the caller, one screen each.
-void VisitCounter(Visit& visit);
+void VisitCounter(ShopVisit& visit);
 // The survey question of the day.
-void RunSurvey(Visit& visit);
+void RunSurvey(ShopVisit& visit);
 
 // "G": the greeting cards and the invitation.
-CommandResult SendInvitation(Visit& visit);
+CommandResult SendInvitation(ShopVisit& visit);
 // The answer to an invitation found at the counter: the mail, the news and
 // the caller's experience it gives go into `effects` and the copy; returns
 // what the caller is told once they are made.
-std::string AnswerInvitation(Visit& visit, int senderNumber, const std::string& senderName,
+std::string AnswerInvitation(ShopVisit& visit, int senderNumber, const std::string& senderName,
                              Handover& effects);
 
 // "E" at the counter.
-CommandResult UseSpinningDoor(Visit& visit);
+CommandResult UseSpinningDoor(ShopVisit& visit);
 
 }  // namespace wmbls

@@ -9,10 +9,10 @@
 #include "gamedata/pending.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
-#include "gamedata/visit.h"
 #include "session/timer.h"
 #include "shop/answer_prompt.h"
 #include "shop/commands.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 #include "terminal/status_line.h"
@@ -47,12 +47,12 @@ const std::array<std::array<const char*, 2>, 4> kNastyReports = {{
 // A reply to the sender: one line, followed in the mail by an empty line.
 std::string Reply(const std::string& line) { return line + kCrLf + kCrLf; }
 
-void ChangePopularity(Visit& visit, int change) {
+void ChangePopularity(ShopVisit& visit, int change) {
   int popularity = MarkerValue(visit.caller.player, ShopMarker::kPopularity) + change;
   SetMarkerValue(visit.caller.player, ShopMarker::kPopularity, std::clamp(popularity, 0, 9));
 }
 
-void HandOverRomanticGift(Visit& visit, const Delivery& delivery, Handover& effects) {
+void HandOverRomanticGift(ShopVisit& visit, const Delivery& delivery, Handover& effects) {
   bool accepted =
       AskOneOrTwo(visit, "Happily accept the gift", "Tell Glitch you don't want it", false) == "1";
   if (delivery.item != 0) {
@@ -63,7 +63,7 @@ void HandOverRomanticGift(Visit& visit, const Delivery& delivery, Handover& effe
   if (accepted) ChangePopularity(visit, +1);
 }
 
-void HandOverNastyGift(Visit& visit, const Delivery& delivery, Handover& effects) {
+void HandOverNastyGift(ShopVisit& visit, const Delivery& delivery, Handover& effects) {
   if (delivery.item != 0) {
     const auto& report = kNastyReports[static_cast<size_t>(delivery.item - 1)];
     effects.mail = Reply(report[0] + visit.label.callerName + report[1]);
@@ -74,7 +74,7 @@ void HandOverNastyGift(Visit& visit, const Delivery& delivery, Handover& effects
 // One delivery: shown, answered, and then handed over on the disk in one
 // step, so that a visit cut short gives it whole or leaves it for the next
 // talk. What the caller is told of the outcome follows the step.
-void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapshot) {
+void HandOver(ShopVisit& visit, const Delivery& delivery, const std::string& snapshot) {
   DrawStatusLine(visit.line);
   ShowText(visit.line, kCrLf + "`9You step up to the counter to talk to glitch." + kCrLf +
                            delivery.message + kCrLf + kCrLf);
@@ -110,7 +110,7 @@ void HandOver(Visit& visit, const Delivery& delivery, const std::string& snapsho
 
 }  // namespace
 
-void VisitCounter(Visit& visit) {
+void VisitCounter(ShopVisit& visit) {
   // Senders append whole records under the file's lock, so the snapshot
   // holds only whole records unless the file was damaged; what cannot be
   // read as records is dropped and the sysop told. Each delivery is marked

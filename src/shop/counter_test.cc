@@ -70,7 +70,7 @@ TEST_P(GiftTest, RepliesToTheSenderAndMovesPopularity) {
   if (romantic) run.world.Key(c.key);
   run.world.Key(" ");
 
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
 
   EXPECT_EQ(CallerSaw(run,
                       "`6  (`#1`6) `3Happily accept the gift\r\n"
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CounterTest, ADeliveryShowsItsMessageOnAScreenOfItsOwn) {
   Deliver(DeliveryText("2", "Alice", "1", "2", kRose));
   run.world.Key("1").Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_TRUE(CallerSaw(run, "\x1b[2J"));
   EXPECT_TRUE(CallerSaw(run, "\r\n" + kAtTheCounter + "\r\n" + kRose + "\r\n\r\n"));
   EXPECT_TRUE(CallerSaw(run, "\r\n\r\n" + std::string(24, ' ') + "`%\xAE"));
@@ -114,20 +114,20 @@ TEST_F(CounterTest, PopularityStaysWithinNoughtAndNine) {
   SetPopularity(9);
   Deliver(DeliveryText("2", "Alice", "1", "1", kRose));
   run.world.Key("1").Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_EQ(Popularity(), 9);
 
   SetPopularity(0);
   Deliver(DeliveryText("3", "Carl", "2", "1", kBrick));
   run.world.Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_EQ(Popularity(), 0);
 }
 
 TEST_F(CounterTest, KeysOtherThanOneOrTwoAreEchoedAndIgnored) {
   Deliver(DeliveryText("2", "Alice", "1", "2", kRose));
   run.world.Key("x").Key("3").Key("2").Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_TRUE(CallerSaw(run, "`6    ---> `5x3"));
   EXPECT_EQ(Mail(2), "`0Bobby`0 didn't want the rose you bought.\r\n\r\n");
 }
@@ -137,7 +137,7 @@ TEST_F(CounterTest, AGiftWithoutAnItemNumberMailsNothingButStillMovesPopularity)
   Deliver(DeliveryText("2", "Alice", "1", "G", kRose) +
           DeliveryText("3", "Carl", "2", "G", kBrick));
   run.world.Key("1").Key(" ").Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_EQ(TimesShown(kAtTheCounter), 2u);
   EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.2"));
   EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.3"));
@@ -152,7 +152,7 @@ TEST_F(CounterTest, BadRecordsAreSkippedSilently) {
           DeliveryText("3", "Carl", "2", "g", "item lower-case g") +
           DeliveryText("3", "Carl", "2", "1", kBrick));
   run.world.Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_EQ(TimesShown(kAtTheCounter), 1u);
   EXPECT_TRUE(CallerSaw(run, kBrick));
   for (const char* message : {"sender zero", "sender 1000", "kind four", "item five", "lower-case"})
@@ -167,7 +167,7 @@ TEST_F(CounterTest, BadRecordsAreSkippedSilently) {
 TEST_F(CounterTest, ARecordCutShortAtTheEndIsDropped) {
   Deliver(DeliveryText("3", "Carl", "2", "1", kBrick) + "2\r\nAlice\r\n1\r\n2\r\n");
   run.world.Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_EQ(TimesShown(kAtTheCounter), 1u);
   EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.2"));
   EXPECT_FALSE(host.Exists(DeliveryFile()));
@@ -180,7 +180,7 @@ TEST_F(CounterTest, ATornRecordCostsOnlyItselfAndTheSysopIsTold) {
   Deliver(DeliveryText("3", "Carl", "2", "1", kBrick) + "2\r\nAli" +
           DeliveryText("2", "Alice", "1", "2", kRose));
   run.world.Key(" ").Key("1").Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_EQ(TimesShown(kAtTheCounter), 2u);
   EXPECT_TRUE(CallerSaw(run, kRose));
   EXPECT_EQ(Mail(2), "`0Bobby`0 promptly put the rose you sent in water.\r\n\r\n");
@@ -195,7 +195,7 @@ TEST_F(CounterTest, DeliveriesAreHandedOverInTheOrderTheyWereWritten) {
   Deliver(DeliveryText("3", "Carl", "2", "1", kBrick) +
           DeliveryText("2", "Alice", "1", "2", kRose));
   run.world.Key(" ").Key("1").Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   size_t brick = run.Sent().find(ConvertColourCodes(kBrick));
   size_t rose = run.Sent().find(ConvertColourCodes(kRose));
   ASSERT_NE(brick, std::string::npos);
@@ -204,12 +204,12 @@ TEST_F(CounterTest, DeliveriesAreHandedOverInTheOrderTheyWereWritten) {
 }
 
 TEST_F(CounterTest, WithNoDeliveriesNothingIsShownAndNoFileIsLeft) {
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_TRUE(run.Sent().empty());
   EXPECT_FALSE(host.Exists(DeliveryFile()));
 
   Deliver("");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_FALSE(host.Exists(DeliveryFile()));
 }
 
@@ -227,7 +227,7 @@ TEST_F(CounterTest, ADeliveryAppendedDuringTheTalkWaitsForTheNextTalk) {
       .Key("1")
       .Key(" ");
 
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
 
   EXPECT_TRUE(atThePrompt);
   EXPECT_FALSE(CallerSaw(run, kBrick));
@@ -235,7 +235,7 @@ TEST_F(CounterTest, ADeliveryAppendedDuringTheTalkWaitsForTheNextTalk) {
 
   run.world.serial.sent.clear();
   run.world.Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_TRUE(CallerSaw(run, kBrick));
   EXPECT_FALSE(CallerSaw(run, kRose));
   EXPECT_FALSE(host.Exists(DeliveryFile()));
@@ -249,7 +249,7 @@ TEST_F(CounterTest, AHangUpDuringTheTalkLeavesOnlyTheGiftsNotYetGiven) {
   Deliver(rose + rose + rose);
   run.world.Key("1").Key(" ").Key("1").Key(" ").DropCarrier();
 
-  EXPECT_THROW(AsAtTop(run.visit, [&] { return VisitCounter(run.visit); }), ProgramEnd);
+  EXPECT_THROW(AsAtTop(run.visit, [&] { return VisitCounter(run.shop); }), ProgramEnd);
 
   const std::string reply = "`0Bobby`0 promptly put the rose you sent in water.\r\n\r\n";
   EXPECT_EQ(Mail(2), reply + reply);
@@ -262,7 +262,7 @@ TEST_F(CounterTest, AHangUpDuringTheTalkLeavesOnlyTheGiftsNotYetGiven) {
   VisitRun next(host);
   EnterShop(next);
   next.world.Key("1").Key(" ");
-  VisitCounter(next.visit);
+  VisitCounter(next.shop);
   EXPECT_EQ(MarkerValue(next.visit.caller.player, ShopMarker::kPopularity), 5);
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[17], '5');
   EXPECT_EQ(Mail(2), reply + reply + reply);
@@ -283,7 +283,7 @@ TEST_F(CounterTest, EachGiftIsGivenOnTheDiskBeforeTheNextScreen) {
     popularity = ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[17];
   });
   run.world.Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_EQ(mail, "`0Bobby`0 promptly put the rose you sent in water.\r\n\r\n");
   EXPECT_EQ(file, DeliveryText("2", "Alice", "0", "2", kRose));
   EXPECT_EQ(popularity, '6');

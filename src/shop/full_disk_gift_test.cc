@@ -38,7 +38,7 @@ TEST(FullDisk, AGiftTheDiskCannotHoldIsNotDeliveredAndNotCharged) {
 
   run.visit.chosenPlayer = FindPlayer(run.visit.files, "Alice").value_or(FoundPlayer{});
   run.world.Caller("Y").Caller("x");
-  EXPECT_EQ(BuyGift(run.visit, 2), CommandResult::kCounter);
+  EXPECT_EQ(BuyGift(run.shop, 2), CommandResult::kCounter);
 
   EXPECT_EQ(host.Read(module + "FLIRT.2"), waiting);
   EXPECT_TRUE(CallerSaw(run, "`9He pushes your money back across the counter."));

@@ -10,11 +10,11 @@
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
-#include "gamedata/visit.h"
 #include "platform/disk.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "shop/shop_prompts.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 
@@ -53,19 +53,19 @@ constexpr std::array<Gift, 4> kSameSexGifts = {{
 }};
 
 // The recipient's sex letter as stored against the caller's upper-case one.
-bool SameSex(const Visit& visit) {
+bool SameSex(const ShopVisit& visit) {
   return visit.caller.player.sex == visit.chosenPlayer.record.sex;
 }
 
-const std::array<Gift, 4>& GiftList(const Visit& visit) {
+const std::array<Gift, 4>& GiftList(const ShopVisit& visit) {
   return SameSex(visit) ? kSameSexGifts : kOtherSexGifts;
 }
 
-char Today(Visit& visit) { return TodayDayDigit(visit.timer.clock)[0]; }
+char Today(ShopVisit& visit) { return TodayDayDigit(visit.timer.clock)[0]; }
 
 // A purchase of the list's gifts in order, one to four, earns a refund:
 // returns it when the run is complete, already added to the caller's money.
-std::optional<int32_t> ContinueRun(Visit& visit, int gift, int32_t price) {
+std::optional<int32_t> ContinueRun(ShopVisit& visit, int gift, int32_t price) {
   ShopMarker run = SameSex(visit) ? ShopMarker::kGiftRunSameSex : ShopMarker::kGiftRunOtherSex;
   if (GetMarker(visit.caller.player, run) != static_cast<char>('0' + gift)) return std::nullopt;
   int next = gift + 1;
@@ -81,7 +81,7 @@ std::optional<int32_t> ContinueRun(Visit& visit, int gift, int32_t price) {
 
 // The delivery could not be written: nothing has been charged. The caller
 // hears it from Glitch; the sysop sees why.
-void TurnOrderAway(Visit& visit, const std::string& path, const FileError& error) {
+void TurnOrderAway(ShopVisit& visit, const std::string& path, const FileError& error) {
   ShowText(visit.line, "`6 'Sorry, " + visit.caller.address +
                            ",' `9Glitch sighs, `6'my stock room is jammed shut. I can't take any "
                            "orders right now.'" +
@@ -95,7 +95,7 @@ void TurnOrderAway(Visit& visit, const std::string& path, const FileError& error
 
 }  // namespace
 
-CommandResult ChooseRecipient(Visit& visit) {
+CommandResult ChooseRecipient(ShopVisit& visit) {
   if (GetMarker(visit.caller.player, ShopMarker::kGiftDayMark) == Today(visit)) {
     ShowText(visit.line,
              "`9Glitch says he has more important customers to attend to.  Sorry." + kCrLf);
@@ -117,7 +117,7 @@ CommandResult ChooseRecipient(Visit& visit) {
   return kBuying;
 }
 
-void ShowPurchaseScreen(Visit& visit) {
+void ShowPurchaseScreen(ShopVisit& visit) {
   ShowText(visit.line,
            "`6 'I can help you with that,'`9 Glitch says.  `6'Here are a few things I can" + kCrLf);
   ShowText(visit.line, "`6 suggest for " + visit.chosenPlayer.record.name +
@@ -128,7 +128,7 @@ void ShowPurchaseScreen(Visit& visit) {
   ShowText(visit.line, "      `9(`!0`9) Nothing (cancel)" + kCrLf);
 }
 
-CommandResult BuyGift(Visit& visit, int gift) {
+CommandResult BuyGift(ShopVisit& visit, int gift) {
   if (gift < 1 || gift > 4) return kCounter;
   int32_t price = PriceAtLevel(visit.stuff, visit.caller.level);
   ShowText(visit.line, "`@Glitch explains that it will cost" + NumberText(price) + " " +

@@ -30,7 +30,7 @@ class GiftWhileLocked : public ::testing::Test {
   // Buys the rose, answering Yes and then a key at the closing prompt.
   CommandResult BuyRose() {
     run.world.Caller("Y").Caller("x");
-    return BuyGift(run.visit, 2);
+    return BuyGift(run.shop, 2);
   }
   double Now() { return run.world.clock.Monotonic(); }
   std::string Flirt() const { return host.moduleDir + "FLIRT.2"; }
@@ -76,7 +76,7 @@ TEST_F(GiftWhileLocked, AHangUpDuringTheWaitEndsItAtOnce) {
   ASSERT_TRUE(other.held());
   run.world.Caller("Y").After(1).DropCarrier();
   double start = Now();
-  EXPECT_EQ(run.RunRoutine([&] { BuyGift(run.visit, 2); }), 0);
+  EXPECT_EQ(run.RunRoutine([&] { BuyGift(run.shop, 2); }), 0);
   EXPECT_LE(Now() - start, 1.5);
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand, "1000");
   EXPECT_FALSE(host.Exists(Flirt()));
@@ -92,7 +92,7 @@ TEST_F(GiftWhileLocked, AHangUpWhileTheHintWaitsEndsTheVisitWithoutAnErrorReport
   ASSERT_TRUE(other.held());
   run.world.Caller("Y").After(1).DropCarrier();
   double start = Now();
-  EXPECT_EQ(run.RunRoutine([&] { BuyGift(run.visit, 2); }), 0);
+  EXPECT_EQ(run.RunRoutine([&] { BuyGift(run.shop, 2); }), 0);
   EXPECT_LE(Now() - start, 1.5);
   EXPECT_TRUE(host.Exists(Flirt()));
   EXPECT_TRUE(host.Exists(host.moduleDir + "SALE.1"));

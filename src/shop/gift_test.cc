@@ -49,7 +49,7 @@ class Gift : public ::testing::Test {
   CommandResult Buy(int k, const std::string& answer = "Y") {
     run.world.Caller(answer);
     if (answer != "N") run.world.Caller("x");
-    return BuyGift(run.visit, k);
+    return BuyGift(run.shop, k);
   }
   // What the caller received since `from`.
   std::string SentSince(size_t from) { return run.Sent().substr(from); }
@@ -77,14 +77,14 @@ TEST_F(Gift, ThePurchaseScreenOffersTheListForTheTwoSexes) {
     fresh.WritePlayers(Players());
     EnterShop(visit, c.caller);
     visit.visit.chosenPlayer = FindPlayer(visit.visit.files, c.recipient).value_or(FoundPlayer{});
-    ShowPurchaseScreen(visit.visit);
+    ShowPurchaseScreen(visit.shop);
     std::string separator = "`6" + std::string(75, '\xC4') + "\r\n";
     std::string tail = Ansi(separator + c.list);
     ASSERT_GE(visit.Sent().size(), tail.size());
     EXPECT_EQ(visit.Sent().substr(visit.Sent().size() - tail.size()), tail)
         << c.caller << " for " << c.recipient;
     visit.world.Caller("Y").Caller("x");
-    BuyGift(visit.visit, 1);
+    BuyGift(visit.shop, 1);
     std::vector<std::string> lines = SplitLines(fresh.Read(
         fresh.moduleDir + "FLIRT." + std::to_string(visit.visit.chosenPlayer.recordNumber)));
     ASSERT_EQ(lines.size(), 5u);
@@ -94,7 +94,7 @@ TEST_F(Gift, ThePurchaseScreenOffersTheListForTheTwoSexes) {
 
 TEST_F(Gift, TheOfferNamesTheRecipient) {
   For("Alice");
-  ShowPurchaseScreen(run.visit);
+  ShowPurchaseScreen(run.shop);
   std::vector<std::string> lines = SplitLines(run.Sent());
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0].rfind(Ansi("`6 'I can help you with that,'`9 Glitch says."), 0), 0u);
@@ -169,11 +169,11 @@ TEST_F(Gift, OnePurchaseADayByTheLastDigitOfTheDay) {
     visit.world.clock.Set(c.month, c.day, 2026, 36000);
     visit.visit.chosenPlayer = FindPlayer(visit.visit.files, "Alice").value_or(FoundPlayer{});
     visit.world.Caller("Y").Caller("x");
-    BuyGift(visit.visit, 1);
+    BuyGift(visit.shop, 1);
     visit.world.clock.Set(c.laterMonth, c.laterDay, c.laterMonth < c.month ? 2027 : 2026, 36000);
     visit.world.Caller("\r");
     size_t before = visit.Sent().size();
-    EXPECT_EQ(ChooseRecipient(visit.visit), CommandResult::kPromptAgain);
+    EXPECT_EQ(ChooseRecipient(visit.shop), CommandResult::kPromptAgain);
     std::string shown = visit.Sent().substr(before);
     std::string refusal =
         Ansi("`9Glitch says he has more important customers to attend to.  Sorry.\r\n");
@@ -218,7 +218,7 @@ TEST_F(Gift, TheRecipientIsNamedAndConfirmed) {
     EnterShop(visit);
     visit.world.CallerTypes(c.typed + "\r");
     if (!c.answer.empty()) visit.world.Caller(c.answer);
-    EXPECT_EQ(ChooseRecipient(visit.visit), c.result) << "'" << c.typed << "'";
+    EXPECT_EQ(ChooseRecipient(visit.shop), c.result) << "'" << c.typed << "'";
     const std::string& sent = visit.Sent();
     std::string opening = Ansi("`3Who are you shopping for? (full or partial name): ") +
                           "\x1b[1;37;41m" + std::string(16, ' ') + std::string(16, '\b');
@@ -299,7 +299,7 @@ TEST_F(Gift, TheCallersRecordIsSavedAsSoonAsTheGiftIsLeft) {
     salePending = host.Exists(host.moduleDir + "SALE.1");
   });
   run.world.Caller("x");
-  BuyGift(run.visit, 2);
+  BuyGift(run.shop, 2);
   EXPECT_EQ(savedMoney, "700");
   EXPECT_FALSE(salePending);
   const std::vector<std::string> expected = {
@@ -361,7 +361,7 @@ TEST_F(Gift, BuyingAListInOrderEarnsARefund) {
     SetMarker(visit.visit.caller.player, ShopMarker::kGiftRunSameSex, c.sameSexRun);
     visit.visit.chosenPlayer = FindPlayer(visit.visit.files, c.recipient).value_or(FoundPlayer{});
     visit.world.Caller("Y").Caller("x");
-    BuyGift(visit.visit, c.gift);
+    BuyGift(visit.shop, c.gift);
     std::string what = c.recipient + " gift " + std::to_string(c.gift);
     EXPECT_EQ(GetMarker(visit.visit.caller.player, ShopMarker::kGiftRunOtherSex), c.otherSexAfter)
         << what;

@@ -8,11 +8,11 @@
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
-#include "gamedata/visit.h"
 #include "shop/answer_prompt.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "shop/shop_prompts.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 
@@ -20,7 +20,7 @@ namespace wmbls {
 namespace {
 
 // Turns the caller away when the choice cannot be invited; true if so.
-bool TurnedAway(Visit& visit, const std::optional<ConfirmedPlayer>& invitee) {
+bool TurnedAway(ShopVisit& visit, const std::optional<ConfirmedPlayer>& invitee) {
   Sex sex = SexOf(visit.caller.player);
   if (!invitee) {
     ShowLines(visit, {"`9You need to pick a fellow patient... not an imaginary friend."});
@@ -40,7 +40,7 @@ bool TurnedAway(Visit& visit, const std::optional<ConfirmedPlayer>& invitee) {
   return true;
 }
 
-std::string GoToTheRoom(Visit& visit, const std::string& senderName, Handover& effects) {
+std::string GoToTheRoom(ShopVisit& visit, const std::string& senderName, Handover& effects) {
   const std::string& me = visit.label.callerName;
   effects.mail = "`3You awoke in the night to find " + me + "`3 sliding into bed with" + kCrLf +
                  "`3you.  In the dim light you can just see " + me + "`3 smile at you" + kCrLf +
@@ -55,7 +55,7 @@ std::string GoToTheRoom(Visit& visit, const std::string& senderName, Handover& e
          kCrLf;
 }
 
-std::string RefuseTheOffer(Visit& visit, const std::string& senderName, Handover& effects) {
+std::string RefuseTheOffer(ShopVisit& visit, const std::string& senderName, Handover& effects) {
   effects.mail =
       "`3You were TURNED DOWN by " + visit.label.callerName + "`3.  Sorry." + kCrLf + kCrLf;
   effects.news = NewsEntry(
@@ -66,7 +66,7 @@ std::string RefuseTheOffer(Visit& visit, const std::string& senderName, Handover
 
 }  // namespace
 
-CommandResult SendInvitation(Visit& visit) {
+CommandResult SendInvitation(ShopVisit& visit) {
   if (MarkerValue(visit.caller.player, ShopMarker::kPopularity) < 9) {
     ShowLines(visit, {"`3 You start to look at the cards but then you realize that everybody",
                       "`3 will think you're weird or something. `2(You need Popularity of 9)"});
@@ -114,7 +114,7 @@ CommandResult SendInvitation(Visit& visit) {
   return CommandResult::kPromptAgain;
 }
 
-std::string AnswerInvitation(Visit& visit, int senderNumber, const std::string& senderName,
+std::string AnswerInvitation(ShopVisit& visit, int senderNumber, const std::string& senderName,
                              Handover& effects) {
   static_cast<void>(senderNumber);  // the counter mails the sender of the delivery
   std::string answer =

@@ -35,7 +35,7 @@ class InvitationTest : public ::testing::Test {
 
 TEST_F(InvitationTest, BelowPopularityNineTheCardsStayShut) {
   Enter("Bobby", 8);
-  EXPECT_EQ(SendInvitation(run.visit), CommandResult::kPromptAgain);
+  EXPECT_EQ(SendInvitation(run.shop), CommandResult::kPromptAgain);
   EXPECT_TRUE(CallerSaw(run,
                         "`3 will think you're weird or something. `2(You need Popularity of 9)"
                         "\r\n"));
@@ -66,7 +66,7 @@ TEST_P(TurnedAwayTest, KeepsPopularityAtNine) {
   if (c.keys[0] == "Y") Type(c.typed);
   for (size_t i = 1; i < c.keys.size(); ++i) run.world.Key(c.keys[i]);
 
-  EXPECT_EQ(SendInvitation(run.visit), CommandResult::kPromptAgain);
+  EXPECT_EQ(SendInvitation(run.shop), CommandResult::kPromptAgain);
 
   EXPECT_TRUE(run.Sent().ends_with(ConvertColourCodes(c.answer)));
   EXPECT_EQ(Popularity(), 9);
@@ -134,7 +134,7 @@ TEST_P(InviteTest, WaitsWithGlitchAndSpendsThePopularity) {
   Type(c.typed);
   run.world.Key("y");
 
-  EXPECT_EQ(SendInvitation(run.visit), CommandResult::kPromptAgain);
+  EXPECT_EQ(SendInvitation(run.shop), CommandResult::kPromptAgain);
 
   std::string n = std::to_string(c.inviteeRecord);
   EXPECT_EQ(host.Read(host.moduleDir + "FLIRT." + n), c.record);
@@ -167,7 +167,7 @@ TEST_F(InvitationTest, ASexLetterNeitherFNorMIsNotTurnedAwayByTheSameLetter) {
   Type("carl");
   run.world.Key("y");
 
-  EXPECT_EQ(SendInvitation(run.visit), CommandResult::kPromptAgain);
+  EXPECT_EQ(SendInvitation(run.shop), CommandResult::kPromptAgain);
 
   EXPECT_EQ(
       host.Read(host.moduleDir + "FLIRT.3"),
@@ -188,7 +188,7 @@ class AnswerTest : public InvitationTest {
 
 TEST_F(AnswerTest, GoingToTheRoomEarnsThreeTimesTheLevelsExperience) {
   run.world.Key("1").Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
 
   EXPECT_TRUE(CallerSaw(run,
                         "`6  (`#1`6) `3Go to Bobby`3's room right now\r\n"
@@ -222,7 +222,7 @@ TEST_F(AnswerTest, GoingToTheRoomEarnsThreeTimesTheLevelsExperience) {
 
 TEST_F(AnswerTest, RefusingTellsTheInviterAndTheNews) {
   run.world.Key("2").Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
 
   EXPECT_EQ(Mail(1), "`3You were TURNED DOWN by Alice`3.  Sorry.\r\n\r\n");
   EXPECT_TRUE(CallerSaw(run, "2\r\n`9Okay, Bobby will be notified that you said 'no.'\r\n"));
@@ -238,7 +238,7 @@ TEST_F(AnswerTest, AHandOverThatCannotBeginLeavesTheExperienceAsItWas) {
   std::string waiting = host.Read(host.moduleDir + "FLIRT.2");
   run.recorder.failWritesTo = "HANDED.2";
   run.world.Key("1").Key(" ");
-  EXPECT_THROW(VisitCounter(run.visit), StepNotMade);
+  EXPECT_THROW(VisitCounter(run.shop), StepNotMade);
 
   EXPECT_EQ(run.visit.caller.experience.Text(), "500");
   EXPECT_EQ(Popularity(), 4);
@@ -249,7 +249,7 @@ TEST_F(AnswerTest, AHandOverThatCannotBeginLeavesTheExperienceAsItWas) {
 
 TEST_F(AnswerTest, EveryKeyAtTheAnswerPromptIsFollowedByALineBreak) {
   run.world.Key("x").Key("3").Key("\x1b").Key("2").Key(" ");
-  VisitCounter(run.visit);
+  VisitCounter(run.shop);
   EXPECT_TRUE(CallerSaw(run, "`6    ---> `5x\r\n3\r\n\r\n2\r\n`9Okay, Bobby"));
 }
 

@@ -5,8 +5,8 @@
 #include "common/text.h"
 #include "gamedata/found_player.h"
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
 #include "session/timer.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/status_line.h"
 
@@ -29,7 +29,7 @@ std::optional<ShopPlace> PlaceAfter(CommandResult result) {
 
 // The place, kept by the loop, told to the sysop's monitor by its name;
 // the player chosen for a gift lasts only while the caller is buying it.
-void Enter(Visit& visit, ShopPlace& place, ShopPlace next) {
+void Enter(ShopVisit& visit, ShopPlace& place, ShopPlace next) {
   place = next;
   visit.label.shopPlace = PlaceName(place);
   if (place != ShopPlace::kBuying) visit.chosenPlayer = FoundPlayer{};
@@ -37,7 +37,7 @@ void Enter(Visit& visit, ShopPlace& place, ShopPlace next) {
 
 }  // namespace
 
-void LocationLoop(Visit& visit) {
+void LocationLoop(ShopVisit& visit) {
   ShopPlace place = ShopPlace::kOutside;
   Enter(visit, place, ShopPlace::kOutside);
   for (;;) {

@@ -6,7 +6,7 @@
 
 namespace wmbls {
 
-struct Visit;
+struct ShopVisit;
 
 // Where the caller is in the shop: outside in the hallway, at the counter,
 // or buying a gift for the player chosen at the counter.
@@ -30,15 +30,15 @@ enum class CommandResult : int16_t {
 
 // Draws each place, saves the caller's record before every prompt and
 // acts on what each command answers; returns when the caller leaves.
-void LocationLoop(Visit& visit);
+void LocationLoop(ShopVisit& visit);
 
 // The header, description and menu of a place.
-void ShowLocation(Visit& visit, ShopPlace place);
+void ShowLocation(ShopVisit& visit, ShopPlace place);
 
 // The command prompt: reads one key and runs its command.
-CommandResult RunShopCommand(Visit& visit, ShopPlace place);
+CommandResult RunShopCommand(ShopVisit& visit, ShopPlace place);
 
 // The line that separates the parts of every shop screen.
-void ShowSeparator(Visit& visit);
+void ShowSeparator(ShopVisit& visit);
 
 }  // namespace wmbls

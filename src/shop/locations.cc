@@ -3,27 +3,27 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "gamedata/visit.h"
 #include "shop/command_table.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "shop/shop_prompts.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 
 namespace wmbls {
 namespace {
 
-void ShowMenu(Visit& visit, ShopPlace place) {
+void ShowMenu(ShopVisit& visit, ShopPlace place) {
   for (const std::string& line : MenuLinesAt(place)) ShowText(visit.line, line + kCrLf);
 }
 
-void ShowHeader(Visit& visit, const std::string& name) {
+void ShowHeader(ShopVisit& visit, const std::string& name) {
   ShowText(visit.line, "`9The `2W`9imblestall of `2G`9limmerfold: `7" + visit.programVersion +
                            " `8-- `7Location: `%" + name + kCrLf);
   ShowSeparator(visit);
 }
 
-void ShowOutside(Visit& visit) {
+void ShowOutside(ShopVisit& visit) {
   ShowHeader(visit, "Outside the Shop");
   ShowLines(visit,
             {
@@ -39,7 +39,7 @@ void ShowOutside(Visit& visit) {
   ShowSeparator(visit);
 }
 
-void ShowCounter(Visit& visit) {
+void ShowCounter(ShopVisit& visit) {
   const std::string& address = visit.caller.address;
   ShowHeader(visit, "By the Sales Counter");
   ShowLines(visit, {
@@ -57,7 +57,7 @@ void ShowCounter(Visit& visit) {
   ShowSeparator(visit);
 }
 
-void ShowBuying(Visit& visit) {
+void ShowBuying(ShopVisit& visit) {
   ShowHeader(visit, "Buying a Gift for " + visit.chosenPlayer.record.name + "`%");
   ShowPurchaseScreen(visit);
   ShowSeparator(visit);
@@ -65,7 +65,9 @@ void ShowBuying(Visit& visit) {
 
 }  // namespace
 
-void ShowSeparator(Visit& visit) { ShowText(visit.line, "`6" + std::string(75, '\xC4') + kCrLf); }
+void ShowSeparator(ShopVisit& visit) {
+  ShowText(visit.line, "`6" + std::string(75, '\xC4') + kCrLf);
+}
 
 std::string_view PlaceName(ShopPlace place) {
   switch (place) {
@@ -79,7 +81,7 @@ std::string_view PlaceName(ShopPlace place) {
   return "buying";
 }
 
-void ShowLocation(Visit& visit, ShopPlace place) {
+void ShowLocation(ShopVisit& visit, ShopPlace place) {
   switch (place) {
     case ShopPlace::kOutside:
       ShowOutside(visit);

@@ -4,14 +4,15 @@
 #include "common/text.h"
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
 #include "session/timer.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 
 namespace wmbls {
 
-std::optional<ConfirmedPlayer> FindPlayerByPartialName(Visit& visit, const std::string& partial) {
+std::optional<ConfirmedPlayer> FindPlayerByPartialName(ShopVisit& visit,
+                                                       const std::string& partial) {
   ItemReader items(visit.files.disk.ReadFile(visit.files.paths.hostDataDirectory + "NameList.DAT"));
   std::string wanted = FoldUpper(partial);
   while (!items.AtEnd()) {

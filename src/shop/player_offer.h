@@ -8,7 +8,7 @@
 
 namespace wmbls {
 
-struct Visit;
+struct ShopVisit;
 
 // A player the caller confirmed: the name as the name list spells it, and
 // the record found for it.
@@ -19,6 +19,7 @@ struct ConfirmedPlayer {
 
 // Offers each player of the name list whose name holds `partial` and
 // returns the one the caller confirms, or nothing.
-std::optional<ConfirmedPlayer> FindPlayerByPartialName(Visit& visit, const std::string& partial);
+std::optional<ConfirmedPlayer> FindPlayerByPartialName(ShopVisit& visit,
+                                                       const std::string& partial);
 
 }  // namespace wmbls

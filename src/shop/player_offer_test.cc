@@ -27,7 +27,7 @@ class PlayerOffer : public ::testing::Test {
 
   // The name confirmed, as the name list spells it, or empty text.
   std::string Offered(const std::string& partial) {
-    confirmed = FindPlayerByPartialName(visit(), partial);
+    confirmed = FindPlayerByPartialName(run.shop, partial);
     return confirmed ? confirmed->listedName : "";
   }
 
@@ -107,7 +107,7 @@ TEST_F(PlayerOffer, TheConfirmedPlayerIsTheFoundOne) {
 
 TEST_F(PlayerOffer, AMissingListIsAnError) {
   std::filesystem::remove(host.dataDir + "NAMELIST.DAT");
-  EXPECT_THROW(FindPlayerByPartialName(visit(), "bob"), FileError);
+  EXPECT_THROW(FindPlayerByPartialName(run.shop, "bob"), FileError);
 }
 
 }  // namespace

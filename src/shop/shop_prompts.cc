@@ -1,19 +1,19 @@
 #include "shop/shop_prompts.h"
 
 #include "common/text.h"
-#include "gamedata/visit.h"
 #include "shop/player_offer.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 #include "terminal/prompts.h"
 
 namespace wmbls {
 
-void ShowLines(Visit& visit, std::initializer_list<std::string> lines) {
+void ShowLines(ShopVisit& visit, std::initializer_list<std::string> lines) {
   for (const std::string& line : lines) ShowText(visit.line, line + kCrLf);
 }
 
-std::optional<ConfirmedPlayer> AskForPlayer(Visit& visit, const std::string& question) {
+std::optional<ConfirmedPlayer> AskForPlayer(ShopVisit& visit, const std::string& question) {
   ShowText(visit.line, question);
   DrawInputField(visit.line, 16);
   std::string typed = InputLine(visit.line, 15);

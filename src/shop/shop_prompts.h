@@ -9,14 +9,14 @@
 
 namespace wmbls {
 
-struct Visit;
+struct ShopVisit;
 
 // Shows each text followed by a line break.
-void ShowLines(Visit& visit, std::initializer_list<std::string> lines);
+void ShowLines(ShopVisit& visit, std::initializer_list<std::string> lines);
 
 // Asks for a full or partial name in an input field and offers the
 // matching players: the one confirmed, or nothing when the caller typed
 // only blanks or confirmed nobody.
-std::optional<ConfirmedPlayer> AskForPlayer(Visit& visit, const std::string& question);
+std::optional<ConfirmedPlayer> AskForPlayer(ShopVisit& visit, const std::string& question);
 
 }  // namespace wmbls

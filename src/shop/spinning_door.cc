@@ -4,23 +4,24 @@
 #include "gamedata/mail.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
-#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 
 namespace wmbls {
 
-CommandResult UseSpinningDoor(Visit& visit) {
+CommandResult UseSpinningDoor(ShopVisit& visit) {
   if (MarkerValue(visit.caller.player, ShopMarker::kIntelligence) < 9) {
     ShowText(visit.line,
              "`9Quillon comes to you in a vision and warns that you are not yet ready." + kCrLf);
     return CommandResult::kPromptAgain;
   }
   // The draw comes first: a missing list ends the visit before any reward.
-  std::string invention = PickRandomLine(visit, visit.files.paths.moduleDirectory, "INVENTS.DAT",
-                                         visit.files.paths.ModuleFile(""));
+  std::string invention =
+      PickRandomLine(visit.files.disk, visit.random, visit.files.paths.moduleDirectory,
+                     "INVENTS.DAT", visit.files.paths.ModuleFile(""));
 
   ShowText(visit.line,
            "`9You step into the spiral door and feel all your stored wisdom being put to" + kCrLf +

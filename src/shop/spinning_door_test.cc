@@ -35,7 +35,7 @@ class DoorTest : public ::testing::Test {
 
 TEST_F(DoorTest, BelowNineQuillonTurnsTheCallerAway) {
   SetMarkerValue(run.visit.caller.player, ShopMarker::kIntelligence, 8);
-  EXPECT_EQ(UseSpinningDoor(run.visit), CommandResult::kPromptAgain);
+  EXPECT_EQ(UseSpinningDoor(run.shop), CommandResult::kPromptAgain);
   EXPECT_TRUE(run.Sent().ends_with(ConvertColourCodes(
       "`9Quillon comes to you in a vision and warns that you are not yet ready.\r\n")));
   EXPECT_EQ(Intelligence(), 8);
@@ -46,7 +46,7 @@ TEST_F(DoorTest, BelowNineQuillonTurnsTheCallerAway) {
 
 TEST_F(DoorTest, AnInventionPaysByLevelAndMakesTheNews) {
   run.world.Key(" ");
-  EXPECT_EQ(UseSpinningDoor(run.visit), CommandResult::kRedraw);
+  EXPECT_EQ(UseSpinningDoor(run.shop), CommandResult::kRedraw);
 
   EXPECT_TRUE(CallerSaw(
       run, "`9You step into the spiral door and feel all your stored wisdom being put to\r\n"));
@@ -69,7 +69,7 @@ TEST_F(DoorTest, AnInventionPaysByLevelAndMakesTheNews) {
 TEST_F(DoorTest, TheRewardsFollowTheCallersLevel) {
   run.visit.caller.level = 4;  // price 400, experience 200
   run.world.Key(" ");
-  UseSpinningDoor(run.visit);
+  UseSpinningDoor(run.shop);
   EXPECT_TRUE(CallerSaw(run, "You gain`3 1200 Crazy Bucks `9and`3 400 Experience`9."));
   EXPECT_EQ(run.visit.caller.moneyOnHand.Text(), "2200");
   EXPECT_EQ(run.visit.caller.experience.Text(), "900");
@@ -95,7 +95,7 @@ class DoorDrawTest : public DoorTest, public ::testing::WithParamInterface<DrawC
 TEST_P(DoorDrawTest, PicksTheNameTheFractionFallsOn) {
   host.Write(host.moduleDir + "INVENTS.DAT", GetParam().list);
   run.world.Key(" ");
-  UseSpinningDoor(run.visit);
+  UseSpinningDoor(run.shop);
   EXPECT_TRUE(News().starts_with("`%Bobby`7 invented `%" + GetParam().invention + "`7 today!\r\n"))
       << News();
 }
@@ -130,7 +130,7 @@ TEST_P(DoorListFaultTest, EndsTheVisitBeforeAnyReward) {
     host.Write(list, "5\r\nfirst\r\nsecond\r\n");  // the draw falls on the fifth name
   }
 
-  run.RunRoutine([this] { UseSpinningDoor(run.visit); });
+  run.RunRoutine([this] { UseSpinningDoor(run.shop); });
 
   EXPECT_EQ(
       run.visit.line.localReport,

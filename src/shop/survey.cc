@@ -9,10 +9,10 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "gamedata/shop_markers.h"
-#include "gamedata/visit.h"
 #include "session/timer.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
+#include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 #include "terminal/prompts.h"
@@ -24,17 +24,17 @@ namespace {
 constexpr size_t kBlockLines = 4;  // the question and its three answers
 
 // The survey once a day: the day digit of the last one is kept.
-bool SurveyTakenToday(Visit& visit) {
+bool SurveyTakenToday(ShopVisit& visit) {
   return std::string(1, GetMarker(visit.caller.player, ShopMarker::kSurveyDayMark)) ==
          TodayDayDigit(visit.timer.clock);
 }
 
 // A whole number from 1 to n.
-int Draw(Visit& visit, double n) {
+int Draw(ShopVisit& visit, double n) {
   return static_cast<int>(std::floor(n * visit.random.Fraction())) + 1;
 }
 
-void ShowQuestion(Visit& visit, const std::vector<std::string>& block) {
+void ShowQuestion(ShopVisit& visit, const std::vector<std::string>& block) {
   ShowText(visit.line, "`$  " + block[0] + kCrLf + kCrLf);
   ShowText(visit.line, "`4    (`%1`4) `@" + block[1] + kCrLf);
   ShowText(visit.line, "`4    (`%2`4) `@" + block[2] + kCrLf);
@@ -42,7 +42,7 @@ void ShowQuestion(Visit& visit, const std::vector<std::string>& block) {
   ShowText(visit.line, "`4     -----> `@");
 }
 
-void AwaitAnswer(Visit& visit) {
+void AwaitAnswer(ShopVisit& visit) {
   for (;;) {
     std::string key = FoldUpper(WaitKey(visit.line));
     if (key == "1" || key == "2" || key == "3") return;
@@ -51,7 +51,7 @@ void AwaitAnswer(Visit& visit) {
 
 }  // namespace
 
-CommandResult TalkToGlitch(Visit& visit) {
+CommandResult TalkToGlitch(ShopVisit& visit) {
   VisitCounter(visit);
   DrawStatusLine(visit.line);
   ShowText(visit.line, kCrLf +
@@ -67,7 +67,7 @@ CommandResult TalkToGlitch(Visit& visit) {
   return CommandResult::kRedraw;
 }
 
-void RunSurvey(Visit& visit) {
+void RunSurvey(ShopVisit& visit) {
   ShowText(visit.line, kCrLf + kCrLf);
   // From the reading of GLITCH.DAT on, a failure most likely lies in it.
   InStep("No Glitch.dat file", ErrorReport::kMain, [&visit] {

@@ -47,7 +47,7 @@ class SurveyTest : public ::testing::Test {
 TEST_F(SurveyTest, OneSurveyADayCountedByTheLastDigitOfTheDay) {
   OnDay(5);
   run.world.Key("1").Key(" ");
-  EXPECT_EQ(TalkToGlitch(run.visit), CommandResult::kRedraw);
+  EXPECT_EQ(TalkToGlitch(run.shop), CommandResult::kRedraw);
   EXPECT_TRUE(CallerSaw(run, kOffer + "\r\n\r\n`$  Is a hot dog a sandwich?"));
   EXPECT_EQ(SurveyDayMark(), '5');
 
@@ -55,7 +55,7 @@ TEST_F(SurveyTest, OneSurveyADayCountedByTheLastDigitOfTheDay) {
     run.world.serial.sent.clear();
     OnDay(day);
     run.world.Key(" ");
-    EXPECT_EQ(TalkToGlitch(run.visit), CommandResult::kRedraw);
+    EXPECT_EQ(TalkToGlitch(run.shop), CommandResult::kRedraw);
     EXPECT_TRUE(CallerSaw(run, kOffer + kChuckle)) << day;
     EXPECT_FALSE(CallerSaw(run, kArrow)) << day;
   }
@@ -63,7 +63,7 @@ TEST_F(SurveyTest, OneSurveyADayCountedByTheLastDigitOfTheDay) {
   run.world.serial.sent.clear();
   OnDay(16);
   run.world.Key("1").Key(" ");
-  TalkToGlitch(run.visit);
+  TalkToGlitch(run.shop);
   EXPECT_TRUE(CallerSaw(run, kArrow));
   EXPECT_EQ(SurveyDayMark(), '6');
   EXPECT_TRUE(run.world.ScriptDone());
@@ -73,7 +73,7 @@ TEST_F(SurveyTest, TheDeliveriesComeBeforeTheSurvey) {
   host.Write(host.moduleDir + "FLIRT.1",
              DeliveryText("3", "Carl", "2", "1", "`2Glitch throws a brick at you."));
   run.world.Key(" ").Key("1").Key(" ");
-  TalkToGlitch(run.visit);
+  TalkToGlitch(run.shop);
   size_t brick = run.Sent().find(ConvertColourCodes("`2Glitch throws a brick at you."));
   size_t offer = run.Sent().find(ConvertColourCodes(kOffer));
   ASSERT_NE(brick, std::string::npos);
@@ -84,7 +84,7 @@ TEST_F(SurveyTest, TheDeliveriesComeBeforeTheSurvey) {
 
 TEST_F(SurveyTest, TheQuestionAndItsAnswersAreShownAndOtherKeysIgnored) {
   run.world.Key("x").Key("4").Key("3").Key(" ");
-  RunSurvey(run.visit);
+  RunSurvey(run.shop);
   EXPECT_TRUE(CallerSaw(run,
                         "\r\n\r\n`$  Is a hot dog a sandwich?\r\n\r\n"
                         "`4    (`%1`4) `@Yes\r\n"
@@ -99,7 +99,7 @@ TEST_F(SurveyTest, TheFileEndsAtItsCtrlZ) {
              "2\r\nIs up down?\r\nYes\r\nNo\r\nMaybe\x1a" + std::string(5, '\0') +
                  "SAUCE00 Survey by the sysop\r\nWhich way?\r\nA\r\nB\r\nC\r\n");
   run.world.Key("1").Key(" ");
-  RunSurvey(run.visit);
+  RunSurvey(run.shop);
   EXPECT_TRUE(CallerSaw(run, "`4    (`%3`4) `@Maybe\r\n\r\n\r\n" + kArrow));
   EXPECT_EQ(run.Sent().find("SAUCE"), std::string::npos);
 }
@@ -125,7 +125,7 @@ TEST_P(SurveyDrawTest, AsksTheBlockTheFractionFallsOn) {
   file.replace(0, 1, GetParam().count);
   host.Write(host.moduleDir + "GLITCH.DAT", file);
   run.world.Key("1").Key(" ");
-  RunSurvey(run.visit);
+  RunSurvey(run.shop);
   EXPECT_TRUE(CallerSaw(run, "`$  " + GetParam().question + "\r\n")) << GetParam().count;
 }
 
@@ -145,14 +145,14 @@ TEST_F(SurveyTest, ACountLineOfFourCharactersSkipsTheSurveyAndLeavesTheDayFree) 
   for (std::string count : {"1000", "25  "}) {
     run.world.serial.sent.clear();
     host.Write(host.moduleDir + "GLITCH.DAT", count + "\r\n" + kTwoQuestions.substr(3));
-    RunSurvey(run.visit);
+    RunSurvey(run.shop);
     EXPECT_EQ(run.Sent(), "\r\n\r\n") << count;
     EXPECT_EQ(SurveyDayMark(), ' ') << count;
     EXPECT_EQ(run.world.waits, 0) << count;
   }
   host.Write(host.moduleDir + "GLITCH.DAT", kTwoQuestions);
   run.world.Key("1").Key(" ");
-  TalkToGlitch(run.visit);
+  TalkToGlitch(run.shop);
   EXPECT_TRUE(CallerSaw(run, kArrow));
 }
 
@@ -176,7 +176,7 @@ TEST_P(SurveyCoinTest, DecidesWhetherTheAnswerWasRight) {
   const CoinCase& c = GetParam();
   SetMarkerValue(run.visit.caller.player, ShopMarker::kIntelligence, c.before);
   run.world.Key("2").Key(" ");
-  RunSurvey(run.visit);
+  RunSurvey(run.shop);
   EXPECT_TRUE(CallerSaw(run, kArrow + "2\r\n\r\n" + c.reply));
   EXPECT_EQ(Intelligence(), c.after);
 }
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(HeadsOrTails, SurveyCoinTest,
 
 TEST_F(SurveyTest, TheLaughTakesTwoLinesBeforeThePrompt) {
   run.world.Key("2").Key(" ");
-  RunSurvey(run.visit);
+  RunSurvey(run.shop);
   size_t laugh = run.Sent().find(ConvertColourCodes(kLaugh));
   ASSERT_NE(laugh, std::string::npos);
   std::string after = run.Sent().substr(laugh + ConvertColourCodes(kLaugh).size());
@@ -203,7 +203,7 @@ TEST_F(SurveyTest, TheLaughTakesTwoLinesBeforeThePrompt) {
 TEST_F(SurveyTest, TheDayIsUsedUpOnceTheQuestionIsRead) {
   OnDay(7);
   run.world.DropCarrier();
-  EXPECT_THROW(AsAtTop(run.visit, [&] { return RunSurvey(run.visit); }), ProgramEnd);
+  EXPECT_THROW(AsAtTop(run.visit, [&] { return RunSurvey(run.shop); }), ProgramEnd);
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[18], '7');
 }
 
@@ -219,7 +219,7 @@ TEST_P(SurveyFileFaultTest, EndsTheVisitThroughTheMainHandler) {
   } else {
     host.Write(file, kTwoQuestions.substr(0, kTwoQuestions.size() - 10));  // block 2 cut short
   }
-  run.RunRoutine([this] { RunSurvey(run.visit); });
+  run.RunRoutine([this] { RunSurvey(run.shop); });
   EXPECT_EQ(
       run.visit.line.localReport,
       (std::vector<std::string>{"Error Encountered:", "Possible: No Glitch.dat file",

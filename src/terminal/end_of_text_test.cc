@@ -89,9 +89,12 @@ TEST(EndOfText, ARandomLineComesFromBeforeTheCtrlZ) {
     host.Write(host.moduleDir + "INVENTS.DAT", c.contents);
     VisitRun run(host, {c.fraction});
     if (c.line.empty()) {
-      EXPECT_THROW(PickRandomLine(run.visit, host.moduleDir, "INVENTS.DAT"), std::exception);
+      EXPECT_THROW(
+          PickRandomLine(run.visit.io.disk, run.visit.random, host.moduleDir, "INVENTS.DAT"),
+          std::exception);
     } else {
-      EXPECT_EQ(PickRandomLine(run.visit, host.moduleDir, "INVENTS.DAT"), c.line);
+      EXPECT_EQ(PickRandomLine(run.visit.io.disk, run.visit.random, host.moduleDir, "INVENTS.DAT"),
+                c.line);
     }
   }
 }

@@ -4,9 +4,10 @@
 
 #include "common/error.h"
 #include "common/item_reader.h"
+#include "common/random.h"
 #include "common/text.h"
 #include "common/text_file.h"
-#include "session/session.h"
+#include "session/caller_line.h"
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 
@@ -35,15 +36,15 @@ void DrawInputField(CallerLine& line, int width) {
                      std::string(static_cast<size_t>(width), '\b'));
 }
 
-std::string PickRandomLine(Session& visit, const std::string& directory,
+std::string PickRandomLine(Disk& disk, RandomSource& random, const std::string& directory,
                            const std::string& fileName, const std::string& openIn) {
   return InStep("Couldn't read from " + directory + fileName, ErrorReport::kMain, [&] {
     std::vector<std::string> lines =
-        SplitLines(ReadTextFile(visit.io.disk, (openIn.empty() ? directory : openIn) + fileName));
+        SplitLines(ReadTextFile(disk, (openIn.empty() ? directory : openIn) + fileName));
     if (lines.empty()) RaiseError("Input past end of file");
     std::string countText = ItemReader(lines[0]).AtEnd() ? "" : ItemReader(lines[0]).NextText();
     double count = ValueOf(countText);
-    double k = std::floor(count * visit.random.Fraction()) + 1;
+    double k = std::floor(count * random.Fraction()) + 1;
     if (k < 1) return countText;
     // A count too long to hold gives no line number at all (infinity times
     // a draw of 0): no line can be read.

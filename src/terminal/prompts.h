@@ -5,8 +5,9 @@
 
 namespace wmbls {
 
+class Disk;
+class RandomSource;
 struct CallerLine;
-struct Session;
 
 void PressAnyKey(CallerLine& line);
 // "Y" or "N"; Enter counts as "Y".
@@ -16,7 +17,7 @@ void DrawInputField(CallerLine& line, int width);
 // One line of a counted text file, chosen at random. The error context
 // names `directory`; the file is opened in `openIn` when given (the same
 // directory as the command line spelt it).
-std::string PickRandomLine(Session& visit, const std::string& directory,
+std::string PickRandomLine(Disk& disk, RandomSource& random, const std::string& directory,
                            const std::string& fileName, const std::string& openIn = "");
 
 }  // namespace wmbls

@@ -93,7 +93,8 @@ class RandomLine : public ::testing::Test {
     host.Write(host.moduleDir + "INVENTS.DAT", contents);
     r.visit.paths.moduleDirectory = host.moduleDir;
     r.visit.paths.hostDataDirectory = host.dataDir;
-    return PickRandomLine(r.visit, r.visit.paths.moduleDirectory, "INVENTS.DAT");
+    return PickRandomLine(r.visit.io.disk, r.visit.random, r.visit.paths.moduleDirectory,
+                          "INVENTS.DAT");
   }
   HostFixture host;
 };
@@ -126,7 +127,8 @@ TEST_F(RandomLine, ReadsFromTheDirectoryItIsGiven) {
   VisitRun r(host);
   r.visit.paths.moduleDirectory = host.moduleDir;
   r.visit.paths.hostDataDirectory = host.dataDir;
-  EXPECT_EQ(PickRandomLine(r.visit, host.dataDir, "INVENTS.DAT"), "from the data directory");
+  EXPECT_EQ(PickRandomLine(r.visit.io.disk, r.visit.random, host.dataDir, "INVENTS.DAT"),
+            "from the data directory");
 }
 
 TEST_F(RandomLine, ACountBeyondTheLinesRaisesTheErrorNamingTheFile) {
@@ -168,8 +170,8 @@ TEST_F(RandomLine, ACountBeyondAnyNumberRaisesTheErrorWhateverTheDraw) {
 TEST_F(RandomLine, AMissingFileRaisesTheErrorNamingTheFile) {
   VisitRun r(host);
   r.visit.paths.hostDataDirectory = host.dataDir;
-  std::optional<ModuleError> error =
-      CaughtModuleError([&] { PickRandomLine(r.visit, host.dataDir, "NOSUCH.DAT"); });
+  std::optional<ModuleError> error = CaughtModuleError(
+      [&] { PickRandomLine(r.visit.io.disk, r.visit.random, host.dataDir, "NOSUCH.DAT"); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->Context(), "Couldn't read from " + host.dataDir + "NOSUCH.DAT");
   EXPECT_EQ(error->what(), "cannot open " + host.dataDir + "NOSUCH.DAT: No such file or directory");

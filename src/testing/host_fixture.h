@@ -12,6 +12,7 @@
 #include "gamedata/visit.h"
 #include "platform/disk.h"
 #include "platform/lock_wait.h"
+#include "shop/shop_visit.h"
 #include "testing/fake_platform.h"
 #include "testing/recording_disk.h"
 
@@ -92,6 +93,8 @@ class VisitRun {
   FixedRandom random;
   Platform platform;
   Visit visit;
+  // The shop's parts of the visit, for tests of the shop's screens.
+  ShopVisit shop = ShopOf(visit);
 
   // Bytes the caller received, and the local screen's rows.
   const std::string& Sent() const { return world.serial.sent; }

@@ -176,7 +176,9 @@ TEST(Inventions, TheCountNamesEveryLineAndEachCanBeDrawn) {
   VisitRun run(host, {0.0, 0.999999});
   run.visit.paths.moduleDirectory = kSysopDir;
   for (const std::string& expected : {lines[1], lines.back()}) {
-    EXPECT_EQ(PickRandomLine(run.visit, run.visit.paths.moduleDirectory, "INVENTS.DAT"), expected);
+    EXPECT_EQ(PickRandomLine(run.visit.io.disk, run.visit.random, run.visit.paths.moduleDirectory,
+                             "INVENTS.DAT"),
+              expected);
   }
 }
 

@@ -1,18 +1,11 @@
-#include "session/session.h"
+#include "session/caller_line.h"
+
+#include "session/visit_end.h"
 
 namespace wmbls {
 
-void EndProgram(VisitTimer& timer) {
-  timer.off = true;
-  throw ProgramEnd{};
-}
-
 void CheckCarrier(CallerLine& line) {
   if (line.remote && line.serial.CarrierLost()) throw CarrierLost{};
-}
-
-std::string ModuleFilePath(const Session& visit, const std::string& fileName) {
-  return visit.paths.ModuleFile(fileName);
 }
 
 void WriteLocalLine(CallerLine& line, const std::string& text) {
