@@ -7,14 +7,14 @@
 
 namespace wmbls {
 
-std::string AskOneOrTwo(ShopVisit& visit, const std::string& first, const std::string& second,
+std::string AskOneOrTwo(CallerLine& line, const std::string& first, const std::string& second,
                         bool lineBreakAfterEachKey) {
-  ShowText(visit.line, "`6  (`#1`6) `3" + first + kCrLf);
-  ShowText(visit.line, "`6  (`#2`6) `3" + second + kCrLf);
-  ShowText(visit.line, kCrLf + "`6    ---> `5");
+  ShowText(line, "`6  (`#1`6) `3" + first + kCrLf);
+  ShowText(line, "`6  (`#2`6) `3" + second + kCrLf);
+  ShowText(line, kCrLf + "`6    ---> `5");
   for (;;) {
-    std::string key = FoldUpper(WaitKey(visit.line));
-    if (lineBreakAfterEachKey) ShowText(visit.line, kCrLf);
+    std::string key = FoldUpper(WaitKey(line));
+    if (lineBreakAfterEachKey) ShowText(line, kCrLf);
     if (key == "1" || key == "2") return key;
   }
 }

@@ -27,10 +27,10 @@ void ShowPrompt(ShopVisit& visit, const std::string& keys) {
 
 // The key in upper case, or nothing when the sysop ended a chat; the sysop
 // may chat while the prompt waits.
-std::optional<std::string> ReadCommandKey(ShopVisit& visit) {
-  visit.line.chat = ChatMode::kOffered;
-  std::optional<std::string> key = WaitKeyOrChatEnd(visit.line);
-  visit.line.chat = ChatMode::kOff;
+std::optional<std::string> ReadCommandKey(CallerLine& line) {
+  line.chat = ChatMode::kOffered;
+  std::optional<std::string> key = WaitKeyOrChatEnd(line);
+  line.chat = ChatMode::kOff;
   if (!key) return std::nullopt;
   return key->empty() ? "" : std::string(1, FoldUpper((*key)[0]));
 }
@@ -40,7 +40,7 @@ std::optional<std::string> ReadCommandKey(ShopVisit& visit) {
 CommandResult RunShopCommand(ShopVisit& visit, ShopPlace place) {
   const std::string keys = KeyListAt(place);
   ShowPrompt(visit, keys);
-  std::optional<std::string> read = ReadCommandKey(visit);
+  std::optional<std::string> read = ReadCommandKey(visit.line);
   ShowText(visit.line, kCrLf);
   // A chat's end draws the place again.
   if (!read) {

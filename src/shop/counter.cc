@@ -53,8 +53,8 @@ void ChangePopularity(ShopVisit& visit, int change) {
 }
 
 void HandOverRomanticGift(ShopVisit& visit, const Delivery& delivery, Handover& effects) {
-  bool accepted =
-      AskOneOrTwo(visit, "Happily accept the gift", "Tell Glitch you don't want it", false) == "1";
+  bool accepted = AskOneOrTwo(visit.line, "Happily accept the gift",
+                              "Tell Glitch you don't want it", false) == "1";
   if (delivery.item != 0) {
     const auto& replies = accepted ? kAcceptedReplies : kRefusedReplies;
     effects.mail =

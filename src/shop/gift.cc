@@ -123,7 +123,7 @@ void ShowPurchaseScreen(ShopVisit& visit) {
   ShowText(visit.line, "`6 suggest for " + visit.chosenPlayer.record.name +
                            "`6 as a gift... Take your pick.'  `9You nod and" + kCrLf);
   ShowText(visit.line, "`9 look over the small list of suggestions." + kCrLf);
-  ShowSeparator(visit);
+  ShowSeparator(visit.line);
   for (const Gift& gift : GiftList(visit)) ShowText(visit.line, gift.menuLine + kCrLf);
   ShowText(visit.line, "      `9(`!0`9) Nothing (cancel)" + kCrLf);
 }

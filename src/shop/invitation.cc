@@ -23,17 +23,18 @@ namespace {
 bool TurnedAway(ShopVisit& visit, const std::optional<ConfirmedPlayer>& invitee) {
   Sex sex = SexOf(visit.caller.player);
   if (!invitee) {
-    ShowLines(visit, {"`9You need to pick a fellow patient... not an imaginary friend."});
+    ShowLines(visit.line, {"`9You need to pick a fellow patient... not an imaginary friend."});
     return true;
   }
   bool sameSex = visit.caller.player.sex == invitee->player.record.sex;
   if (invitee->listedName == visit.label.callerName) {
-    ShowLines(visit, {"`9Haven't you done enough of that?  Now's your big chance to score!"});
+    ShowLines(visit.line, {"`9Haven't you done enough of that?  Now's your big chance to score!"});
   } else if (sameSex && sex == Sex::kFemale) {
-    ShowLines(visit, {"`9I'm not EVEN going to comment on your choice.  If this wasn't a wholesome",
-                      "`9family-type game I might say 'fine,' but... sorry... Better not..."});
+    ShowLines(visit.line,
+              {"`9I'm not EVEN going to comment on your choice.  If this wasn't a wholesome",
+               "`9family-type game I might say 'fine,' but... sorry... Better not..."});
   } else if (sameSex && sex == Sex::kMale) {
-    ShowLines(visit, {"`9Huh?  What!  Uh... I'm going to pretend you didn't just try that."});
+    ShowLines(visit.line, {"`9Huh?  What!  Uh... I'm going to pretend you didn't just try that."});
   } else {
     return false;
   }
@@ -68,19 +69,20 @@ std::string RefuseTheOffer(ShopVisit& visit, const std::string& senderName, Hand
 
 CommandResult SendInvitation(ShopVisit& visit) {
   if (MarkerValue(visit.caller.player, ShopMarker::kPopularity) < 9) {
-    ShowLines(visit, {"`3 You start to look at the cards but then you realize that everybody",
-                      "`3 will think you're weird or something. `2(You need Popularity of 9)"});
+    ShowLines(visit.line,
+              {"`3 You start to look at the cards but then you realize that everybody",
+               "`3 will think you're weird or something. `2(You need Popularity of 9)"});
     return CommandResult::kPromptAgain;
   }
-  ShowLines(visit, {"`4You step over to the gretting cards section.  All those romantic cards",
-                    "`4bring back that old wish of yours to invite somebody special"});
+  ShowLines(visit.line, {"`4You step over to the gretting cards section.  All those romantic cards",
+                         "`4bring back that old wish of yours to invite somebody special"});
   ShowText(visit.line, "`4to your room tonight.  Invite somebody to your room? `@(Y/n): `6");
   std::string answer = AskYesNo(visit.line);
   ShowText(visit.line, kCrLf);
   if (answer == "N") return CommandResult::kPromptAgain;
 
-  ShowLines(visit, {"`@Feeling warm about all the gifts you have been given, you think of the",
-                    "`@one who gave you the most... but the choice is entirely yours."});
+  ShowLines(visit.line, {"`@Feeling warm about all the gifts you have been given, you think of the",
+                         "`@one who gave you the most... but the choice is entirely yours."});
   std::optional<ConfirmedPlayer> invitee =
       AskForPlayer(visit, "`3Who will you invite to your room? (full or partial name): ");
   if (TurnedAway(visit, invitee)) return CommandResult::kPromptAgain;
@@ -109,16 +111,16 @@ CommandResult SendInvitation(ShopVisit& visit) {
     throw;
   }
   ShowText(visit.line, kCrLf);
-  ShowLines(visit, {"`9Okay... when " + invited.record.name +
-                    "`9 talks to Glitch, you might get a visitor."});
+  ShowLines(visit.line, {"`9Okay... when " + invited.record.name +
+                         "`9 talks to Glitch, you might get a visitor."});
   return CommandResult::kPromptAgain;
 }
 
 std::string AnswerInvitation(ShopVisit& visit, int senderNumber, const std::string& senderName,
                              Handover& effects) {
   static_cast<void>(senderNumber);  // the counter mails the sender of the delivery
-  std::string answer =
-      AskOneOrTwo(visit, "Go to " + senderName + "`3's room right now", "Refuse the offer", true);
+  std::string answer = AskOneOrTwo(visit.line, "Go to " + senderName + "`3's room right now",
+                                   "Refuse the offer", true);
   return answer == "1" ? GoToTheRoom(visit, senderName, effects)
                        : RefuseTheOffer(visit, senderName, effects);
 }

@@ -6,6 +6,7 @@
 
 namespace wmbls {
 
+struct CallerLine;
 struct ShopVisit;
 
 // Where the caller is in the shop: outside in the hallway, at the counter,
@@ -39,6 +40,6 @@ void ShowLocation(ShopVisit& visit, ShopPlace place);
 CommandResult RunShopCommand(ShopVisit& visit, ShopPlace place);
 
 // The line that separates the parts of every shop screen.
-void ShowSeparator(ShopVisit& visit);
+void ShowSeparator(CallerLine& line);
 
 }  // namespace wmbls

@@ -13,19 +13,19 @@
 namespace wmbls {
 namespace {
 
-void ShowMenu(ShopVisit& visit, ShopPlace place) {
-  for (const std::string& line : MenuLinesAt(place)) ShowText(visit.line, line + kCrLf);
+void ShowMenu(CallerLine& line, ShopPlace place) {
+  for (const std::string& text : MenuLinesAt(place)) ShowText(line, text + kCrLf);
 }
 
 void ShowHeader(ShopVisit& visit, const std::string& name) {
   ShowText(visit.line, "`9The `2W`9imblestall of `2G`9limmerfold: `7" + visit.programVersion +
                            " `8-- `7Location: `%" + name + kCrLf);
-  ShowSeparator(visit);
+  ShowSeparator(visit.line);
 }
 
 void ShowOutside(ShopVisit& visit) {
   ShowHeader(visit, "Outside the Shop");
-  ShowLines(visit,
+  ShowLines(visit.line,
             {
                 "`9 A spiraling sign above the door to the shop turns slowly and proclaims:",
                 "`3 'Wimblestall of Glimmerfold'`9.  The store front fills the whole far wall",
@@ -34,40 +34,39 @@ void ShowOutside(ShopVisit& visit) {
                 "`9 know exactly what they came for.  Still, a little voice in the back of",
                 "`9 your head tells you that things aren't all they seem to be...",
             });
-  ShowSeparator(visit);
-  ShowMenu(visit, ShopPlace::kOutside);
-  ShowSeparator(visit);
+  ShowSeparator(visit.line);
+  ShowMenu(visit.line, ShopPlace::kOutside);
+  ShowSeparator(visit.line);
 }
 
 void ShowCounter(ShopVisit& visit) {
   const std::string& address = visit.caller.address;
   ShowHeader(visit, "By the Sales Counter");
-  ShowLines(visit, {
-                       "`6 'Welcome to the Wimblestall,' `9greets the sales clerk.  He looks as if",
-                       "`9 he just came back from a music festival, and his shirt names a band",
-                       "`9 you have never heard of.  `6'Hey... " + address +
-                           "...' `9he says, then forgets",
-                       "`9 what he meant to tell you.  `6'Bummer.  Oh well, " + address +
-                           ", they call me Glitch",
-                       "`6 around here.  Need a hand with anything?' `9he asks, leaning on the",
-                       "`9 counter with a friendly, faraway smile.",
-                   });
-  ShowSeparator(visit);
-  ShowMenu(visit, ShopPlace::kCounter);
-  ShowSeparator(visit);
+  ShowLines(
+      visit.line,
+      {
+          "`6 'Welcome to the Wimblestall,' `9greets the sales clerk.  He looks as if",
+          "`9 he just came back from a music festival, and his shirt names a band",
+          "`9 you have never heard of.  `6'Hey... " + address + "...' `9he says, then forgets",
+          "`9 what he meant to tell you.  `6'Bummer.  Oh well, " + address +
+              ", they call me Glitch",
+          "`6 around here.  Need a hand with anything?' `9he asks, leaning on the",
+          "`9 counter with a friendly, faraway smile.",
+      });
+  ShowSeparator(visit.line);
+  ShowMenu(visit.line, ShopPlace::kCounter);
+  ShowSeparator(visit.line);
 }
 
 void ShowBuying(ShopVisit& visit) {
   ShowHeader(visit, "Buying a Gift for " + visit.chosenPlayer.record.name + "`%");
   ShowPurchaseScreen(visit);
-  ShowSeparator(visit);
+  ShowSeparator(visit.line);
 }
 
 }  // namespace
 
-void ShowSeparator(ShopVisit& visit) {
-  ShowText(visit.line, "`6" + std::string(75, '\xC4') + kCrLf);
-}
+void ShowSeparator(CallerLine& line) { ShowText(line, "`6" + std::string(75, '\xC4') + kCrLf); }
 
 std::string_view PlaceName(ShopPlace place) {
   switch (place) {

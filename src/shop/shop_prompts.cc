@@ -9,8 +9,8 @@
 
 namespace wmbls {
 
-void ShowLines(ShopVisit& visit, std::initializer_list<std::string> lines) {
-  for (const std::string& line : lines) ShowText(visit.line, line + kCrLf);
+void ShowLines(CallerLine& line, std::initializer_list<std::string> lines) {
+  for (const std::string& text : lines) ShowText(line, text + kCrLf);
 }
 
 std::optional<ConfirmedPlayer> AskForPlayer(ShopVisit& visit, const std::string& question) {

@@ -9,10 +9,11 @@
 
 namespace wmbls {
 
+struct CallerLine;
 struct ShopVisit;
 
 // Shows each text followed by a line break.
-void ShowLines(ShopVisit& visit, std::initializer_list<std::string> lines);
+void ShowLines(CallerLine& line, std::initializer_list<std::string> lines);
 
 // Asks for a full or partial name in an input field and offers the
 // matching players: the one confirmed, or nothing when the caller typed

@@ -34,17 +34,17 @@ int Draw(ShopVisit& visit, double n) {
   return static_cast<int>(std::floor(n * visit.random.Fraction())) + 1;
 }
 
-void ShowQuestion(ShopVisit& visit, const std::vector<std::string>& block) {
-  ShowText(visit.line, "`$  " + block[0] + kCrLf + kCrLf);
-  ShowText(visit.line, "`4    (`%1`4) `@" + block[1] + kCrLf);
-  ShowText(visit.line, "`4    (`%2`4) `@" + block[2] + kCrLf);
-  ShowText(visit.line, "`4    (`%3`4) `@" + block[3] + kCrLf + kCrLf + kCrLf);
-  ShowText(visit.line, "`4     -----> `@");
+void ShowQuestion(CallerLine& line, const std::vector<std::string>& block) {
+  ShowText(line, "`$  " + block[0] + kCrLf + kCrLf);
+  ShowText(line, "`4    (`%1`4) `@" + block[1] + kCrLf);
+  ShowText(line, "`4    (`%2`4) `@" + block[2] + kCrLf);
+  ShowText(line, "`4    (`%3`4) `@" + block[3] + kCrLf + kCrLf + kCrLf);
+  ShowText(line, "`4     -----> `@");
 }
 
-void AwaitAnswer(ShopVisit& visit) {
+void AwaitAnswer(CallerLine& line) {
   for (;;) {
-    std::string key = FoldUpper(WaitKey(visit.line));
+    std::string key = FoldUpper(WaitKey(line));
     if (key == "1" || key == "2" || key == "3") return;
   }
 }
@@ -87,8 +87,8 @@ void RunSurvey(ShopVisit& visit) {
     }
     SetMarker(visit.caller.player, ShopMarker::kSurveyDayMark, TodayDayDigit(visit.timer.clock)[0]);
 
-    ShowQuestion(visit, block);
-    AwaitAnswer(visit);
+    ShowQuestion(visit.line, block);
+    AwaitAnswer(visit.line);
     ShowText(visit.line, kCrLf + kCrLf);
     if (Draw(visit, 2) == 1) {
       ShowText(visit.line,
