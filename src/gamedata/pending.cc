@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <vector>
 
+#include "codec/hex.h"
 #include "common/text.h"
 #include "gamedata/deliveries.h"
 #include "gamedata/delivery_scan.h"
@@ -42,37 +44,12 @@ struct Pending {
   PendingAppend mail, news;
 };
 
-std::string Hex(const std::string& bytes) {
-  static const char* const kDigits = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(2 * bytes.size());
-  for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 15];
-  }
-  return hex;
-}
-
-std::optional<std::string> Unhex(const std::string& hex) {
-  if (hex == "-") return std::string();
-  if (hex.size() % 2 != 0) return std::nullopt;
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  std::string bytes;
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    int high = digit(hex[i]), low = digit(hex[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes += static_cast<char>(high * 16 + low);
-  }
-  return bytes;
-}
-
 // An empty text is written as "-", so that every line has all its words.
 std::string HexWord(const std::string& bytes) { return bytes.empty() ? "-" : Hex(bytes); }
+
+std::optional<std::string> UnhexWord(const std::string& word) {
+  return word == "-" ? std::string() : Unhex(word);
+}
 
 std::string PendingText(const Pending& p) {
   std::ostringstream out;
@@ -112,8 +89,8 @@ std::optional<Pending> ParsePending(const std::string& text) {
     read = read && static_cast<bool>(lines["recipient"] >> p.recipient >> p.count >> delivery);
   }
   if (!read) return std::nullopt;
-  std::optional<std::string> fields[] = {Unhex(before), Unhex(after), Unhex(delivery), Unhex(mail),
-                                         Unhex(news)};
+  std::optional<std::string> fields[] = {UnhexWord(before), UnhexWord(after), UnhexWord(delivery),
+                                         UnhexWord(mail), UnhexWord(news)};
   for (const auto& field : fields)
     if (!field) return std::nullopt;
   p.before = *fields[0];
@@ -133,14 +110,18 @@ PendingAppend ToAppend(const std::string& bytes) { return PendingAppend{-1, byte
 
 // Adds the lines of `append`, one of the steps of `p`: under the file's
 // lock, the pending file `note` is written again with their place first,
-// and then they are written there.
+// and then they are written there (by the next holder of the lock, should
+// this visit die in between).
 void Add(GameFiles& files, const std::string& path, PendingAppend& append, const Pending& p,
          const std::string& note) {
   if (append.bytes.empty()) return;
-  files.disk.AppendPlaced(path, append.bytes, [&](int64_t at) {
-    append.at = at;
-    files.disk.Replace(note, PendingText(p));
-  });
+  files.disk.AppendPlaced(path, append.bytes,
+                          PlaceNote{note,
+                                    [&](int64_t at) {
+                                      append.at = at;
+                                      return PendingText(p);
+                                    },
+                                    {}});
 }
 
 // Adds the lines unless they went in already: they did exactly when they
@@ -152,6 +133,9 @@ void SettleAppend(GameFiles& files, const std::string& path, PendingAppend& appe
                   const Pending& p, const std::string& note) {
   if (append.bytes.empty()) return;
   if (append.at >= 0) {
+    // Taking the lock first puts lines that a dead visit placed, and did
+    // not live to write, at their place.
+    std::unique_ptr<HeldLock> lock = files.disk.HoldLock(path);
     bool exists = files.disk.Exists(path);
     if (exists && files.disk.ReadAt(path, append.at, append.bytes.size()) == append.bytes) return;
     bool reaches = append.at == 0 || (exists && !files.disk.ReadAt(path, append.at - 1, 1).empty());

@@ -33,6 +33,15 @@ class HeldLock {
   virtual ~HeldLock() = default;
 };
 
+// The note a placed append (Disk::AppendPlaced) writes before its data.
+struct PlaceNote {
+  std::string path;
+  std::function<std::string(int64_t)> text;  // the note, given the place
+  // Told once the note is written, just before the data goes (for tests in
+  // which the machine dies there).
+  std::function<void()> written;
+};
+
 class Disk {
  public:
   virtual ~Disk() = default;
@@ -48,11 +57,16 @@ class Disk {
   // exclusive lock of the file's lock file (its name + ".LCK"). All or
   // nothing: an append that fails leaves the file exactly as it was.
   virtual void Append(const std::string& path, const std::string& data) = 0;
-  // Append, telling `placed` first, under the same lock, the file's length:
-  // where `data` is about to go, for a step that must note the place before
-  // it writes. When `placed` raises, nothing is written.
+  // Append, for a step that must be able to tell later whether `data` went
+  // in: under the same lock, `note.path` is replaced by the text that
+  // `note.text` makes of the file's length (where `data` is about to go),
+  // and then `data` is appended there. Should the process die between the
+  // two, the next operation under that lock (on any node) appends `data`
+  // at that place first, when the file still ends there and the note still
+  // holds that text. When `note.text` or the note's write raises, nothing
+  // is appended now.
   virtual void AppendPlaced(const std::string& path, const std::string& data,
-                            const std::function<void(int64_t)>& placed) = 0;
+                            const PlaceNote& note) = 0;
   // Creates the file or replaces it atomically with `data`.
   virtual void Replace(const std::string& path, const std::string& data) = 0;
   // Removes what processes that no longer run (killed while writing, say)
@@ -68,7 +82,8 @@ class Disk {
 
   // Operations under the same lock, for files that several nodes append to
   // while one reads and then removes what it has read. AppendLocked is
-  // Append.
+  // Append. Like Append and HoldLock, each first finishes what a placed
+  // append whose process died left under the lock.
   virtual void AppendLocked(const std::string& path, const std::string& data) = 0;
   virtual std::string ReadLocked(const std::string& path) = 0;
   // Removes the first `count` bytes; the file goes when nothing is left.

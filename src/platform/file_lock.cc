@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/file_sync.h"
 #include "platform/lock_wait.h"
 
 namespace wmbls {
@@ -105,6 +106,40 @@ std::unique_ptr<FileLock> FileLock::TryTake(const std::string& lockPath) {
   close(fd);
   if (HeldElsewhere(saved)) return nullptr;
   LockFailed(lockPath, lockPath, saved);
+}
+
+std::string FileLock::Left() const {
+  struct stat info {};
+  if (fstat(fd_, &info) != 0 || info.st_size <= 0) return {};
+  std::string text(static_cast<size_t>(info.st_size), '\0');
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = pread(fd_, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  text.resize(done);
+  return text;
+}
+
+void FileLock::Leave(const std::string& text, FileSync& sync, const std::string& guarded) {
+  ssize_t n;
+  do {
+    n = pwrite(fd_, text.data(), text.size(), 0);
+  } while (n < 0 && errno == EINTR);
+  // A short write leaves a pointer that does not parse: as good as none.
+  if (n >= 0 && static_cast<size_t>(n) != text.size()) errno = ENOSPC;
+  if (n < 0 || static_cast<size_t>(n) != text.size() ||
+      ftruncate(fd_, static_cast<off_t>(text.size())) != 0 || sync.Flush(fd_) != 0)
+    throw FileError("cannot write " + guarded + ": " + std::strerror(errno));
+}
+
+void FileLock::Clear() {
+  // Should this fail, the next holder judges the pointer again, and finds
+  // the file past its place (the data went in) or the note not matching.
+  int cut = ftruncate(fd_, 0);
+  static_cast<void>(cut);
 }
 
 }  // namespace wmbls

@@ -1,4 +1,5 @@
-// An exclusive lock held on an empty lock file beside a shared file.
+// An exclusive lock held on a lock file beside a shared file (empty but
+// while a placed append is under way under it).
 //
 // The lock file is created when missing and never renamed or removed, so
 // every process that locks it locks the same file, on a local disk and on
@@ -18,6 +19,7 @@
 
 namespace wmbls {
 
+class FileSync;
 class LockWait;
 
 class FileLock : public HeldLock {
@@ -32,6 +34,16 @@ class FileLock : public HeldLock {
 
   // The lock when nobody else holds it, else nothing; does not wait.
   static std::unique_ptr<FileLock> TryTake(const std::string& lockPath);
+
+  // What the lock file holds: nothing, or what a placed append left in it
+  // while under way (platform/placed_append.h).
+  std::string Left() const;
+  // Puts `text` in the lock file, in one write at its start, on the disk
+  // (flushed through `sync`) before it returns. Raises FileError naming
+  // `guarded` when it cannot.
+  void Leave(const std::string& text, FileSync& sync, const std::string& guarded);
+  // Empties the lock file again.
+  void Clear();
 
  private:
   explicit FileLock(int fd) : fd_(fd) {}

@@ -14,6 +14,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_sync.h"
 #include "platform/lock_wait.h"
+#include "platform/placed_append.h"
 
 namespace wmbls {
 namespace {
@@ -278,22 +279,26 @@ class SystemDisk : public Disk {
   // Every file the module appends to is shared with other nodes.
   void Append(const std::string& path, const std::string& data) override {
     std::string real = Real(path);
-    FileLock lock(LockFor(path, real), real, wait_);
+    std::unique_ptr<FileLock> lock = Lock(path, real);
     AppendWhole(sync_, real, data);
   }
 
+  // The pointer goes into the lock file before the note, and is cleared
+  // only once the data is in: a process that dies, or a step that fails, in
+  // between leaves it for the next holder to finish.
   void AppendPlaced(const std::string& path, const std::string& data,
-                    const std::function<void(int64_t)>& placed) override {
+                    const PlaceNote& note) override {
     std::string real = Real(path);
-    FileLock lock(LockFor(path, real), real, wait_);
+    std::unique_ptr<FileLock> lock = Lock(path, real);
     // Only writers that take the lock are kept from the end meanwhile.
-    struct stat info {};
-    if (stat(real.c_str(), &info) != 0) {
-      if (errno != ENOENT) Fail("cannot examine", real);
-      info.st_size = 0;
-    }
-    placed(static_cast<int64_t>(info.st_size));
+    int64_t at = LengthOf(real);
+    std::string text = note.text(at);
+    std::string notePath = Absolute(Real(note.path));
+    lock->Leave(PlacedAppendText({at, data, notePath, text}), sync_, real);
+    ReplaceFile(sync_, notePath, text);
+    if (note.written) note.written();
     AppendWhole(sync_, real, data);
+    lock->Clear();
   }
 
   void Replace(const std::string& path, const std::string& data) override {
@@ -332,7 +337,7 @@ class SystemDisk : public Disk {
 
   std::string ReadLocked(const std::string& path) override {
     std::string real = Real(path);
-    FileLock lock(LockFor(path, real), real, wait_);
+    std::unique_ptr<FileLock> lock = Lock(path, real);
     Fd fd(open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (fd.get() < 0) Fail("cannot open", real);
     return ReadAll(fd.get(), real);
@@ -344,7 +349,7 @@ class SystemDisk : public Disk {
 
   std::unique_ptr<HeldLock> HoldLock(const std::string& path) override {
     std::string real = Real(path);
-    return std::make_unique<FileLock>(LockFor(path, real), real, wait_);
+    return Lock(path, real);
   }
 
   void DropPrefixLocked(const std::string& path, size_t count) override {
@@ -360,7 +365,7 @@ class SystemDisk : public Disk {
   void RewriteLocked(const std::string& path,
                      const std::function<std::string(const std::string&)>& edit) override {
     std::string real = Real(path);
-    FileLock lock(LockFor(path, real), real, wait_);
+    std::unique_ptr<FileLock> lock = Lock(path, real);
     RemoveStaleTemporaries(real);
     bool exists = EntryExists(real);
     std::string data = exists ? ReadResolved(real) : std::string();
@@ -397,6 +402,45 @@ class SystemDisk : public Disk {
     size_t separator = path.find_last_of("/\\");
     std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
     return directory + MatchEntry(directory, LockFileName(name));
+  }
+  // The lock of the file's lock file, once what a placed append of a dead
+  // holder left there is finished: its data appended when the file still
+  // ends at its place and its note still says so, the pointer cleared in
+  // any case. Should the append fail, the pointer stays for the next
+  // holder, and the step fails.
+  std::unique_ptr<FileLock> Lock(const std::string& path, const std::string& real) {
+    auto lock = std::make_unique<FileLock>(LockFor(path, real), real, wait_);
+    std::string left = lock->Left();
+    if (left.empty()) return lock;
+    std::optional<std::string> data =
+        DataToFinish(left, LengthOf(real), [](const std::string& note) -> std::optional<std::string> {
+          Fd fd(open(note.c_str(), O_RDONLY | O_CLOEXEC));
+          if (!fd.open()) return std::nullopt;
+          try {
+            return ReadAll(fd.get(), note);
+          } catch (const FileError&) {
+            return std::nullopt;  // no note that could hold the text
+          }
+        });
+    if (data) AppendWhole(sync_, real, *data);
+    lock->Clear();
+    return lock;
+  }
+  // The file's length; 0 when it is missing.
+  static int64_t LengthOf(const std::string& real) {
+    struct stat info {};
+    if (stat(real.c_str(), &info) == 0) return static_cast<int64_t>(info.st_size);
+    if (errno != ENOENT) Fail("cannot examine", real);
+    return 0;
+  }
+  // A note is found by the same name from every node's own directory.
+  static std::string Absolute(const std::string& real) {
+    if (!real.empty() && real[0] == '/') return real;
+    std::vector<char> here(4096);
+    if (getcwd(here.data(), here.size()) == nullptr) Fail("cannot find the directory of", real);
+    std::string directory = here.data();
+    return directory + (directory.back() == '/' ? "" : "/") +
+           (real.compare(0, 2, "./") == 0 ? real.substr(2) : real);
   }
   std::string current_;
   FileSync& sync_;

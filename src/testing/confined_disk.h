@@ -30,8 +30,9 @@ class ConfinedDisk : public Disk {
     Inside(path).Append(path, data);
   }
   void AppendPlaced(const std::string& path, const std::string& data,
-                    const std::function<void(int64_t)>& placed) override {
-    Inside(path).AppendPlaced(path, data, placed);
+                    const PlaceNote& note) override {
+    Inside(note.path);
+    Inside(path).AppendPlaced(path, data, note);
   }
   void Replace(const std::string& path, const std::string& data) override {
     Inside(path).Replace(path, data);

@@ -1,14 +1,18 @@
 // A Disk held in memory, for fuzz targets that run many thousand visits:
 // names are found without regard to the case of a to z and with "\" or "/"
 // between directories, as on the real disk; every directory exists; locks
-// are always free.
+// are always free, and what a placed append leaves in a lock file is kept
+// under the lock file's name.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/disk.h"
+#include "platform/file_lock.h"
+#include "platform/placed_append.h"
 
 namespace wmbls {
 
@@ -40,13 +44,21 @@ class MemoryDisk : public Disk {
     file.replace(at, data.size(), data);
   }
   void Append(const std::string& path, const std::string& data) override {
+    Finish(path);
     files[Key(path)] += data;
   }
+  // As on the real disk: the pointer in the lock file first, then the
+  // note, the data, and the pointer cleared.
   void AppendPlaced(const std::string& path, const std::string& data,
-                    const std::function<void(int64_t)>& placed) override {
-    const std::string* found = Find(path);
-    placed(found == nullptr ? 0 : static_cast<int64_t>(found->size()));
-    Append(path, data);
+                    const PlaceNote& note) override {
+    Finish(path);
+    int64_t at = Length(path);
+    std::string text = note.text(at);
+    files[Key(LockFileName(path))] = PlacedAppendText({at, data, Key(note.path), text});
+    Replace(note.path, text);
+    if (note.written) note.written();
+    files[Key(path)] += data;
+    files.erase(Key(LockFileName(path)));
   }
   void Replace(const std::string& path, const std::string& data) override {
     files[Key(path)] = data;
@@ -66,8 +78,12 @@ class MemoryDisk : public Disk {
   void AppendLocked(const std::string& path, const std::string& data) override {
     Append(path, data);
   }
-  std::string ReadLocked(const std::string& path) override { return files[Key(path)]; }
+  std::string ReadLocked(const std::string& path) override {
+    Finish(path);
+    return files[Key(path)];
+  }
   void DropPrefixLocked(const std::string& path, size_t count) override {
+    Finish(path);
     std::string& file = files[Key(path)];
     if (count >= file.size()) {
       files.erase(Key(path));
@@ -77,6 +93,7 @@ class MemoryDisk : public Disk {
   }
   void RewriteLocked(const std::string& path,
                      const std::function<std::string(const std::string&)>& edit) override {
+    Finish(path);
     const std::string* found = Find(path);
     std::string edited = edit(found == nullptr ? std::string() : *found);
     if (edited.empty()) {
@@ -89,11 +106,29 @@ class MemoryDisk : public Disk {
     Touch(path);
     return std::make_unique<HeldLock>();
   }
-  std::unique_ptr<HeldLock> HoldLock(const std::string& /*path*/) override {
+  std::unique_ptr<HeldLock> HoldLock(const std::string& path) override {
+    Finish(path);
     return std::make_unique<HeldLock>();
   }
 
  private:
+  int64_t Length(const std::string& path) const {
+    const std::string* found = Find(path);
+    return found == nullptr ? 0 : static_cast<int64_t>(found->size());
+  }
+  // What a placed append left in the file's lock file, finished as the
+  // real disk finishes it.
+  void Finish(const std::string& path) {
+    const std::string* left = Find(LockFileName(path));
+    if (left == nullptr) return;
+    std::optional<std::string> data =
+        DataToFinish(*left, Length(path), [this](const std::string& note) {
+          const std::string* found = Find(note);
+          return found == nullptr ? std::nullopt : std::optional<std::string>(*found);
+        });
+    files.erase(Key(LockFileName(path)));
+    if (data) files[Key(path)] += *data;
+  }
   std::string Key(const std::string& path) const {
     if (path.find('\0') != std::string::npos) throw FileError("no such file");
     std::string full =

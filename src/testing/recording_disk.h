@@ -40,13 +40,21 @@ class RecordingDisk : public Disk {
     Note("Append " + path);
     inner_.Append(path, data);
   }
-  // Noted as an Append once `placed` has been told the place.
+  // Noted as the Replace of the note, when it is about to be made, and an
+  // Append once the note is written.
   void AppendPlaced(const std::string& path, const std::string& data,
-                    const std::function<void(int64_t)>& placed) override {
-    inner_.AppendPlaced(path, data, [&](int64_t at) {
-      placed(at);
-      Note("Append " + path);
-    });
+                    const PlaceNote& note) override {
+    inner_.AppendPlaced(path, data,
+                        PlaceNote{note.path,
+                                  [&](int64_t at) {
+                                    std::string text = note.text(at);
+                                    Note("Replace " + note.path);
+                                    return text;
+                                  },
+                                  [&] {
+                                    if (note.written) note.written();
+                                    Note("Append " + path);
+                                  }});
   }
   void Replace(const std::string& path, const std::string& data) override {
     Note("Replace " + path);
