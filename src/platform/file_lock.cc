@@ -49,8 +49,8 @@ void SetLockFileMode(int fd, const std::string& lockPath) {
   size_t slash = lockPath.rfind('/');
   std::string directory = slash == std::string::npos ? "." : lockPath.substr(0, slash + 1);
   struct stat dir {};
-  bool shared = stat(directory.c_str(), &dir) == 0 && (dir.st_mode & S_IWGRP) != 0 &&
-                InOurGroups(dir.st_gid);
+  bool shared =
+      stat(directory.c_str(), &dir) == 0 && (dir.st_mode & S_IWGRP) != 0 && InOurGroups(dir.st_gid);
   mode_t wanted = shared ? 0660 : 0600;
   if (shared && file.st_gid != dir.st_gid && fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0)
     wanted = 0600;  // not the board's group after all: keep it to ourselves

@@ -412,8 +412,8 @@ class SystemDisk : public Disk {
     auto lock = std::make_unique<FileLock>(LockFor(path, real), real, wait_);
     std::string left = lock->Left();
     if (left.empty()) return lock;
-    std::optional<std::string> data =
-        DataToFinish(left, LengthOf(real), [](const std::string& note) -> std::optional<std::string> {
+    std::optional<std::string> data = DataToFinish(
+        left, LengthOf(real), [](const std::string& note) -> std::optional<std::string> {
           Fd fd(open(note.c_str(), O_RDONLY | O_CLOEXEC));
           if (!fd.open()) return std::nullopt;
           try {

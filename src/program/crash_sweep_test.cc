@@ -44,8 +44,18 @@ bool DieBeforeWrite(HostFixture& host, size_t n, Death& death) {
   }
 }
 
+// The file a death cut a placed append to short, after its note and before
+// its data: its lock file still points at the data. Empty for every other
+// death.
+std::string Placing(const std::string& write) {
+  const std::string died = "died before Append ";
+  return write.compare(0, died.size(), died) == 0 ? write.substr(died.size()) : "";
+}
+
 // Every file the visit may leave half done, read as the next visit reads it.
-void ExpectWholeFiles(HostFixture& host, const std::string& when) {
+// A lock file holds bytes only while a placed append is under way: after a
+// death in the middle of the one to `placing`.
+void ExpectWholeFiles(HostFixture& host, const std::string& when, const std::string& placing = "") {
   std::string flirt = host.moduleDir + "FLIRT.2";
   if (host.Exists(flirt)) {
     EXPECT_TRUE(ScanDeliveries(host.Read(flirt)).damage.empty()) << when;
@@ -55,7 +65,8 @@ void ExpectWholeFiles(HostFixture& host, const std::string& when) {
     for (const auto& entry : fs::directory_iterator(dir)) {
       std::string name = entry.path().filename().string();
       EXPECT_EQ(name.find(".tmp-"), std::string::npos) << when << ": " << name;
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".LCK") {
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".LCK" &&
+          entry.path().string() != placing + ".LCK") {
         EXPECT_EQ(fs::file_size(entry.path()), 0u) << when << ": " << name;
       }
     }
@@ -74,7 +85,7 @@ TEST(CrashSweep, AVisitThatDiesBeforeAnyOfItsWritesIsChargedExactlyForWhatItDeli
     Death death;
     if (!DieBeforeWrite(host, n, death)) break;
     std::string when = "died before write " + std::to_string(n) + ", " + death.write;
-    ExpectWholeFiles(host, when);
+    ExpectWholeFiles(host, when, Placing(death.write));
     std::string flirt = host.moduleDir + "FLIRT.2";
     death.delivered = host.Exists(flirt) && ScanDeliveries(host.Read(flirt)).deliveries.size() == 1;
     death.paid = ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand == "700";
@@ -127,15 +138,17 @@ TEST(CrashSweep, AVisitThatDiesBeforeAnyOfItsWritesIsChargedExactlyForWhatItDeli
 }
 
 // Every buyer's hint is alike, so another buyer's hint mailed to Alice
-// after Bobby's visit died must not be taken for his: after Bobby's next
-// start Alice has one hint for each gift left for her, whichever write
-// the machine died before. The one death that cannot be told is the one
-// between the sale noting the hint's place in MAIL.2 and the hint: the
-// next hint then takes that very place, and is taken for Bobby's.
+// after Bobby's visit died must not be taken for his: Carl's node sells
+// Alice a rose meanwhile, and after Bobby's next start Alice has one hint
+// for each gift left for her, whichever write the machine died before. A
+// death between the sale noting the hint's place in MAIL.2 and the hint
+// leaves the hint pointed at in MAIL.2.LCK: Carl's sale puts it at that
+// place before its own.
 TEST(CrashSweep, AHintIsMailedOnceThoughAnotherBuyersHintFollowsTheDeath) {
   const std::string hint =
       "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's important...\r\n    \r\n";
   size_t deaths = 0;
+  bool placeTaken = false;
   for (size_t n = 1;; ++n) {
     ASSERT_LT(n, 100u) << "the visit never ends";
     HostFixture host;
@@ -145,23 +158,33 @@ TEST(CrashSweep, AHintIsMailedOnceThoughAnotherBuyersHintFollowsTheDeath) {
     if (!DieBeforeWrite(host, n, death)) break;
     ++deaths;
     std::string when = "died before write " + std::to_string(n) + ", " + death.write;
-    // Carl's node sells Alice a gift meanwhile.
     std::string mail = host.dataDir + "MAIL.2";
-    host.Write(mail, (host.Exists(mail) ? host.Read(mail) : std::string()) + hint);
+    placeTaken = placeTaken || death.write == "died before Append " + mail;
 
+    host.WriteModem("Carl Kent");
+    VisitRun carl(host);
+    KeyLog carlKeys(carl);
+    carlKeys.Type({"x", "E", "B", "a", "l", "i", "\r", "Y", "2", "Y", "k", "R", "*"});
+    carl.Run();
+    EXPECT_TRUE(carl.visit.line.localReport.empty()) << when << ": " << carl.visit.lastError;
+    host.WriteModem("Bob Jones");
     VisitRun bobby(host);
     bobby.world.Caller("x").Caller("*");
     bobby.Run();
     EXPECT_TRUE(bobby.visit.line.localReport.empty()) << when << ": " << bobby.visit.lastError;
+
     std::string flirt = host.moduleDir + "FLIRT.2";
     size_t gifts = host.Exists(flirt) ? ScanDeliveries(host.Read(flirt)).deliveries.size() : 0;
+    EXPECT_GE(gifts, 1u) << when << ": Carl's rose";
+    std::string mails = host.Exists(mail) ? host.Read(mail) : std::string();
     size_t hints = 0;
-    for (size_t at = host.Read(mail).find(hint); at != std::string::npos;
-         at = host.Read(mail).find(hint, at + 1))
+    for (size_t at = mails.find(hint); at != std::string::npos; at = mails.find(hint, at + 1))
       ++hints;
-    bool placeTaken = death.write == "died before Append " + mail;
-    EXPECT_EQ(hints, gifts + (placeTaken ? 0 : 1)) << when;
+    EXPECT_EQ(hints, gifts) << when << ": one hint for each gift";
+    EXPECT_EQ(mails.size(), hints * hint.size()) << when << ": nothing but whole hints";
+    ExpectWholeFiles(host, when + ", after the next visits");
   }
+  EXPECT_TRUE(placeTaken) << "no death between the note and the hint";
   EXPECT_GT(deaths, 4u);
 }
 
@@ -249,7 +272,7 @@ TEST(CrashSweep, AVisitThatDiesWhileGiftsAreHandedOverGivesEachOnce) {
       }
     }
     ++deaths;
-    ExpectWholeFiles(host, when);
+    ExpectWholeFiles(host, when, Placing(when));
     for (const Left& l : kLeftForBobby)
       EXPECT_LE(LinesIn(host, l.file, l.given), 1u) << when << ": " << l.given;
 
