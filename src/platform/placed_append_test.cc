@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -39,6 +40,7 @@ struct Left {
   std::string finished;
 };
 std::string Label(const Left& left) { return NamePart(left.label); }
+void PrintTo(const Left& left, std::ostream* os) { *os << left.label; }
 
 std::string Pointer(int64_t at, const std::string& notePath) {
   return PlacedAppendText({at, kHint, notePath, "place " + std::to_string(at)});
@@ -75,6 +77,7 @@ struct Step {
   std::string adds;
 };
 std::string Label(const Step& step) { return NamePart(step.label); }
+void PrintTo(const Step& step, std::ostream* os) { *os << step.label; }
 
 const Step kSteps[] = {
     {"append",
