@@ -297,11 +297,7 @@ class Ledger {
     std::vector<int> delivered(hints_.size(), 0);
     for (const auto& [pair, seen] : evidence_) ++delivered[pair.second];
     for (size_t r = 1; r < hints_.size(); ++r) {
-      if (hints_[r] < delivered[r])
-        report_.knownFaults.push_back(LoadPatientName(static_cast<int>(r)) + " was sent " +
-                                      std::to_string(hints_[r]) + " hints for " +
-                                      std::to_string(delivered[r]) + " gifts");
-      else if (hints_[r] > delivered[r])
+      if (hints_[r] != delivered[r])
         Fault(LoadPatientName(static_cast<int>(r)) + " was sent " + std::to_string(hints_[r]) +
               " hints for " + std::to_string(delivered[r]) + " gifts");
     }
@@ -338,7 +334,7 @@ LedgerReport CheckLedger(const std::string& worldDir, const LoadJournal& journal
   return Ledger(worldDir, journal).Check();
 }
 
-std::string DescribeLedger(const LedgerReport& report, bool allowKnown) {
+std::string DescribeLedger(const LedgerReport& report) {
   std::ostringstream out;
   out << "Conservation:\n"
       << "  gifts sold (as the callers were told)  " << report.sold << "\n"
@@ -357,11 +353,7 @@ std::string DescribeLedger(const LedgerReport& report, bool allowKnown) {
   for (size_t i = 0; i < report.faults.size() && i < kShown; ++i)
     out << "      " << report.faults[i] << "\n";
   if (report.faults.size() > kShown) out << "      ...\n";
-  out << "  known faults                           " << report.knownFaults.size()
-      << (allowKnown && !report.knownFaults.empty() ? " (let pass)" : "") << "\n";
-  for (size_t i = 0; i < report.knownFaults.size() && i < kShown; ++i)
-    out << "      " << report.knownFaults[i] << "\n";
-  out << (report.Holds(allowKnown) ? "Conservation holds.\n" : "Conservation FAILS.\n");
+  out << (report.Holds() ? "Conservation holds.\n" : "Conservation FAILS.\n");
   return out.str();
 }
 

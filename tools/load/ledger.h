@@ -40,20 +40,14 @@ struct LedgerReport {
   int handedAgain = 0;              // answers beyond the first, or answered and still waiting
   int unpaid = 0;                   // delivered, not paid for
   std::vector<std::string> faults;  // every other broken rule, described
-  // A fault of the module as it stands, kept apart so that a run may let it
-  // pass (--allow-known-faults) until it is mended: a gift whose hint never
-  // reached the recipient's mail.
-  std::vector<std::string> knownFaults;
 
-  bool Holds(bool allowKnown = false) const {
-    return faults.empty() && (allowKnown || knownFaults.empty());
-  }
+  bool Holds() const { return faults.empty(); }
 };
 
 // Reads the host under `worldDir` (its data/ and module/) and checks it.
 LedgerReport CheckLedger(const std::string& worldDir, const LoadJournal& journal);
 
 // The report as lines for the terminal.
-std::string DescribeLedger(const LedgerReport& report, bool allowKnown = false);
+std::string DescribeLedger(const LedgerReport& report);
 
 }  // namespace wmbls

@@ -146,21 +146,23 @@ TEST_P(LedgerTest, FindsWhatTheFilesShow) {
   EXPECT_NE(text.find(c.holds ? "Conservation holds." : "Conservation FAILS."), std::string::npos);
 }
 
-// The fault kept apart, a hint missing, passes only when let pass, and
-// nothing else does: a note's temporary file left is a fault like any
-// other.
-TEST(Ledger, KnownFaultsPassOnlyWhenLetPass) {
+// A hint missing is a fault, named in the report, and so is a note's
+// temporary file left.
+TEST(Ledger, AHintMissingAndANotesTemporaryFileAreFaults) {
   LoadHost host;
   host.Buy(kMan, kWoman);
   host.Deliver(kMan, kWoman);
   host.AddMoney(kMan, -kPrice);
   LedgerReport report = CheckLedger(host.Root(), host.journal);
-  EXPECT_EQ(report.knownFaults.size(), 1u) << DescribeLedger(report);
+  ASSERT_EQ(report.faults.size(), 1u) << DescribeLedger(report);
+  EXPECT_NE(report.faults[0].find("was sent 0 hints for 1 gifts"), std::string::npos)
+      << report.faults[0];
   EXPECT_FALSE(report.Holds());
-  EXPECT_TRUE(report.Holds(true)) << DescribeLedger(report, true);
+  host.Hint(kWoman);
+  EXPECT_TRUE(CheckLedger(host.Root(), host.journal).Holds());
   for (const std::string name : {"SALE.1.tmp-4242", "HANDED.3.tmp-4242", "FLIRT.3.tmp-4242"}) {
     WriteWhole(host.Module(name), "");
-    EXPECT_FALSE(CheckLedger(host.Root(), host.journal).Holds(true)) << name;
+    EXPECT_FALSE(CheckLedger(host.Root(), host.journal).Holds()) << name;
     fs::remove(host.Module(name));
   }
 }
@@ -307,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, LedgerTest,
                                                           h.AddPopularity(kWoman, -1);
                                                         },
                                                         false, 1, 0, 0},
-                                             LedgerCase{"AHintMissingIsAKnownFault",
+                                             LedgerCase{"AHintMissing",
                                                         [](LoadHost& h) {
                                                           h.Buy(kMan, kWoman);
                                                           h.Deliver(kMan, kWoman);

@@ -10,7 +10,7 @@
 //
 //   wmbls_load [--nodes N] [--seconds S] [--line stdio|tcp] [--patients P]
 //              [--kills PERCENT] [--hangups PERCENT] [--seed N] [--keep]
-//              [--expect-every-kind] [--allow-known-faults]
+//              [--expect-every-kind]
 //
 // The host is laid out by make_demo_host --load in a new directory under
 // TMPDIR, removed at the end unless --keep (or a failure) keeps it. Exit
@@ -74,7 +74,6 @@ struct Options {
   uint64_t seed = 0;  // 0: from the clock
   bool keep = false;
   bool expectEveryKind = false;
-  bool allowKnownFaults = false;  // see LedgerReport::knownFaults
 };
 
 int Number(const std::string& text, const std::string& what, int low, int high) {
@@ -116,8 +115,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.seed = static_cast<uint64_t>(Number(value(), arg, 1, 2147483647));
     } else if (arg == "--keep") {
       options.keep = true;
-    } else if (arg == "--allow-known-faults") {
-      options.allowKnownFaults = true;
     } else if (arg == "--expect-every-kind") {
       options.expectEveryKind = true;
     } else {
@@ -252,9 +249,9 @@ class Load {
     if (options_.expectEveryKind) ExpectEveryKind();
 
     LedgerReport ledger = CheckLedger(world_.string(), journal_);
-    std::cout << DescribeLedger(ledger, options_.allowKnownFaults);
+    std::cout << DescribeLedger(ledger);
     for (const std::string& problem : problems_) std::cout << "PROBLEM: " << problem << "\n";
-    bool good = ledger.Holds(options_.allowKnownFaults) && problems_.empty();
+    bool good = ledger.Holds() && problems_.empty();
     if (!good || options_.keep)
       std::cout << "The load's host is kept in " << world_.string() << "\n";
     return good ? 0 : 1;
