@@ -123,7 +123,7 @@ std::string FileLock::Left() const {
   return text;
 }
 
-void FileLock::Leave(const std::string& text, FileSync& sync, const std::string& guarded) {
+void FileLock::Leave(const std::string& text, FileSync& sync, const std::string& guarded) const {
   ssize_t n;
   do {
     n = pwrite(fd_, text.data(), text.size(), 0);
@@ -135,7 +135,7 @@ void FileLock::Leave(const std::string& text, FileSync& sync, const std::string&
     throw FileError("cannot write " + guarded + ": " + std::strerror(errno));
 }
 
-void FileLock::Clear() {
+void FileLock::Clear() const {
   // Should this fail, the next holder judges the pointer again, and finds
   // the file past its place (the data went in) or the note not matching.
   int cut = ftruncate(fd_, 0);

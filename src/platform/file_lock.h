@@ -41,9 +41,9 @@ class FileLock : public HeldLock {
   // Puts `text` in the lock file, in one write at its start, on the disk
   // (flushed through `sync`) before it returns. Raises FileError naming
   // `guarded` when it cannot.
-  void Leave(const std::string& text, FileSync& sync, const std::string& guarded);
+  void Leave(const std::string& text, FileSync& sync, const std::string& guarded) const;
   // Empties the lock file again.
-  void Clear();
+  void Clear() const;
 
  private:
   explicit FileLock(int fd) : fd_(fd) {}
