@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "platform/signals.h"
-#include "session/session.h"
+#include "session/visit_end.h"
+#include "session/visit_timer.h"
 
 namespace wmbls {
 
