@@ -34,13 +34,13 @@ class ExitPaths : public ::testing::Test {
     return run.ScreenText().find(text) != std::string::npos;
   }
   // Makes the time-left file a directory, which no write replaces.
-  void BlockTimeLeftFile() {
+  void BlockTimeLeftFile() const {
     std::filesystem::remove(host.hostDir + "TimeLeft.0");
     std::filesystem::create_directories(host.hostDir + "TimeLeft.0/in the way");
   }
   // What the main handler shows when the blocked file is written after the
   // start-up.
-  std::vector<std::string> BlockedTimeLeftReport() {
+  std::vector<std::string> BlockedTimeLeftReport() const {
     return {"Error Encountered:", "Possible: Unknown.",
             "cannot replace " + host.hostDir + "TimeLeft.0: Is a directory"};
   }

@@ -27,7 +27,7 @@ void LeaveAsTimeIsUp(Visit& visit) {
 void ExitVisit(Visit& visit) {
   MarkCallerOutside(visit.caller);
   SaveCaller(visit.files, visit.caller, visit.label.callerName);
-  visit.timer.off = true;
+  visit.timer.ticks.off = true;
   if (visit.line.remote) visit.io.serial.ClosePort();
   EndProgram(visit.timer);
 }

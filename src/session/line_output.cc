@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "session/session.h"
+#include "session/caller_line.h"
 #include "session/timer.h"
+#include "session/visit_end.h"
 
 namespace wmbls {
 

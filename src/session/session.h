@@ -1,6 +1,8 @@
-// The state of one visit below the game's data: the node, the caller's
-// names and time, the timer, the colour memory of the output and the last
-// error; and the ways a visit is cut short.
+// The state of one visit below the game's data: the parts that the steps
+// are handed one by one (where the files are, who is on the node, the timer
+// with the time left, the caller's line), owned here together with what
+// only the start-up and the exits use (the command tail, the modem file's
+// settings, the last error).
 //
 // A visit is one caller on one node, from the command tail to the end of
 // the program. Its state lives in one object, so that tests can run many

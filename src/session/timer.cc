@@ -5,22 +5,23 @@
 #include <cstdint>
 
 #include "platform/signals.h"
-#include "session/session.h"
+#include "session/visit_end.h"
+#include "session/visit_timer.h"
 
 namespace wmbls {
 
 void SetUpTimer(VisitTimer& timer) {
-  timer.setUp = true;
-  timer.nextTickAt = timer.clock.Monotonic() + 1;
+  timer.ticks.setUp = true;
+  timer.ticks.nextTickAt = timer.clock.Monotonic() + 1;
 }
 
 void ReleaseTimer(VisitTimer& timer) {
-  timer.released = true;
+  timer.ticks.released = true;
   SafePoint(timer);
 }
 
 double NextTimerDeadline(VisitTimer& timer) {
-  if (timer.setUp && !timer.off) return timer.nextTickAt;
+  if (timer.ticks.setUp && !timer.ticks.off) return timer.ticks.nextTickAt;
   return timer.clock.Monotonic() + 1;
 }
 
@@ -28,20 +29,21 @@ void SafePoint(VisitTimer& timer) {
   // A hang-up or termination signal ends the visit as a lost carrier does;
   // once an error report has begun the program is already ending, and the
   // exit steps may be what failed.
-  if (StopRequested() && !timer.off && !timer.exitUnderway) throw CarrierLost{};
-  if (!timer.setUp || timer.off) return;
+  if (StopRequested() && !timer.ticks.off && !timer.exitUnderway) throw CarrierLost{};
+  if (!timer.ticks.setUp || timer.ticks.off) return;
   double now = timer.clock.Monotonic();
-  if (now >= timer.nextTickAt) {
-    timer.pending = true;  // however long the stretch, one tick
-    while (timer.nextTickAt <= now) timer.nextTickAt += 1;
+  if (now >= timer.ticks.nextTickAt) {
+    timer.ticks.pending = true;  // however long the stretch, one tick
+    while (timer.ticks.nextTickAt <= now) timer.ticks.nextTickAt += 1;
   }
-  if (!timer.pending || !timer.released || timer.inTick || timer.expired) return;
-  timer.pending = false;
-  timer.inTick = true;
+  if (!timer.ticks.pending || !timer.ticks.released || timer.ticks.inTick || timer.ticks.expired)
+    return;
+  timer.ticks.pending = false;
+  timer.ticks.inTick = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
-  } reset{timer.inTick};
+  } reset{timer.ticks.inTick};
   TimerTick(timer);
 }
 
@@ -76,13 +78,13 @@ void TimerTick(VisitTimer& timer) {
   if (timer.showTimeLeft) timer.showTimeLeft();
   if (timer.minutesLeft < 1) {
     // The goodbye is shown by the top of the visit; no tick runs meanwhile.
-    timer.expired = true;
+    timer.ticks.expired = true;
     throw TimeUp{};
   }
 }
 
 void EndProgram(VisitTimer& timer) {
-  timer.off = true;
+  timer.ticks.off = true;
   throw ProgramEnd{};
 }
 

@@ -45,7 +45,7 @@ TEST(VisitTimer, AStopSignalEndsTheVisitUnlessItIsEndingAlready) {
   for (const Case& c : cases) {
     HostFixture host;
     VisitRun run(host);
-    run.visit.timer.off = c.timerOff;
+    run.visit.timer.ticks.off = c.timerOff;
     run.visit.timer.exitUnderway = c.exitUnderway;
     if (c.cutShort) {
       EXPECT_THROW(SafePoint(run.visit.timer), CarrierLost) << c.name;

@@ -10,11 +10,8 @@
 
 namespace wmbls {
 
-struct VisitTimer {
-  VisitTimer(Clock& visitClock, Waiter& visitWaiter) : clock(visitClock), waiter(visitWaiter) {}
-
-  Clock& clock;
-  Waiter& waiter;
+// Where the ticks stand.
+struct TickState {
   bool setUp = false;     // the event exists, its ticks are remembered
   bool released = false;  // remembered ticks run
   bool off = false;       // switched off by the exit
@@ -22,6 +19,14 @@ struct VisitTimer {
   bool inTick = false;    // a tick never runs inside another
   bool expired = false;   // the time is up: no tick runs any more
   double nextTickAt = 0;  // on the monotonic clock
+};
+
+struct VisitTimer {
+  VisitTimer(Clock& visitClock, Waiter& visitWaiter) : clock(visitClock), waiter(visitWaiter) {}
+
+  Clock& clock;
+  Waiter& waiter;
+  TickState ticks;
   // The visit is already ending after an error: the main error report (or
   // the name list's) has begun. A further error goes to the fatal report,
   // and a stop signal no longer cuts the exit short, since the exit steps

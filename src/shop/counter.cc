@@ -47,9 +47,9 @@ const std::array<std::array<const char*, 2>, 4> kNastyReports = {{
 // A reply to the sender: one line, followed in the mail by an empty line.
 std::string Reply(const std::string& line) { return line + kCrLf + kCrLf; }
 
-void ChangePopularity(ShopVisit& visit, int change) {
-  int popularity = MarkerValue(visit.caller.player, ShopMarker::kPopularity) + change;
-  SetMarkerValue(visit.caller.player, ShopMarker::kPopularity, std::clamp(popularity, 0, 9));
+void ChangePopularity(CallerRecord& caller, int change) {
+  int popularity = MarkerValue(caller.player, ShopMarker::kPopularity) + change;
+  SetMarkerValue(caller.player, ShopMarker::kPopularity, std::clamp(popularity, 0, 9));
 }
 
 void HandOverRomanticGift(ShopVisit& visit, const Delivery& delivery, Handover& effects) {
@@ -60,7 +60,7 @@ void HandOverRomanticGift(ShopVisit& visit, const Delivery& delivery, Handover& 
     effects.mail =
         Reply("`0" + visit.label.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
   }
-  if (accepted) ChangePopularity(visit, +1);
+  if (accepted) ChangePopularity(visit.caller, +1);
 }
 
 void HandOverNastyGift(ShopVisit& visit, const Delivery& delivery, Handover& effects) {
@@ -68,7 +68,7 @@ void HandOverNastyGift(ShopVisit& visit, const Delivery& delivery, Handover& eff
     const auto& report = kNastyReports[static_cast<size_t>(delivery.item - 1)];
     effects.mail = Reply(report[0] + visit.label.callerName + report[1]);
   }
-  ChangePopularity(visit, -1);
+  ChangePopularity(visit.caller, -1);
 }
 
 // One delivery: shown, answered, and then handed over on the disk in one

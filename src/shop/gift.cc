@@ -53,29 +53,31 @@ constexpr std::array<Gift, 4> kSameSexGifts = {{
 }};
 
 // The recipient's sex letter as stored against the caller's upper-case one.
-bool SameSex(const ShopVisit& visit) {
-  return visit.caller.player.sex == visit.chosenPlayer.record.sex;
+bool SameSex(const CallerRecord& caller, const FoundPlayer& recipient) {
+  return caller.player.sex == recipient.record.sex;
 }
 
-const std::array<Gift, 4>& GiftList(const ShopVisit& visit) {
-  return SameSex(visit) ? kSameSexGifts : kOtherSexGifts;
+const std::array<Gift, 4>& GiftList(const CallerRecord& caller, const FoundPlayer& recipient) {
+  return SameSex(caller, recipient) ? kSameSexGifts : kOtherSexGifts;
 }
 
-char Today(ShopVisit& visit) { return TodayDayDigit(visit.timer.clock)[0]; }
+char Today(Clock& clock) { return TodayDayDigit(clock)[0]; }
 
 // A purchase of the list's gifts in order, one to four, earns a refund:
 // returns it when the run is complete, already added to the caller's money.
-std::optional<int32_t> ContinueRun(ShopVisit& visit, int gift, int32_t price) {
-  ShopMarker run = SameSex(visit) ? ShopMarker::kGiftRunSameSex : ShopMarker::kGiftRunOtherSex;
-  if (GetMarker(visit.caller.player, run) != static_cast<char>('0' + gift)) return std::nullopt;
+std::optional<int32_t> ContinueRun(CallerRecord& caller, const FoundPlayer& recipient, int gift,
+                                   int32_t price) {
+  ShopMarker run =
+      SameSex(caller, recipient) ? ShopMarker::kGiftRunSameSex : ShopMarker::kGiftRunOtherSex;
+  if (GetMarker(caller.player, run) != static_cast<char>('0' + gift)) return std::nullopt;
   int next = gift + 1;
   std::optional<int32_t> refund;
   if (next > 4) {
     next = 1;
     refund = ToInt32(2.0 * price);
-    visit.caller.moneyOnHand.Add(*refund);
+    caller.moneyOnHand.Add(*refund);
   }
-  SetMarkerValue(visit.caller.player, run, next);
+  SetMarkerValue(caller.player, run, next);
   return refund;
 }
 
@@ -96,7 +98,7 @@ void TurnOrderAway(ShopVisit& visit, const std::string& path, const FileError& e
 }  // namespace
 
 CommandResult ChooseRecipient(ShopVisit& visit) {
-  if (GetMarker(visit.caller.player, ShopMarker::kGiftDayMark) == Today(visit)) {
+  if (GetMarker(visit.caller.player, ShopMarker::kGiftDayMark) == Today(visit.timer.clock)) {
     ShowText(visit.line,
              "`9Glitch says he has more important customers to attend to.  Sorry." + kCrLf);
     return kPromptAgain;
@@ -124,7 +126,8 @@ void ShowPurchaseScreen(ShopVisit& visit) {
                            "`6 as a gift... Take your pick.'  `9You nod and" + kCrLf);
   ShowText(visit.line, "`9 look over the small list of suggestions." + kCrLf);
   ShowSeparator(visit.line);
-  for (const Gift& gift : GiftList(visit)) ShowText(visit.line, gift.menuLine + kCrLf);
+  for (const Gift& gift : GiftList(visit.caller, visit.chosenPlayer))
+    ShowText(visit.line, gift.menuLine + kCrLf);
   ShowText(visit.line, "      `9(`!0`9) Nothing (cancel)" + kCrLf);
 }
 
@@ -150,20 +153,21 @@ CommandResult BuyGift(ShopVisit& visit, int gift) {
   // anywhere is settled at the caller's next start (charged when the
   // delivery was left, dropped when not), so it cannot leave a gift
   // delivered and still paid for by nobody.
-  const Gift& chosen = GiftList(visit)[static_cast<size_t>(gift - 1)];
+  const Gift& chosen = GiftList(visit.caller, visit.chosenPlayer)[static_cast<size_t>(gift - 1)];
   PlayerRecord copy = visit.caller.player;
   DecimalField money = visit.caller.moneyOnHand;
   std::string before = CallerRecordBytes(visit.caller, visit.label.callerName);
-  SetMarker(visit.caller.player, ShopMarker::kGiftDayMark, Today(visit));
+  SetMarker(visit.caller.player, ShopMarker::kGiftDayMark, Today(visit.timer.clock));
   visit.caller.moneyOnHand.Add(-price);
-  std::optional<int32_t> refund = ContinueRun(visit, gift, price);
+  std::optional<int32_t> refund = ContinueRun(visit.caller, visit.chosenPlayer, gift, price);
   try {
     SellDelivery(
         visit.files, visit.caller, visit.label.callerName, visit.chosenPlayer.recordNumber,
         DeliveryRecordText(Delivery{
             .sender = visit.caller.recordNumber,
             .senderName = visit.label.callerName,
-            .kind = SameSex(visit) ? DeliveryKind::kNastyGift : DeliveryKind::kRomanticGift,
+            .kind = SameSex(visit.caller, visit.chosenPlayer) ? DeliveryKind::kNastyGift
+                                                              : DeliveryKind::kRomanticGift,
             .item = gift,
             .message = chosen.messageBefore + visit.label.callerName + chosen.messageAfter}),
         before,

@@ -23,9 +23,18 @@ void ShowHeader(ShopVisit& visit, const std::string& name) {
   ShowSeparator(visit.line);
 }
 
+// A place's header and description, and its menu between separators.
+void ShowPlace(ShopVisit& visit, const std::string& title,
+               std::initializer_list<std::string> description, ShopPlace place) {
+  ShowHeader(visit, title);
+  ShowLines(visit.line, description);
+  ShowSeparator(visit.line);
+  ShowMenu(visit.line, place);
+  ShowSeparator(visit.line);
+}
+
 void ShowOutside(ShopVisit& visit) {
-  ShowHeader(visit, "Outside the Shop");
-  ShowLines(visit.line,
+  ShowPlace(visit, "Outside the Shop",
             {
                 "`9 A spiraling sign above the door to the shop turns slowly and proclaims:",
                 "`3 'Wimblestall of Glimmerfold'`9.  The store front fills the whole far wall",
@@ -33,17 +42,14 @@ void ShowOutside(ShopVisit& visit) {
                 "`9 the shop looks bright and busy, full of light and of people who seem to",
                 "`9 know exactly what they came for.  Still, a little voice in the back of",
                 "`9 your head tells you that things aren't all they seem to be...",
-            });
-  ShowSeparator(visit.line);
-  ShowMenu(visit.line, ShopPlace::kOutside);
-  ShowSeparator(visit.line);
+            },
+            ShopPlace::kOutside);
 }
 
 void ShowCounter(ShopVisit& visit) {
   const std::string& address = visit.caller.address;
-  ShowHeader(visit, "By the Sales Counter");
-  ShowLines(
-      visit.line,
+  ShowPlace(
+      visit, "By the Sales Counter",
       {
           "`6 'Welcome to the Wimblestall,' `9greets the sales clerk.  He looks as if",
           "`9 he just came back from a music festival, and his shirt names a band",
@@ -52,10 +58,8 @@ void ShowCounter(ShopVisit& visit) {
               ", they call me Glitch",
           "`6 around here.  Need a hand with anything?' `9he asks, leaning on the",
           "`9 counter with a friendly, faraway smile.",
-      });
-  ShowSeparator(visit.line);
-  ShowMenu(visit.line, ShopPlace::kCounter);
-  ShowSeparator(visit.line);
+      },
+      ShopPlace::kCounter);
 }
 
 void ShowBuying(ShopVisit& visit) {

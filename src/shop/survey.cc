@@ -24,14 +24,14 @@ namespace {
 constexpr size_t kBlockLines = 4;  // the question and its three answers
 
 // The survey once a day: the day digit of the last one is kept.
-bool SurveyTakenToday(ShopVisit& visit) {
-  return std::string(1, GetMarker(visit.caller.player, ShopMarker::kSurveyDayMark)) ==
-         TodayDayDigit(visit.timer.clock);
+bool SurveyTakenToday(const CallerRecord& caller, Clock& clock) {
+  return std::string(1, GetMarker(caller.player, ShopMarker::kSurveyDayMark)) ==
+         TodayDayDigit(clock);
 }
 
 // A whole number from 1 to n.
-int Draw(ShopVisit& visit, double n) {
-  return static_cast<int>(std::floor(n * visit.random.Fraction())) + 1;
+int Draw(RandomSource& random, double n) {
+  return static_cast<int>(std::floor(n * random.Fraction())) + 1;
 }
 
 void ShowQuestion(CallerLine& line, const std::vector<std::string>& block) {
@@ -58,7 +58,7 @@ CommandResult TalkToGlitch(ShopVisit& visit) {
                            "`9Glitch asks if you're interested in his moron survey and you say "
                            "'sure.'" +
                            kCrLf);
-  if (SurveyTakenToday(visit)) {
+  if (SurveyTakenToday(visit.caller, visit.timer.clock)) {
     ShowText(visit.line, "`9He just chuckles and says to try again some other time." + kCrLf);
     PressAnyKey(visit.line);
   } else {
@@ -78,7 +78,7 @@ void RunSurvey(ShopVisit& visit) {
     if (lines[0].size() > 3) return;
 
     // Block r is asked; with no block to read (r below 1) all four are empty.
-    int r = Draw(visit, RoundHalfEven(ValueOf(lines[0])));
+    int r = Draw(visit.random, RoundHalfEven(ValueOf(lines[0])));
     std::vector<std::string> block(kBlockLines);
     if (r >= 1) {
       size_t first = 1 + (static_cast<size_t>(r) - 1) * kBlockLines;
@@ -90,7 +90,7 @@ void RunSurvey(ShopVisit& visit) {
     ShowQuestion(visit.line, block);
     AwaitAnswer(visit.line);
     ShowText(visit.line, kCrLf + kCrLf);
-    if (Draw(visit, 2) == 1) {
+    if (Draw(visit.random, 2) == 1) {
       ShowText(visit.line,
                "`9Glitch smiles, laughs, shakes his head, and goes back to work." + kCrLf);
       ShowText(

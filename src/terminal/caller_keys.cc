@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "codec/key_decoder.h"
-#include "session/session.h"
+#include "session/caller_line.h"
 #include "session/timer.h"
 
 namespace wmbls {

@@ -1,8 +1,8 @@
 #include "terminal/colour_text.h"
 
 #include "codec/pc_colours.h"
+#include "session/caller_line.h"
 #include "session/line_output.h"
-#include "session/session.h"
 #include "terminal/screen_writer.h"
 
 namespace wmbls {

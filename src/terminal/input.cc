@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "session/caller_line.h"
 #include "session/line_output.h"
-#include "session/session.h"
 #include "session/timer.h"
+#include "session/visit_end.h"
 #include "terminal/caller_keys.h"
 #include "terminal/colour_text.h"
 #include "terminal/monitor_status.h"

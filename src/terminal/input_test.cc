@@ -45,7 +45,7 @@ class Input : public ::testing::Test {
 void ExpectEndedWithoutWriting(VisitRun& run) {
   EXPECT_EQ(run.world.serial.closeCount, 1);
   EXPECT_TRUE(run.recorder.writes.empty());
-  EXPECT_TRUE(run.visit.timer.off);
+  EXPECT_TRUE(run.visit.timer.ticks.off);
 }
 
 TEST_F(Input, TheFieldExampleSendsExactlyTheseBytes) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/text.h"
-#include "session/session.h"
+#include "session/caller_line.h"
 #include "terminal/colour_text.h"
 
 namespace wmbls {

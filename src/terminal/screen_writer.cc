@@ -3,7 +3,7 @@
 #include "codec/local_ansi.h"
 #include "common/text.h"
 #include "common/text_file.h"
-#include "session/session.h"
+#include "session/caller_line.h"
 #include "session/timer.h"
 #include "terminal/colour_text.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "session/session.h"
+#include "session/caller_line.h"
 #include "terminal/colour_text.h"
 #include "terminal/screen_writer.h"
 
