@@ -224,11 +224,11 @@ void SettleSale(GameFiles& files, Pending& p, const std::string& note) {
 }  // namespace
 
 std::string HandedFileName(const HostPaths& paths, int recordNumber) {
-  return paths.moduleDirectory + "HANDED." + std::to_string(recordNumber);
+  return paths.ModuleFile("HANDED." + std::to_string(recordNumber));
 }
 
 std::string SaleFileName(const HostPaths& paths, int recordNumber) {
-  return paths.moduleDirectory + "SALE." + std::to_string(recordNumber);
+  return paths.ModuleFile("SALE." + std::to_string(recordNumber));
 }
 
 size_t RecordsFrom(const std::string& text, int sender) {
