@@ -52,23 +52,25 @@ void ChangePopularity(CallerRecord& caller, int change) {
   SetMarkerValue(caller.player, ShopMarker::kPopularity, std::clamp(popularity, 0, 9));
 }
 
-void HandOverRomanticGift(ShopVisit& visit, const Delivery& delivery, Handover& effects) {
-  bool accepted = AskOneOrTwo(visit.line, "Happily accept the gift",
-                              "Tell Glitch you don't want it", false) == "1";
+void HandOverRomanticGift(CallerLine& line, CallerRecord& caller, const Delivery& delivery,
+                          Handover& effects) {
+  bool accepted =
+      AskOneOrTwo(line, "Happily accept the gift", "Tell Glitch you don't want it", false) == "1";
   if (delivery.item != 0) {
     const auto& replies = accepted ? kAcceptedReplies : kRefusedReplies;
     effects.mail =
-        Reply("`0" + visit.label.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
+        Reply("`0" + line.label.callerName + replies[static_cast<size_t>(delivery.item - 1)]);
   }
-  if (accepted) ChangePopularity(visit.caller, +1);
+  if (accepted) ChangePopularity(caller, +1);
 }
 
-void HandOverNastyGift(ShopVisit& visit, const Delivery& delivery, Handover& effects) {
+void HandOverNastyGift(CallerRecord& caller, const std::string& callerName,
+                       const Delivery& delivery, Handover& effects) {
   if (delivery.item != 0) {
     const auto& report = kNastyReports[static_cast<size_t>(delivery.item - 1)];
-    effects.mail = Reply(report[0] + visit.label.callerName + report[1]);
+    effects.mail = Reply(report[0] + callerName + report[1]);
   }
-  ChangePopularity(visit.caller, -1);
+  ChangePopularity(caller, -1);
 }
 
 // One delivery: shown, answered, and then handed over on the disk in one
@@ -85,10 +87,10 @@ void HandOver(ShopVisit& visit, const Delivery& delivery, const std::string& sna
   std::string told;
   switch (delivery.kind) {
     case DeliveryKind::kRomanticGift:
-      HandOverRomanticGift(visit, delivery, effects);
+      HandOverRomanticGift(visit.line, visit.caller, delivery, effects);
       break;
     case DeliveryKind::kNastyGift:
-      HandOverNastyGift(visit, delivery, effects);
+      HandOverNastyGift(visit.caller, visit.label.callerName, delivery, effects);
       break;
     case DeliveryKind::kInvitation:
       told = AnswerInvitation(visit, delivery.sender, delivery.senderName, effects);

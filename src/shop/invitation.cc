@@ -20,48 +20,49 @@ namespace wmbls {
 namespace {
 
 // Turns the caller away when the choice cannot be invited; true if so.
-bool TurnedAway(ShopVisit& visit, const std::optional<ConfirmedPlayer>& invitee) {
-  Sex sex = SexOf(visit.caller.player);
+bool TurnedAway(CallerLine& line, const CallerRecord& caller,
+                const std::optional<ConfirmedPlayer>& invitee) {
+  Sex sex = SexOf(caller.player);
   if (!invitee) {
-    ShowLines(visit.line, {"`9You need to pick a fellow patient... not an imaginary friend."});
+    ShowLines(line, {"`9You need to pick a fellow patient... not an imaginary friend."});
     return true;
   }
-  bool sameSex = visit.caller.player.sex == invitee->player.record.sex;
-  if (invitee->listedName == visit.label.callerName) {
-    ShowLines(visit.line, {"`9Haven't you done enough of that?  Now's your big chance to score!"});
+  bool sameSex = caller.player.sex == invitee->player.record.sex;
+  if (invitee->listedName == line.label.callerName) {
+    ShowLines(line, {"`9Haven't you done enough of that?  Now's your big chance to score!"});
   } else if (sameSex && sex == Sex::kFemale) {
-    ShowLines(visit.line,
-              {"`9I'm not EVEN going to comment on your choice.  If this wasn't a wholesome",
-               "`9family-type game I might say 'fine,' but... sorry... Better not..."});
+    ShowLines(line, {"`9I'm not EVEN going to comment on your choice.  If this wasn't a wholesome",
+                     "`9family-type game I might say 'fine,' but... sorry... Better not..."});
   } else if (sameSex && sex == Sex::kMale) {
-    ShowLines(visit.line, {"`9Huh?  What!  Uh... I'm going to pretend you didn't just try that."});
+    ShowLines(line, {"`9Huh?  What!  Uh... I'm going to pretend you didn't just try that."});
   } else {
     return false;
   }
   return true;
 }
 
-std::string GoToTheRoom(ShopVisit& visit, const std::string& senderName, Handover& effects) {
-  const std::string& me = visit.label.callerName;
+std::string GoToTheRoom(const StuffTables& stuff, CallerRecord& caller,
+                        const std::string& callerName, const std::string& senderName,
+                        Handover& effects) {
+  const std::string& me = callerName;
   effects.mail = "`3You awoke in the night to find " + me + "`3 sliding into bed with" + kCrLf +
                  "`3you.  In the dim light you can just see " + me + "`3 smile at you" + kCrLf +
                  "`3before " + me + "`3 leans over and gives you a passionate kiss." + kCrLf +
                  "`3What happened after that is left to your imagination..." + kCrLf + kCrLf;
   effects.news = NewsEntry({"`@!!! `!" + me + "`3 got laid by `!" + senderName + "`3 today."}, 1);
-  int32_t gain = ToInt32(3.0 * ExperienceAtLevel(visit.stuff, visit.caller.level));
-  visit.caller.experience.Add(gain);
+  int32_t gain = ToInt32(3.0 * ExperienceAtLevel(stuff, caller.level));
+  caller.experience.Add(gain);
   return kCrLf + "`9You leave the Wimblestall for a while to go to " + senderName + "`9's room." +
          kCrLf + "`9You crawl into the bed.  " + senderName + "`9 wakes up, smiles, kisses you," +
          kCrLf + "`9and then the fun begins... `2(You gained" + NumberText(gain) + " experience)." +
          kCrLf;
 }
 
-std::string RefuseTheOffer(ShopVisit& visit, const std::string& senderName, Handover& effects) {
-  effects.mail =
-      "`3You were TURNED DOWN by " + visit.label.callerName + "`3.  Sorry." + kCrLf + kCrLf;
+std::string RefuseTheOffer(const std::string& callerName, const std::string& senderName,
+                           Handover& effects) {
+  effects.mail = "`3You were TURNED DOWN by " + callerName + "`3.  Sorry." + kCrLf + kCrLf;
   effects.news = NewsEntry(
-      {"`#!!! `6" + senderName + "`3 got TURNED DOWN by `6" + visit.label.callerName + "`3 today."},
-      1);
+      {"`#!!! `6" + senderName + "`3 got TURNED DOWN by `6" + callerName + "`3 today."}, 1);
   return "`9Okay, " + senderName + " will be notified that you said 'no.'" + kCrLf;
 }
 
@@ -85,7 +86,7 @@ CommandResult SendInvitation(ShopVisit& visit) {
                          "`@one who gave you the most... but the choice is entirely yours."});
   std::optional<ConfirmedPlayer> invitee =
       AskForPlayer(visit, "`3Who will you invite to your room? (full or partial name): ");
-  if (TurnedAway(visit, invitee)) return CommandResult::kPromptAgain;
+  if (TurnedAway(visit.line, visit.caller, invitee)) return CommandResult::kPromptAgain;
   const FoundPlayer& invited = invitee->player;
 
   // The invitation is paid for with the popularity: the two are made in
@@ -121,8 +122,9 @@ std::string AnswerInvitation(ShopVisit& visit, int senderNumber, const std::stri
   static_cast<void>(senderNumber);  // the counter mails the sender of the delivery
   std::string answer = AskOneOrTwo(visit.line, "Go to " + senderName + "`3's room right now",
                                    "Refuse the offer", true);
-  return answer == "1" ? GoToTheRoom(visit, senderName, effects)
-                       : RefuseTheOffer(visit, senderName, effects);
+  return answer == "1"
+             ? GoToTheRoom(visit.stuff, visit.caller, visit.label.callerName, senderName, effects)
+             : RefuseTheOffer(visit.label.callerName, senderName, effects);
 }
 
 }  // namespace wmbls
