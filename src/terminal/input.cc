@@ -20,9 +20,8 @@ namespace {
 constexpr char kCtrlT = 20;
 constexpr char kDelete = 127;
 const std::string kCursorBlock = "\xDE\b";
-const std::string kChatBanner = std::string(kCrLf) + std::string(kCrLf) +
-                                "`%     Doctor Hammer `$has broken in to `%chat `$with you!" +
-                                std::string(kCrLf) + std::string(kCrLf);
+const std::string kChatBanner =
+    kCrLf + kCrLf + "`%     Doctor Hammer `$has broken in to `%chat `$with you!" + kCrLf + kCrLf;
 
 // The idle rule of a wait: the visit ends once the seconds since the wait
 // began lie between two and five minutes (across midnight the count jumps
@@ -152,7 +151,7 @@ std::optional<std::string> WaitKeyOrChatEnd(CallerLine& line) {
     if (chat) {
       int column = line.console.Screen().CursorColumn();
       if ((column >= 60 && key == " ") || column >= 78 || key == "\r")
-        ShowText(line, " " + std::string(kCrLf) + kCursorBlock);
+        ShowText(line, " " + kCrLf + kCursorBlock);
       continue;
     }
     return key;
