@@ -20,6 +20,8 @@ namespace {
 constexpr char kCtrlT = 20;
 constexpr char kDelete = 127;
 const std::string kCursorBlock = "\xDE\b";
+// Where a chat line ends, the cursor block goes to the next line.
+const std::string kChatLineBreak = " " + kCrLf + kCursorBlock;
 const std::string kChatBanner =
     kCrLf + kCrLf + "`%     Doctor Hammer `$has broken in to `%chat `$with you!" + kCrLf + kCrLf;
 
@@ -151,7 +153,7 @@ std::optional<std::string> WaitKeyOrChatEnd(CallerLine& line) {
     if (chat) {
       int column = line.console.Screen().CursorColumn();
       if ((column >= 60 && key == " ") || column >= 78 || key == "\r")
-        ShowText(line, " " + kCrLf + kCursorBlock);
+        ShowText(line, kChatLineBreak);
       continue;
     }
     return key;
