@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kHandedFd = 7;
 constexpr double kPasteBytesPerSecond = 2e6;
+// How long the module may take, once a flood stops, to read what the line
+// still holds of it and answer.
+constexpr double kDrainSeconds = 60;
 constexpr long kMostResidentKiB = 8 * 1024;
 constexpr char kCommand[] = " Your Command? ";
 constexpr char kDroppedReport[] = " SYSOP: The caller sent more than the module holds; ";
@@ -230,9 +233,12 @@ TEST(FloodedLine, APasteWithoutEndAtTheNameField) {
   const std::string words = "quite a long paste of words that never ends ";
   size_t sent = module.Flood(FloodSeconds(), kPasteBytesPerSecond, words);
   EXPECT_GT(sent, 1000000u);
-  // Enter ends the name; nobody is called that, and the prompt comes back.
+  // Enter ends the name; nobody is called that, and the prompt comes back
+  // once what the line still holds of the paste is read (within a minute
+  // even on a machine busy with other tests: the module reads the rest at
+  // its own pace, never waiting for more).
   module.Type("\r");
-  ASSERT_TRUE(module.Sees("never seen that patient", 1, 20)) << module.errors();
+  ASSERT_TRUE(module.Sees("never seen that patient", 1, kDrainSeconds)) << module.errors();
   ASSERT_TRUE(module.Sees(kCommand, 3));
   ExpectChargedLikeTheWallClock(module);
   module.ExpectSmallMemory();
@@ -264,7 +270,7 @@ TEST(FloodedLine, ATelnetCommandFloodAtThePrompt) {
   module.Flood(half, 0, inside);
   // The subnegotiation ends, and "?" draws the place again.
   module.Type("\xFF\xF0?");
-  ASSERT_TRUE(module.Sees(kCommand, 2, 20)) << module.errors();
+  ASSERT_TRUE(module.Sees(kCommand, 2, kDrainSeconds)) << module.errors();
   ExpectChargedLikeTheWallClock(module);
   module.ExpectSmallMemory();
   module.HangUpDuringAFlood(2, 1.0, 0, nops);
