@@ -71,9 +71,9 @@ void ShowOwnStats(CallerLine& line, CallerRecord& caller, const StuffTables& stu
   ShowText(line, kCrLf);
 
   ShowText(line, "`5    Your Popularity:`#" +
-                     NumberText(MarkerValue(caller.player, ShopMarker::kPopularity)) + kCrLf);
+                     NumberText(MarkerValue(record, ShopMarker::kPopularity)) + kCrLf);
   ShowText(line, "`5  Your Intelligence:`#" +
-                     NumberText(MarkerValue(caller.player, ShopMarker::kIntelligence)) + kCrLf);
+                     NumberText(MarkerValue(record, ShopMarker::kIntelligence)) + kCrLf);
   ShowText(line, kCrLf + kCrLf);
   PressAnyKey(line);
 }
