@@ -329,9 +329,11 @@ void SettlePending(GameFiles& files, int recordNumber,
   const std::pair<std::string, std::string> notes[] = {
       {HandedFileName(files.paths, recordNumber), "HANDED"},
       {SaleFileName(files.paths, recordNumber), "SALE"}};
+  // A visit of this player killed while it rewrote their deliveries or
+  // wrote a note left that file's temporary, and the file may not be
+  // written again for a long time.
+  files.disk.SweepTemporaries(DeliveryFileName(files.paths, recordNumber));
   for (const auto& [path, kind] : notes) {
-    // A visit killed while writing its note left the note's temporary
-    // file, and the note may not be written again for a long time.
     files.disk.SweepTemporaries(path);
     if (!files.disk.Exists(path)) continue;
     std::optional<Pending> pending = ParsePending(files.disk.ReadFile(path));

@@ -45,7 +45,10 @@ struct PlaceNote {
 class Disk {
  public:
   virtual ~Disk() = default;
-  // The whole file. Raises FileError when it cannot be read.
+  // The whole file. Raises FileError when it cannot be read. This read and
+  // ReadAt take no lock: on the real disk each is made again a few times
+  // when the file is found stale or missing, as a file that another
+  // machine has just replaced may be on a network file system.
   virtual std::string ReadFile(const std::string& path) = 0;
   // Up to `count` bytes from `offset`; fewer at the end of the file.
   virtual std::string ReadAt(const std::string& path, int64_t offset, size_t count) = 0;

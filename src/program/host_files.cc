@@ -40,6 +40,9 @@ void LoadHostConfig(Visit& visit) {
 }
 
 void ReadTimeLeft(Visit& visit) {
+  // What a visit killed while it wrote the time back left of it goes now:
+  // the next visits on the node may not write it again.
+  visit.io.disk.SweepTemporaries(TimeLeftFileName(visit.label.node));
   ItemReader reader(visit.io.disk.ReadFile(TimeLeftFileName(visit.label.node)));
   int32_t minutes = ToInt32(reader.NextNumber());
   int32_t seconds = ToInt32(reader.NextNumber());

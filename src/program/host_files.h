@@ -19,6 +19,8 @@ std::string TimeLeftText(int32_t minutes, int32_t seconds);
 // Reads records 2 and 6 of the host configuration into newsFilePath and
 // hostDataDirectory.
 void LoadHostConfig(Visit& visit);
+// Reads the time left, first removing what dead visits left of earlier
+// replacements of the file.
 void ReadTimeLeft(Visit& visit);
 // Replaces the time-left file with " <minutes> " and " <seconds> ".
 void WriteTimeLeft(Visit& visit);

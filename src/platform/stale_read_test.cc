@@ -1,0 +1,93 @@
+// A read made without a lock, of a file that another machine has just
+// replaced on a shared directory, may find it stale or for a moment
+// missing: the real disk reads again, a bounded number of times, pausing
+// on the platform's clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "platform/disk.h"
+#include "platform/lock_wait.h"
+#include "testing/host_fixture.h"
+
+namespace wmbls {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A clock that moves only by the pauses asked of it, each of which may do
+// what another machine would do meanwhile.
+class PausingWait : public LockWait {
+ public:
+  std::vector<double> pauses;
+  std::function<void(size_t)> during;  // given the pause's number, from 1
+  double Now() override { return now_; }
+  void SleepUntil(double deadline) override {
+    pauses.push_back(deadline - now_);
+    now_ = deadline;
+    if (during) during(pauses.size());
+  }
+  std::string BrokenOff() override { return ""; }
+
+ private:
+  double now_ = 100;
+};
+
+struct StaleCase {
+  const char* label;
+  size_t appearsAt;  // the pause during which the file appears; 0: never
+  bool read;
+  size_t pauses;
+};
+void PrintTo(const StaleCase& c, std::ostream* out) { *out << c.label; }
+
+class StaleRead : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(StaleRead, AFileMissingForAMomentIsReadAgain) {
+  const StaleCase& c = GetParam();
+  for (bool whole : {true, false}) {
+    TempDir dir;
+    PausingWait wait;
+    std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path(), wait);
+    wait.during = [&](size_t pause) {
+      if (pause == c.appearsAt) std::ofstream(dir.path() + "TimeLeft.3") << " 7 \r\n 0 \r\n";
+    };
+    auto read = [&] {
+      return whole ? disk->ReadFile("TimeLeft.3") : disk->ReadAt("TimeLeft.3", 1, 1);
+    };
+    if (c.read) {
+      EXPECT_EQ(read(), whole ? " 7 \r\n 0 \r\n" : "7");
+    } else {
+      EXPECT_THROW(read(), FileError);
+    }
+    EXPECT_EQ(wait.pauses.size(), c.pauses) << (whole ? "ReadFile" : "ReadAt");
+    double waited = 0;
+    for (double pause : wait.pauses) waited += pause;
+    EXPECT_LT(waited, 0.05) << "the pauses stay short";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, StaleRead,
+                         ::testing::Values(StaleCase{"ThereByTheFirstPause", 1, true, 1},
+                                           StaleCase{"ThereByTheSecondPause", 2, true, 2},
+                                           StaleCase{"NeverThere", 0, false, 2}),
+                         [](const ::testing::TestParamInfo<StaleCase>& param) {
+                           return param.param.label;
+                         });
+
+// Only a stale or missing file is read again: any other error stands at once.
+TEST(StaleRead, OtherErrorsAreNotReadAgain) {
+  TempDir dir;
+  PausingWait wait;
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path(), wait);
+  fs::create_directory(dir.path() + "TimeLeft.3");
+  EXPECT_THROW(disk->ReadFile("TimeLeft.3"), FileError);
+  EXPECT_THROW(disk->ReadAt("TimeLeft.3", 0, 4), FileError);
+  EXPECT_TRUE(wait.pauses.empty());
+}
+
+}  // namespace
+}  // namespace wmbls
