@@ -1,0 +1,315 @@
+#include "load/load.h"
+
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/timerfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "load/processes.h"
+#include "node_files.h"
+
+namespace fs = std::filesystem;
+
+namespace wmbls {
+namespace {
+
+std::string Error() { return std::strerror(errno); }
+
+uint64_t Key(uint32_t source, int node) {
+  return (uint64_t{source} << 32) | static_cast<uint32_t>(node);
+}
+
+}  // namespace
+
+Load::Load(const LoadOptions& options, const fs::path& world)
+    : options_(options),
+      world_(world),
+      random_(options.seed),
+      caller_(options, random_, journal_, figures_, *this) {
+  journal_.patients = options.patients;
+  journal_.playersBefore = ReadWhole(world / "data" / "PLAYERS.DAT");
+  busy_.assign(static_cast<size_t>(options.patients) + 1, false);
+  lastCut_.assign(static_cast<size_t>(options.patients) + 1, false);
+  calls_.resize(static_cast<size_t>(options.nodes) + 1);
+  fs::create_directories(world / "logs");
+  fs::create_directories(world / "run");
+  fs::permissions(world / "run", fs::perms::owner_all);
+  SetUpEvents();
+}
+
+void Load::Run() {
+  auto start = LoadClock::now();
+  auto deadline = start + std::chrono::duration_cast<LoadClock::duration>(
+                              std::chrono::duration<double>(options_.seconds));
+  for (int node = 1; node <= options_.nodes; ++node) StartVisit(node, false);
+  while (LoadClock::now() < deadline) Pump(deadline, true);
+  figures_.loadSeconds = Seconds(LoadClock::now() - start);
+  figures_.salesInLoad = figures_.sales;
+  // The visits under way finish their round.
+  auto drain = LoadClock::now() + std::chrono::seconds(60);
+  while (Running() > 0 && LoadClock::now() < drain) Pump(drain, false);
+  for (Call& call : calls_)
+    if (call.running()) Problem(Describe(call) + " had not ended a minute after the load");
+  while (Running() > 0) Pump(LoadClock::now() + std::chrono::seconds(5), false);
+  figures_.drainSeconds = Seconds(LoadClock::now() - start) - figures_.loadSeconds;
+  Settle();
+}
+
+int Load::Report() { return ReportLoad(options_, world_, figures_, journal_, problems_); }
+
+void Load::Watch(int fd, Source source, int node) const {
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u64 = Key(source, node);
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) Fail("epoll: " + Error());
+}
+
+void Load::SetUpEvents() {
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  sigset_t children;
+  sigemptyset(&children);
+  sigaddset(&children, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &children, nullptr);
+  childrenFd_ = signalfd(-1, &children, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (epoll_ < 0 || childrenFd_ < 0) Fail("cannot watch the visits: " + Error());
+  Watch(childrenFd_, kChildren, 0);
+  for (int node = 1; node <= options_.nodes; ++node) {
+    Call& call = calls_[static_cast<size_t>(node)];
+    call.node = node;
+    call.timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (call.timer < 0) Fail("timerfd: " + Error());
+    Watch(call.timer, kTimer, node);
+    if (options_.tcp) {
+      // A port of our own for each node, as the BBS opens one for a visit.
+      listeners_[node] = OpenNodeListener(node);
+      Watch(listeners_[node].first, kListener, node);
+    }
+  }
+}
+
+int Load::Running() const {
+  return static_cast<int>(
+      std::count_if(calls_.begin(), calls_.end(), [](const Call& call) { return call.running(); }));
+}
+
+void Load::Pump(LoadClock::time_point until, bool startMore) {
+  startMore_ = startMore;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - LoadClock::now());
+  int timeout = static_cast<int>(std::clamp<int64_t>(left.count(), 0, 1000));
+  epoll_event events[64];
+  int ready = epoll_wait(epoll_, events, 64, timeout);
+  if (ready < 0 && errno != EINTR) Fail("epoll_wait: " + Error());
+  for (int i = 0; i < ready; ++i) {
+    auto source = static_cast<Source>(events[i].data.u64 >> 32);
+    auto node = static_cast<int>(events[i].data.u64 & 0xffffffffu);
+    Call& call = calls_[static_cast<size_t>(node)];
+    switch (source) {
+      case kOutput:
+        ReadOutput(call);
+        break;
+      case kListener:
+        Accept(call);
+        break;
+      case kTimer:
+        TimerFired(call);
+        break;
+      case kChildren:
+        Reap();
+        break;
+    }
+  }
+  CheckStalls();
+}
+
+int Load::FreePatient() {
+  for (;;) {
+    int patient = Draw(random_, 1, options_.patients);
+    if (!busy_[static_cast<size_t>(patient)]) return patient;
+  }
+}
+
+void Load::StartVisit(int node, bool settling, int patient) {
+  Call& call = calls_[static_cast<size_t>(node)];
+  int timer = call.timer;
+  call = Call();
+  call.node = node;
+  call.timer = timer;
+  call.settling = settling;
+  call.patient = patient != 0 ? patient : FreePatient();
+  busy_[static_cast<size_t>(call.patient)] = true;
+  caller_.Plan(call);
+  ReadyPatient(world_, node, call.patient);
+  if (options_.tcp) DropStaleConnections(listeners_[node].first);
+
+  std::map<std::string, std::string> env = {
+      {"WMBLS_COM1",
+       options_.tcp ? "tcp:127.0.0.1:" + std::to_string(listeners_[node].second) : "stdio"},
+      {"WMBLS_RUNTIME_DIR", (world_ / "run").string()}};
+  call.started = call.lastProgress = LoadClock::now();
+  ModuleLine line;
+  call.pid = StartModule(world_, node, env, options_.tcp, line);
+  ++figures_.visits;
+  if (!options_.tcp) {
+    call.toModule = line.toModule;
+    call.fromModule = line.fromModule;
+    Watch(call.fromModule, kOutput, node);
+  }
+}
+
+void Load::Accept(Call& call) {
+  int fd = accept4(listeners_[call.node].first, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (fd < 0) return;
+  if (!call.running() || call.fromModule >= 0 || !call.listening) {
+    close(fd);
+    return;
+  }
+  call.toModule = call.fromModule = fd;
+  Watch(fd, kOutput, call.node);
+}
+
+void Load::CloseLine(Call& call) const {
+  if (call.fromModule >= 0) {
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, call.fromModule, nullptr);
+    close(call.fromModule);
+  }
+  if (call.toModule >= 0 && call.toModule != call.fromModule) close(call.toModule);
+  call.toModule = call.fromModule = -1;
+  call.listening = false;
+}
+
+void Load::Reap() {
+  signalfd_siginfo info{};
+  while (read(childrenFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+  }
+  for (;;) {
+    int status = 0;
+    rusage usage{};
+    pid_t pid = wait4(-1, &status, WNOHANG, &usage);
+    if (pid <= 0) return;
+    for (Call& call : calls_)
+      if (call.pid == pid) Ended(call, status, usage);
+  }
+}
+
+void Load::Ended(Call& call, int status, const rusage& usage) {
+  CloseLine(call);
+  itimerspec off{};
+  timerfd_settime(call.timer, 0, &off, nullptr);
+  call.pid = -1;
+  busy_[static_cast<size_t>(call.patient)] = false;
+  bool killed = call.fired && IsKill(call.fate);
+  lastCut_[static_cast<size_t>(call.patient)] = call.fired;
+  if (killed) {
+    ++figures_.killed;
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    Problem(Describe(call) + " ended with wait status " + std::to_string(status));
+  } else if (!call.fired && !call.left) {
+    Problem(Describe(call) + " ended before its caller left");
+  } else if (call.fired) {
+    ++figures_.hungUp;
+  } else if (!call.settling) {
+    figures_.cpu.Add(CpuSeconds(usage));
+    if (call.pssKiB > 0) figures_.pss.Add(call.pssKiB);
+  }
+  if (call.settling) {
+    NextSettling(call.node);
+  } else if (startMore_) {
+    StartVisit(call.node, false);
+  }
+}
+
+void Load::Kill(Call& call) {
+  if (!call.running() || call.fired) return;
+  call.fired = true;
+  kill(call.pid, SIGKILL);
+  CloseLine(call);
+}
+
+void Load::HangUp(Call& call) {
+  if (!call.running() || call.fired) return;
+  call.fired = true;
+  CloseLine(call);
+}
+
+void Load::KillWithin(Call& call, double window) {
+  if (call.armed || call.fired) return;
+  call.armed = true;
+  double delay = std::uniform_real_distribution<double>(0, window)(random_);
+  itimerspec when{};
+  auto nanoseconds = static_cast<long>(delay * 1e9) + 1;
+  when.it_value.tv_sec = nanoseconds / 1000000000;
+  when.it_value.tv_nsec = nanoseconds % 1000000000;
+  timerfd_settime(call.timer, 0, &when, nullptr);
+}
+
+void Load::TimerFired(Call& call) {
+  uint64_t expirations = 0;
+  if (read(call.timer, &expirations, sizeof expirations) < 0) return;
+  Kill(call);
+}
+
+// A visit that shows nothing new for 30 seconds is stuck.
+void Load::CheckStalls() {
+  auto now = LoadClock::now();
+  for (Call& call : calls_) {
+    if (!call.running() || now - call.lastProgress < std::chrono::seconds(30)) continue;
+    Problem(Describe(call) +
+            (call.fired ? " did not end after its caller hung up" : " stopped answering"));
+    call.fired = true;
+    call.fate = Fate::kKillAtKey;  // counted with the kills: it may have left what they leave
+    kill(call.pid, SIGKILL);
+    CloseLine(call);
+    call.lastProgress = now;
+  }
+}
+
+void Load::ReadOutput(Call& call) {
+  // An event of the last visit's line, closed since it was reported.
+  if (call.fromModule < 0) return;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = read(call.fromModule, buffer, sizeof buffer);
+    if (n > 0) {
+      caller_.Take(call, std::string_view(buffer, static_cast<size_t>(n)));
+      if (call.fromModule < 0) return;  // hung up while answering
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    CloseLine(call);  // the module closed its end: the visit is ending
+    return;
+  }
+}
+
+// Each patient whose last visit was killed or hung up calls again and
+// leaves at once: what a start of the module finishes is finished before
+// the check.
+void Load::Settle() {
+  for (int patient = 1; patient <= options_.patients; ++patient)
+    if (lastCut_[static_cast<size_t>(patient)]) settling_.push_back(patient);
+  figures_.settled = static_cast<int>(settling_.size());
+  for (int node = 1; node <= options_.nodes; ++node) NextSettling(node);
+  auto limit = LoadClock::now() + std::chrono::seconds(60);
+  while (Running() > 0 && LoadClock::now() < limit) Pump(limit, false);
+  for (Call& call : calls_)
+    if (call.running()) {
+      Problem(Describe(call) + ": a short visit after the load did not end");
+      kill(call.pid, SIGKILL);
+    }
+  while (Running() > 0) Pump(LoadClock::now() + std::chrono::seconds(5), false);
+}
+
+void Load::NextSettling(int node) {
+  if (settling_.empty()) return;
+  int patient = settling_.back();
+  settling_.pop_back();
+  StartVisit(node, true, patient);
+}
+
+}  // namespace wmbls
