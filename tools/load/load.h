@@ -2,7 +2,8 @@
 // timer and child at once (epoll), starting a visit on a node as soon as
 // the last one there ended, carrying out the kills and hang-ups its
 // scripted callers ask for, and after the load the short visits that
-// finish what the cut ones left.
+// finish what the cut ones left. The loop is load.cc, the keeping of each
+// visit visits.cc.
 #pragma once
 
 #include <filesystem>
