@@ -12,7 +12,7 @@
 #include "gamedata/player_file.h"
 #include "gamedata/player_record.h"
 #include "load/load_host.h"
-#include "node_files.h"
+#include "launch/node_files.h"
 
 namespace fs = std::filesystem;
 

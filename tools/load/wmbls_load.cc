@@ -47,11 +47,11 @@
 
 #include "common/text.h"
 #include "gamedata/player_record.h"
+#include "launch/node_files.h"
 #include "load/ledger.h"
 #include "load/load_host.h"
-#include "node_files.h"
 #include "platform/launch.h"
-#include "program/host_files.h"
+#include "session/node_file_names.h"
 
 namespace fs = std::filesystem;
 
