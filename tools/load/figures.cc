@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "common/text.h"
-#include "node_files.h"
+#include "launch/node_files.h"
 
 namespace fs = std::filesystem;
 

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "common/text.h"
+#include "launch/node_files.h"
 #include "load/ledger_check.h"
 #include "load/load_host.h"
-#include "node_files.h"
 
 namespace fs = std::filesystem;
 

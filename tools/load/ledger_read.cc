@@ -4,9 +4,9 @@
 
 #include "common/text.h"
 #include "gamedata/player_file.h"
+#include "launch/node_files.h"
 #include "load/ledger_check.h"
 #include "load/load_host.h"
-#include "node_files.h"
 
 namespace fs = std::filesystem;
 

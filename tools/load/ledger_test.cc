@@ -10,8 +10,8 @@
 
 #include "common/text.h"
 #include "gamedata/player_file.h"
+#include "launch/node_files.h"
 #include "load/load_host.h"
-#include "node_files.h"
 #include "testing/case_names.h"
 #include "testing/host_fixture.h"
 #include "testing/shop_caller.h"

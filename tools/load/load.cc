@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "launch/node_files.h"
 #include "load/processes.h"
-#include "node_files.h"
 
 namespace fs = std::filesystem;
 

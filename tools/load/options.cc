@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "node_files.h"
+#include "launch/node_files.h"
 
 namespace wmbls {
 namespace {

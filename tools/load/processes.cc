@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "gamedata/player_record.h"
+#include "launch/node_files.h"
 #include "load/load_host.h"
-#include "node_files.h"
 #include "platform/launch.h"
 
 namespace fs = std::filesystem;
