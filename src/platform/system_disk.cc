@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -360,7 +361,14 @@ class SystemDisk : public Disk {
   }
 
   std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
-    return FileLock::TryTake(Real(path));
+    std::string real = Real(path);
+    double deadline = wait_.Now() + kDeadHolderGrace;
+    for (;;) {
+      std::unique_ptr<FileLock> lock = FileLock::TryTake(real);
+      double now = wait_.Now();
+      if (lock || now >= deadline || !wait_.BrokenOff().empty()) return lock;
+      wait_.SleepUntil(std::min(now + 0.02, deadline));
+    }
   }
 
   std::unique_ptr<HeldLock> HoldLock(const std::string& path) override {

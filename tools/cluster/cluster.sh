@@ -13,6 +13,7 @@
 #   cluster.sh <build directory>
 #   CLUSTER_SECONDS (60)  the load's length    CLUSTER_NODES (99)  its nodes
 #   CLUSTER_DEFAULTS=1    GlusterFS's default volume and mount settings
+#   CLUSTER_ARGS          more arguments of the load (wmbls_load)
 #   CLUSTER_LIMIT (900)   seconds after which the run is stopped and undone
 #
 # Needs root, the GlusterFS server and client, FUSE and network namespaces;
@@ -63,6 +64,7 @@ trap 'say "stopped"; status=1; finish' INT TERM HUP
 ip netns add "$prefix-probe" 2>/dev/null || skip "network namespaces cannot be made here"
 ip netns del "$prefix-probe"
 
+say "in $work, network namespaces $prefix-*"
 setting="the board's settings"
 [ "$defaults" = 1 ] && setting="GlusterFS's default settings"
 say "three hosts, a replica-3 volume with $setting"
@@ -79,13 +81,15 @@ half=$((nodes / 2))
 [ "$half" -ge 1 ] || fail "CLUSTER_NODES must be 2 or more"
 say "the load: nodes 1-$half on host 1, $((half + 1))-$nodes on host 2, $seconds s"
 nsenter --mount="/proc/$host1/ns/mnt" "$build/wmbls_load" --nodes "$nodes" --seconds "$seconds" \
-  --world "$board/load" --keep --expect-every-kind \
+  --world "$board/load" --keep --expect-every-kind ${CLUSTER_ARGS:-} \
   --host "1-$half:$host1:$work/h1/wmbls-run" \
   --host "$((half + 1))-$nodes:$host2:$work/h2/wmbls-run" >"$work/load.out" 2>&1 &
 load=$!
 echo "$load" >>"$work/pids"
 
 # Host 2's brick killed a third of the way in, started again a third later.
+started() { grep -q '^The load starts' "$work/load.out"; }
+wait_for 300 started || say "the load did not start"
 third=$(((seconds + 2) / 3))
 sleep "$third"
 brick=$(brick_pid 2)
@@ -109,10 +113,14 @@ else
 fi
 
 # Each brick's files: name, kind, mode, size and contents; the volume's own
-# .glusterfs left out.
+# directories (.glusterfs, and the heal's for entries removed while a brick
+# was down), which no client sees, left out.
 brick_list() {
-  (cd "$work/h$1/brick" && find . -path ./.glusterfs -prune -o -printf '%p %y %m %s\n' |
-    sort && find . -path ./.glusterfs -prune -o -type f -print0 | sort -z | xargs -0r sha256sum)
+  (cd "$work/h$1/brick" &&
+    find . \( -path ./.glusterfs -o -path './.glusterfs-anonymous-inode-*' \) -prune -o \
+      -printf '%p %y %m %s\n' | sort &&
+    find . \( -path ./.glusterfs -o -path './.glusterfs-anonymous-inode-*' \) -prune -o \
+      -type f -print0 | sort -z | xargs -0r sha256sum)
 }
 for host in 1 2 3; do brick_list "$host" >"$work/brick$host.list"; done
 files=$(grep -c ' f ' "$work/brick1.list")

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 
 #include "launch/node_files.h"
 #include "load/file_costs.h"
@@ -56,6 +57,8 @@ Load::Load(const LoadOptions& options, const fs::path& world)
 }
 
 void Load::Run() {
+  std::cout << "The load starts: " << options_.nodes << " nodes for " << options_.seconds << " s"
+            << std::endl;
   auto start = LoadClock::now();
   auto deadline = start + std::chrono::duration_cast<LoadClock::duration>(
                               std::chrono::duration<double>(options_.seconds));

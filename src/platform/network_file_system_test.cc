@@ -1,7 +1,8 @@
-// A read made without a lock, of a file that another machine has just
-// replaced on a shared directory, may find it stale or for a moment
-// missing: the real disk reads again, a bounded number of times, pausing
-// on the platform's clock.
+// What a network file system may show for a moment, and the real disk
+// looks at again, a bounded number of times, pausing on the platform's
+// clock: a file that another machine has just replaced, stale or missing
+// to a read made without a lock, and the lock of a process that has just
+// died, still standing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/file_lock.h"
 #include "platform/lock_wait.h"
 #include "testing/host_fixture.h"
 
@@ -88,6 +90,55 @@ TEST(StaleRead, OtherErrorsAreNotReadAgain) {
   EXPECT_THROW(disk->ReadAt("TimeLeft.3", 0, 4), FileError);
   EXPECT_TRUE(wait.pauses.empty());
 }
+
+struct LockCase {
+  const char* label;
+  size_t letGoAt;  // the pause during which the holder lets go; 0: never
+  bool broken;     // the wait is broken off (a stop signal, the line lost)
+  bool had;
+};
+void PrintTo(const LockCase& c, std::ostream* out) { *out << c.label; }
+
+class LockOfADeadHolder : public ::testing::TestWithParam<LockCase> {};
+
+class BreakableWait : public PausingWait {
+ public:
+  bool broken = false;
+  std::string BrokenOff() override { return broken ? "the caller's line was lost" : ""; }
+};
+
+TEST_P(LockOfADeadHolder, IsTriedAgainForAMomentBeforeItCountsAsHeld) {
+  const LockCase& c = GetParam();
+  TempDir dir;
+  BreakableWait wait;
+  wait.broken = c.broken;
+  std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path(), wait);
+  std::unique_ptr<FileLock> holder = FileLock::TryTake(dir.path() + "INSIDE.3.LCK");
+  ASSERT_NE(holder, nullptr);
+  wait.during = [&](size_t pause) {
+    if (pause == c.letGoAt) holder.reset();
+  };
+  std::unique_ptr<HeldLock> lock = disk->TryLock("INSIDE.3.LCK");
+  EXPECT_EQ(lock != nullptr, c.had);
+  double waited = 0;
+  for (double pause : wait.pauses) waited += pause;
+  EXPECT_LE(waited, kDeadHolderGrace + 1e-9);
+  if (!c.had && !c.broken) {
+    EXPECT_GE(waited, kDeadHolderGrace - 1e-9) << "the whole grace";
+  }
+  if (c.broken) {
+    EXPECT_TRUE(wait.pauses.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockOfADeadHolder,
+                         ::testing::Values(LockCase{"LetGoAtTheFirstPause", 1, false, true},
+                                           LockCase{"LetGoLater", 5, false, true},
+                                           LockCase{"NeverLetGo", 0, false, false},
+                                           LockCase{"WaitBrokenOff", 1, true, false}),
+                         [](const ::testing::TestParamInfo<LockCase>& param) {
+                           return param.param.label;
+                         });
 
 }  // namespace
 }  // namespace wmbls
