@@ -1,5 +1,5 @@
 // The web front's terminal: an 80x25 PC screen in the browser, connected
-// through websockify to the board's plain port, where each connection
+// through the web server's WebSocket to the board, where each connection
 // becomes a visit on a free node. What the board sends is UTF-8 with ANSI
 // colour and cursor sequences; what the caller types goes back as a
 // terminal sends it (Backspace as DEL, Enter as CR, cursor keys as their
@@ -113,7 +113,7 @@
   // The board's WebSocket is beside the page, so that a reverse proxy that
   // serves the page under a path of its own passes it on too.
   function BoardAddress() {
-    const address = new URL('websockify', window.location.href);
+    const address = new URL('line', window.location.href);
     address.protocol = window.location.protocol === 'https:' ? 'wss:' : 'ws:';
     return address.href;
   }
@@ -123,7 +123,7 @@
     terminal.reset();
     terminal.focus();
     let heard = false;
-    const line = new WebSocket(BoardAddress(), ['binary']);
+    const line = new WebSocket(BoardAddress());
     line.binaryType = 'arraybuffer';
     line.onmessage = (event) => {
       heard = true;
@@ -132,8 +132,8 @@
     line.onclose = () => {
       if (socket !== line) return;
       socket = null;
-      // websockify takes the WebSocket before it reaches the board; a line
-      // closed before the board said anything never got through.
+      // The web server takes the WebSocket before it reaches the board; a
+      // line closed before the board said anything never got through.
       if (heard) {
         Tell('The call has ended.', 'Call again');
       } else {

@@ -11,7 +11,8 @@
 //   PLAY           that front's demo host
 //   TITLE_UTF8     the title screen file converted to UTF-8
 //   TELNET_PORT    a make play-telnet front of another demo host
-//   WEB_PAGE       the page's directory, for a front with no board behind it
+//   NGINX          nginx, and LONELY_CONF its configuration for a front
+//   LONELY_PORT    that listens on LONELY_PORT with no board behind it
 //   CHROMIUM       the browser
 //   WORK           a private directory for the browser's profile
 // Exit status 0 when every check held.
@@ -562,14 +563,12 @@ async function Run(browser) {
   Check(NodeBusy(1), 'the call again is not on node 1');
 
   // A page whose board cannot be reached says so.
-  const deadPort = await FreePort();
-  const bridgePort = await FreePort();
-  const bridge = spawn('websockify', ['--web', env.WEB_PAGE, `127.0.0.1:${bridgePort}`,
-    `127.0.0.1:${deadPort}`], { stdio: 'ignore' });
+  const bridge = spawn(env.NGINX, ['-p', path.dirname(env.LONELY_CONF), '-e', 'stderr',
+    '-c', env.LONELY_CONF, '-g', 'daemon off;'], { stdio: 'ignore' });
   try {
-    await Until('websockify with no board behind it did not start', () =>
-      spawnSync('socat', ['-T1', '/dev/null', `TCP:127.0.0.1:${bridgePort}`]).status === 0);
-    const lonely = await Open(browser, `http://127.0.0.1:${bridgePort}/`);
+    await Until('nginx with no board behind it did not start', () =>
+      spawnSync('socat', ['-T1', '/dev/null', `TCP:127.0.0.1:${env.LONELY_PORT}`]).status === 0);
+    const lonely = await Open(browser, `http://127.0.0.1:${env.LONELY_PORT}/`);
     await WaitForNotice(lonely, 'The board cannot be reached just now.');
     await lonely.close();
   } finally {
@@ -604,17 +603,6 @@ async function Run(browser) {
   Check(w.median - t.median < 40, 'the web path is 40 ms or more slower than the telnet path at the median');
   Check(w.p99 < 40, `on the web path 1 key in 100 waits ${w.p99.toFixed(2)} ms for its echo: a hop holds echoes back`);
   await second.close();
-}
-
-function FreePort() {
-  return new Promise((done, failed) => {
-    const server = net.createServer();
-    server.on('error', failed);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
 }
 
 const profile = fs.mkdtempSync(path.join(env.WORK, 'chromium-'));
