@@ -279,22 +279,30 @@ web_front() {
   sed -e "s|/run/wmbls-web-nginx/|$run/|g" -e "s|/usr/share/wmbls/web|$WEB_PAGE|g" \
     -e "s|127\.0\.0\.1:8023|127.0.0.1:$web_port|g" \
     -e "s|127\.0\.0\.1:2324|127.0.0.1:$board_port|g" \
-    -e "s|send_timeout 120s|send_timeout ${stall}s|g" \
+    -e "s|_timeout 120s|_timeout ${stall}s|g" \
     "$ROOT/sysop/wmbls-web-nginx.conf" >"$run/nginx.conf"
-  websocketd --binary --address 127.0.0.1 --port "$board_port" --maxforks 12 \
+  # websocketd runs the launcher for each call, on the port after the
+  # board's; socat relays each call to it from the board's port, cutting
+  # off a caller who takes no byte for $stall seconds (TCP_USER_TIMEOUT on
+  # the line from nginx, which stops reading when the caller does).
+  websocketd --binary --address 127.0.0.1 --port "$((board_port + 1))" --maxforks 12 \
     --closems 2000 --loglevel access ./web-front.sh >>websocketd.log 2>&1 &
   board_pid=$!
+  socat "TCP-LISTEN:$board_port,bind=127.0.0.1,reuseaddr,fork,nodelay,max-children=12,setsockopt-int=6:18:${stall}000" \
+    "TCP:127.0.0.1:$((board_port + 1)),nodelay" >>socat.log 2>&1 &
+  relay_pid=$!
   "$nginx" -p "$run" -e stderr -c "$run/nginx.conf" -g 'daemon off;' >>nginx.log 2>&1 &
   door_pid=$!
-  trap 'kill $board_pid $door_pid 2>/dev/null || true' EXIT
+  trap 'kill $board_pid $relay_pid $door_pid 2>/dev/null || true' EXIT
   trap 'exit 130' INT TERM
   echo "Web front on 127.0.0.1 port $web_port (the board's port $board_port behind it)."
   echo "Open  http://127.0.0.1:$web_port/  in a web browser: one visit per tab."
   echo "Each caller gets a free node of 1 to 8; the module's reports go to $PLAY/web.log."
   echo "Ctrl-C stops the front and hangs up its calls (each visit saved)."
   # Whichever ends first takes the other with it.
-  while kill -0 $board_pid 2>/dev/null && kill -0 $door_pid 2>/dev/null; do
-    wait $board_pid $door_pid 2>/dev/null || true
+  while kill -0 $board_pid 2>/dev/null && kill -0 $relay_pid 2>/dev/null &&
+    kill -0 $door_pid 2>/dev/null; do
+    wait $board_pid $relay_pid $door_pid 2>/dev/null || true
   done
 }
 
