@@ -4,11 +4,12 @@
 Each engine serves a demo host of its own on ports of 127.0.0.1:
   websockify          websockify as the package shipped it, bridging to a
                       socat board port
-  nginx+websockify    the same behind nginx with the front's bounds
+  nginx+websockify    the same behind the front's bounds: nginx and the
+                      relay (socat, two minutes of no byte taken)
   websocketd          websocketd alone, one launcher per call on pipes
-  nginx+websocketd    make play-web: websocketd behind nginx
+  nginx+websocketd    make play-web: websocketd behind nginx and the relay
 and meets two callers: a typist who sends a key every 0.2 s and never
-reads, for TYPIST seconds (150), and 300 half-sent handshakes, watched
+reads, for TYPIST seconds (180), and 300 half-sent handshakes, watched
 for 60 s. Printed: the front's memory (PSS of its own processes, the
 module's apart) and when each caller was closed.
 
@@ -86,6 +87,13 @@ class Engine:
         os.chmod(script, 0o755)
         board = free_port()
         middle = free_port()
+        relay = free_port()
+        self.inner_ports = (board, middle, relay)
+        # The relay of wmbls-web@.service: a line that takes no byte for two
+        # minutes is cut.
+        relay_to = lambda port: ["socat", f"TCP-LISTEN:{relay},bind=127.0.0.1,reuseaddr,fork,"
+                                 "nodelay,setsockopt-int=6:18:120000",
+                                 f"TCP:127.0.0.1:{port},nodelay"]
         socat = ["socat", f"TCP-LISTEN:{board},bind=127.0.0.1,reuseaddr,fork,nodelay",
                  "EXEC:./web-front.sh,nofork"]
         websocketd = ["websocketd", "--binary", "--address", "127.0.0.1", "--maxforks", "12",
@@ -98,13 +106,15 @@ class Engine:
             self.spawn(*socat, log="socat.log")
             self.spawn("websockify", f"127.0.0.1:{middle}", f"127.0.0.1:{board}",
                        log="websockify.log")
-            self.nginx(middle)
+            self.spawn(*relay_to(middle), log="relay.log")
+            self.nginx(relay)
         elif self.kind == "websocketd":
             self.spawn(*websocketd, "--port", str(self.web_port), "--staticdir", self.page,
                        "./web-front.sh", log="websocketd.log")
         else:
             self.spawn(*websocketd, "--port", str(board), "./web-front.sh", log="websocketd.log")
-            self.nginx(board)
+            self.spawn(*relay_to(board), log="relay.log")
+            self.nginx(relay)
         end = time.monotonic() + 10
         while not listening(self.web_port):
             if time.monotonic() > end:
@@ -131,7 +141,9 @@ def mib(kib):
 
 def run(engine, seconds, results):
     figures = {}
-    samples, cut = front_probe.typist(engine.web_port, engine.roots(), seconds)
+    samples, cut = front_probe.typist(engine.web_port, engine.roots(), seconds,
+                                      ports=(engine.web_port,) + engine.inner_ports,
+                                      inner_ports=engine.inner_ports)
     figures["typist"] = samples
     figures["cut"] = cut
     time.sleep(3)
@@ -143,7 +155,7 @@ def run(engine, seconds, results):
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 150
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 180
     work = tempfile.mkdtemp(prefix="front-compare-")
     engines = [Engine(kind, build, work) for kind in
                ("websockify", "nginx+websockify", "websocketd", "nginx+websocketd")]
@@ -160,15 +172,16 @@ def main():
         for engine in engines:
             engine.stop()
         shutil.rmtree(work, ignore_errors=True)
-    print("engine | typist: front MiB at 30/60/90 s (module) | typist cut at | "
+    print("engine | typist: front MiB at 30/90/150 s (module; in sockets) | typist cut at | "
           "300 half-open: front MiB before/with/after, processes | closed (last at)")
     for engine in engines:
         f = results[engine.kind]
         at = {round(s[0] / 5) * 5: s for s in f["typist"]}
-        grow = "/".join(mib(at[t][1]) if t in at else "-" for t in (30, 60, 90))
+        grow = "/".join(mib(at[t][1]) if t in at else "-" for t in (30, 90, 150))
         module = mib(max(s[2] for s in f["typist"]))
+        sockets = "/".join(mib(at[t][3]) if t in at else "-" for t in (30, 90, 150))
         half = f["half"]
-        print(f"{engine.kind} | {grow} ({module}) | {f['cut'] or 'not by ' + str(seconds)} s | "
+        print(f"{engine.kind} | {grow} ({module}; {sockets}) | {f['cut'] or 'not by ' + str(seconds)} s | "
               f"{mib(half['before'][0])}/{mib(half['during'][0])}/{mib(half['after'][0])}, "
               f"{half['before'][2]}/{half['during'][2]}/{half['after'][2]} | "
               f"{half['closed']} ({half['last_closed']} s)")

@@ -121,10 +121,14 @@ def main():
         roots = [front.pid]
 
         # The typist.
-        samples, cut = front_probe.typist(web_port, roots, STALL + 90)
-        grown = max(s[1] for s in samples)
-        print(f"typist: front grew by at most {grown / 1024:.1f} MiB "
-              f"(module {max(s[2] for s in samples) / 1024:.1f} MiB), cut at {cut} s")
+        inner = (board_port, board_port + 1)
+        samples, cut = front_probe.typist(web_port, roots, STALL + 90,
+                                          ports=(web_port,) + inner, inner_ports=inner)
+        # The front's processes and what the kernel holds in its sockets.
+        grown = max(s[1] + s[3] for s in samples)
+        print(f"typist: front grew by at most {grown / 1024:.1f} MiB, its sockets holding "
+              f"{max(s[3] for s in samples) / 1024:.1f} MiB (module "
+              f"{max(s[2] for s in samples) / 1024:.1f} MiB), cut at {cut} s")
         check(grown < 8 * 1024, f"a caller who never reads grew the front by {grown} KiB")
         check(cut is not None, f"a caller who never reads was not cut off in {STALL + 90} s")
         check(cut is None or cut >= STALL, f"the caller was cut off after {cut} s, before "

@@ -8,7 +8,9 @@ front_compare.py, which sets the engines side by side.
 
 import base64
 import os
+import re
 import socket
+import subprocess
 import time
 
 # The keys a typist sends once in, every 0.2 s: the counter's list of
@@ -198,13 +200,33 @@ def memory(roots):
     return front, module, count
 
 
-# ---------------------------------------------------------------------------
-# The two probes.
+def socket_kib(ports, inner_ports=()):
+    """KiB the kernel holds in the front's TCP sockets: those on its ports
+    (the accepted ends) and those it opened to its inner ports (received
+    and queued for sending)."""
+    try:
+        out = subprocess.run(["ss", "-tmnH"], capture_output=True, text=True).stdout
+    except OSError:
+        return 0
+    total = 0
+    counted = False
+    for line in out.splitlines():
+        if line.startswith((" ", "\t")):
+            if counted:
+                fields = dict(re.findall(r"([a-z]+)(\d+)", line.split("(", 1)[-1]))
+                total += int(fields.get("r", 0)) + int(fields.get("w", 0))
+            continue
+        parts = line.split()
+        local, peer = parts[3].rsplit(":", 1)[-1], parts[4].rsplit(":", 1)[-1]
+        counted = int(local) in ports or int(peer) in inner_ports
+    return total // 1024
 
-def typist(port, roots, seconds, path="/line", on_sample=None, sample_every=5.0):
+def typist(port, roots, seconds, path="/line", on_sample=None, sample_every=5.0,
+           ports=(), inner_ports=()):
     """A caller who types a key every 0.2 s and never reads. Returns the
-    samples (seconds, front KiB, module KiB) and the second the front cut
-    the line (None when it did not within `seconds`)."""
+    samples (seconds, front KiB, module KiB, KiB in the front's sockets on
+    `ports` and `inner_ports`) and the second the front cut the line (None
+    when it did not within `seconds`)."""
     before = memory(roots)
     sock = open_call(port, path, receive_buffer=4096)
     start = time.monotonic()
@@ -217,7 +239,8 @@ def typist(port, roots, seconds, path="/line", on_sample=None, sample_every=5.0)
         now = time.monotonic() - start
         if now >= next_sample:
             front, module, _ = memory(roots)
-            sample = (round(now, 1), front - before[0], module - before[1])
+            sample = (round(now, 1), front - before[0], module - before[1],
+                      socket_kib(ports, inner_ports))
             samples.append(sample)
             if on_sample:
                 on_sample(sample)
