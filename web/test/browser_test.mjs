@@ -815,8 +815,8 @@ async function RunPhone() {
     Check(JSON.stringify(sent) === JSON.stringify([49, 101, 98, 66, 97, 114, 120, 127, 110, 13, 121, 50, 110]),
       `the key row and the keyboard sent ${JSON.stringify(sent)}`);
     for (const key of ['escape', '0', '3', '4']) await Tap(page, KEY(key));
-    await Until('the taps of Esc, 0, 3 and 4 did not all go out', () => true);
-    await new Promise((done) => setTimeout(done, 300));
+    // A tap's click comes after the touch has ended.
+    await page.waitForFunction(() => window.sentBytes.length >= 4, { timeout: TIMEOUT }).catch(() => {});
     sent = await SentBytes(page);
     Check(JSON.stringify(sent) === JSON.stringify([27, 48, 51, 52]), `Esc, 0, 3 and 4 went out as ${JSON.stringify(sent)}`);
     Check((await Layout(page)).focused, 'a tap on the key row took the focus from the terminal');

@@ -68,36 +68,6 @@ def frame(payload):
     return bytes([0x82, 0x80 | len(payload)]) + mask + masked
 
 
-def read_frames(sock, seconds):
-    """What the front sends in `seconds`, its frames' payloads joined."""
-    sock.settimeout(0.2)
-    data = b""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        try:
-            chunk = sock.recv(65536)
-        except socket.timeout:
-            continue
-        if not chunk:
-            break
-        data += chunk
-    text = b""
-    while len(data) >= 2:
-        length = data[1] & 0x7F
-        at = 2
-        if length == 126:
-            length = int.from_bytes(data[2:4], "big")
-            at = 4
-        elif length == 127:
-            length = int.from_bytes(data[2:10], "big")
-            at = 10
-        if len(data) < at + length:
-            break
-        text += data[at:at + length]
-        data = data[at + length:]
-    return text
-
-
 def closed(sock):
     """Whether the front has closed the connection (what it sent before is
     read away first)."""
