@@ -138,7 +138,9 @@ TEST_P(HeldLockStep, EndsAfterTenSecondsNamingTheFileAndChangesNothing) {
   try {
     step.run(*disk, step.file);
     ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
+  } catch (const LockWaitBrokenOff& error) {
+    ADD_FAILURE() << "taken for a broken-off wait: " << error.what();
+  } catch (const LockNotHad& error) {
     EXPECT_EQ(std::string(error.what()), "cannot lock " + real +
                                              ": another process has held it for 10 seconds "
                                              "(lock file " +
@@ -158,6 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Disk& disk, const std::string& file) { disk.AppendLocked(file, "gift\r\n"); }},
         HeldStep{"append to a mail box", "MAIL.2",
                  [](Disk& disk, const std::string& file) { disk.Append(file, "line\r\n"); }},
+        HeldStep{"place a hint in a mail box", "MAIL.3",
+                 [](Disk& disk, const std::string& file) {
+                   disk.AppendPlaced(file, "hint\r\n",
+                                     PlaceNote{"NOTE.3", [](int64_t) { return "note"; }, {}});
+                 }},
         HeldStep{"read a delivery file", "FLIRT.1",
                  [](Disk& disk, const std::string& file) { disk.ReadLocked(file); }},
         HeldStep{"take out what was handed over", "FLIRT.3",
@@ -243,8 +250,7 @@ TEST_P(LockFileMode, UserNobodyCannotOpenIt) {
   auto nobodyOpens = [&](const std::string& path) {
     pid_t child = fork();
     if (child == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
-          setuid(nobody->pw_uid) != 0)
+      if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
         _exit(2);
       _exit(open(path.c_str(), O_RDONLY) >= 0 ? 0 : 1);
     }

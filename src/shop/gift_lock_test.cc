@@ -82,6 +82,7 @@ TEST_F(GiftWhileLocked, AHangUpDuringTheWaitEndsItAtOnce) {
   EXPECT_FALSE(host.Exists(Flirt()));
   EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.2"));
   EXPECT_FALSE(CallerSaw(run, "Glitch is only too happy"));
+  EXPECT_FALSE(CallerSaw(run, kTurnedAway));
 }
 
 // A hang-up while the hint waits for the recipient's mail box, after the
