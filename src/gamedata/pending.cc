@@ -14,6 +14,7 @@
 #include "gamedata/delivery_scan.h"
 #include "gamedata/mail.h"
 #include "gamedata/player_file.h"
+#include "platform/cut_short.h"
 
 namespace wmbls {
 namespace {
@@ -285,27 +286,19 @@ void FinishEarlierChange(GameFiles& files, int recordNumber) {
         files, recordNumber, [](const std::string&) {}, false);
   } catch (const FileError& error) {
     throw StepNotMade(error);
+  } catch (const LockWaitBrokenOff& broken) {
+    throw ChangeNotBegun(broken.Why());
   }
   if (!waiting.empty()) throw StepNotMade(LockNotHad(waiting));
 }
 
 }  // namespace
 
-StepNotMade::StepNotMade(const FileError& cause) : FileError(cause.what()) {
-  if (const auto* step = dynamic_cast<const StepNotMade*>(&cause)) {
-    why_ = step->why_;
-  } else if (dynamic_cast<const LockWaitBrokenOff*>(&cause) != nullptr) {
-    why_ = Cause::kBrokenOff;
-  } else if (dynamic_cast<const LockNotHad*>(&cause) != nullptr) {
-    why_ = Cause::kLockHeld;
-  } else {
-    why_ = Cause::kFailed;
-  }
-}
-
-void StepNotMade::RethrowIfBrokenOff() const {
-  if (why_ == Cause::kBrokenOff) throw LockWaitBrokenOff(what());
-}
+StepNotMade::StepNotMade(const FileError& cause)
+    : FileError(cause.what()),
+      lockHeld_(dynamic_cast<const LockNotHad*>(&cause) != nullptr ||
+                (dynamic_cast<const StepNotMade*>(&cause) != nullptr &&
+                 dynamic_cast<const StepNotMade&>(cause).LockHeld())) {}
 
 std::string HandedFileName(const HostPaths& paths, int recordNumber) {
   return paths.ModuleFile("HANDED." + std::to_string(recordNumber));
@@ -369,6 +362,15 @@ std::string SellDelivery(GameFiles& files, const CallerRecord& caller,
   std::string flirt = DeliveryFileName(files.paths, recipient);
   std::string sale = SaleFileName(files.paths, p.record);
   p.mail = ToAppend(hint);
+  // Until the delivery is written the sale is not made: its file goes. One
+  // that cannot be removed is dropped at the next start, as no delivery
+  // followed it.
+  auto dropSale = [&] {
+    try {
+      if (files.disk.Exists(sale)) files.disk.Remove(sale);
+    } catch (const FileError&) {
+    }
+  };
   try {
     // The sale is on the disk before the buyer's records are counted, so
     // that the recipient's node keeps them from then on.
@@ -379,13 +381,13 @@ std::string SellDelivery(GameFiles& files, const CallerRecord& caller,
     files.disk.Replace(sale, PendingText(p));
     files.disk.AppendLocked(flirt, record);
   } catch (const FileError& error) {
-    // A sale file that cannot be removed is dropped at the next start, as
-    // no delivery followed it.
-    try {
-      if (files.disk.Exists(sale)) files.disk.Remove(sale);
-    } catch (const FileError&) {
-    }
+    dropSale();
     throw StepNotMade(error);
+  } catch (const LockWaitBrokenOff& broken) {
+    // A hang-up or a stop signal during a wait for the delivery file's
+    // lock ends the visit, with no report of files that failed.
+    dropSale();
+    throw ChangeNotBegun(broken.Why());
   }
   WriteRecordAt(files, p.record, p.after);
   std::string waiting = AddLines(files, p, sale, false);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gamedata/caller_record.h"
+#include "platform/cut_short.h"
 #include "platform/disk.h"
 #include "session/host_paths.h"
 
@@ -19,22 +20,26 @@ namespace wmbls {
 struct Delivery;
 
 // Raised when a change is not begun: nothing of it was made, so the
-// caller's copy is to be put back as it was. Says why: a lock that another
-// process held all through the bounded wait (the caller may try again
-// later), a wait broken off by a hang-up or a stop signal (the visit is
-// ending), or a failure of the files.
+// caller's copy is to be put back as it was. Says whether it was for a
+// lock that another process held all through the bounded wait (LockNotHad:
+// the caller may try again later) or for a failure of the files.
 class StepNotMade : public FileError {
  public:
-  enum class Cause { kLockHeld, kBrokenOff, kFailed };
   explicit StepNotMade(const FileError& cause);
-  Cause Why() const { return why_; }
-  bool LockHeld() const { return why_ == Cause::kLockHeld; }
-  // A broken-off wait goes on as one once the copy is put back: the visit
-  // ends as on a lost line.
-  void RethrowIfBrokenOff() const;
+  bool LockHeld() const { return lockHeld_; }
 
  private:
-  Cause why_;
+  bool lockHeld_;
+};
+
+// Raised when a wait for a lock is broken off (a hang-up, a stop signal)
+// before anything of a change was made: the caller's copy is to be put
+// back, and the visit ends as on a lost line. A wait broken off once the
+// change is made (its lines still to add) raises LockWaitBrokenOff itself:
+// the copy then holds what was made.
+class ChangeNotBegun : public LockWaitBrokenOff {
+ public:
+  using LockWaitBrokenOff::LockWaitBrokenOff;
 };
 
 // What handing one delivery over gives besides the caller's record: lines

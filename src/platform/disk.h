@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/cut_short.h"
+
 namespace wmbls {
 
 // Raised by every file service that cannot do its job.
@@ -22,14 +24,6 @@ class FileError : public std::runtime_error {
 // held it all along): the step that needed it was not made, and the visit
 // can go on without it.
 class LockNotHad : public FileError {
- public:
-  using FileError::FileError;
-};
-
-// Raised when a wait for a lock is broken off because a stop signal came or
-// the caller's line was lost: the visit is ending, and the step is not an
-// error of the files.
-class LockWaitBrokenOff : public FileError {
  public:
   using FileError::FileError;
 };

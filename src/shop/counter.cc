@@ -120,10 +120,13 @@ bool HandOver(ShopVisit& visit, const Delivery& delivery, const std::string& sna
   try {
     linesWait = GiveDelivery(visit.files, visit.caller, visit.label.callerName, delivery, snapshot,
                              before, effects);
+  } catch (const ChangeNotBegun&) {
+    visit.caller.player = copy;  // the visit ends before the hand-over began
+    visit.caller.experience = experience;
+    throw;
   } catch (const StepNotMade& error) {
     visit.caller.player = copy;
     visit.caller.experience = experience;
-    error.RethrowIfBrokenOff();
     if (!error.LockHeld()) throw;
     // Not handed over: it waits for the next talk, as the rest does.
     TellSysopTalkEnded(visit, error.what());

@@ -175,10 +175,15 @@ CommandResult BuyGift(ShopVisit& visit, int gift) {
   } catch (const StepNotMade& error) {
     visit.caller.player = copy;
     visit.caller.moneyOnHand = money;
-    error.RethrowIfBrokenOff();
     TurnOrderAway(visit, DeliveryFileName(visit.files.paths, visit.chosenPlayer.recordNumber),
                   error);
     return kCounter;
+  } catch (const ChangeNotBegun&) {
+    // The visit ends before the delivery was left: nothing is charged. (Cut
+    // short once it was left, the sale stands, charged as the copy says.)
+    visit.caller.player = copy;
+    visit.caller.moneyOnHand = money;
+    throw;
   }
 
   // Sold and paid for; only the hint waits for the recipient's mail box,

@@ -108,10 +108,12 @@ CommandResult SendInvitation(ShopVisit& visit) {
         before,
         "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important..." +
             kCrLf + "    " + kCrLf);
+  } catch (const ChangeNotBegun&) {
+    visit.caller.player = copy;  // the visit ends before the invitation was left
+    throw;
   } catch (const StepNotMade& error) {
     // Not left: the popularity is kept, the caller told, the sysop shown why.
     visit.caller.player = copy;
-    error.RethrowIfBrokenOff();
     ShowText(visit.line, kCrLf);
     SayStockRoomJammed(visit.line, visit.caller.address, kNoOrdersNow);
     WriteLocalLine(visit.line, "Sysop: an invitation could not be left in " +
