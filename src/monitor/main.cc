@@ -18,7 +18,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: wmbls-monitor            who is on, one line per running visit\n"
     "       wmbls-monitor <node>     watch the node's visit (Ctrl-] leaves it)\n"
-    "       --board <host directory> only that board's visits, where several boards run\n"
+    "       --board <host directory> only that board's visits, where several boards run;\n"
+    "                                its nodes busy on other hosts even with none here\n"
     "       wmbls-monitor --help | --version";
 
 bool ParseNode(const std::string& text, int& node) {
@@ -96,11 +97,14 @@ int main(int argc, char** argv) {
   std::string directory = MonitorDirectory();
   std::string problem = CheckMonitorDirectory(directory, false, true);
   if (argc == 1) {
-    if (MonitorDirectoryMissing(directory)) {
+    // No visit here: a board asked for may still have nodes busy on other
+    // hosts.
+    bool missing = MonitorDirectoryMissing(directory);
+    if (missing && board.empty()) {
       WriteOutputLine("No visits are running in " + directory + ".");
       return 0;
     }
-    if (!problem.empty()) {
+    if (!missing && !problem.empty()) {
       WriteErrorLine("wmbls-monitor: " + problem + ".");
       return 1;
     }
