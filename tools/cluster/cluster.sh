@@ -7,13 +7,15 @@
 # 1 and half on host 2, each in that host's namespaces with the volume at
 # the same path, kills host 2's brick a third of the way in and starts it
 # again a third later, waits for the heal, and checks that the bricks are
-# the same; prints the load's figures and ledger, the heal and what a
+# the same; prints the load's figures and ledger, the heal, how long a
+# write takes on each side of a host cut off from the others, and what a
 # write meets with two bricks gone. Tears everything down whatever happens.
 #
 #   cluster.sh <build directory>
 #   CLUSTER_SECONDS (60)  the load's length    CLUSTER_NODES (99)  its nodes
 #   CLUSTER_DEFAULTS=1    GlusterFS's default volume and mount settings
 #   CLUSTER_ARGS          more arguments of the load (wmbls_load)
+#   CLUSTER_CUT=0         leaves out cutting host 2 off (some 45 s)
 #   CLUSTER_LIMIT (900)   seconds after which the run is stopped and undone
 #
 # Needs root, the GlusterFS server and client, FUSE and network namespaces;
@@ -131,6 +133,33 @@ else
   diff "$work/brick1.list" "$work/brick2.list" | head -20
   diff "$work/brick1.list" "$work/brick3.list" | head -20
   load_status=1
+fi
+
+# Host 2 cut off from the others: a write and flush on each side, timed.
+# Host 1 keeps two bricks of three and goes on once the lost one's ping
+# time-out has passed; host 2, alone with its brick, fails.
+if [ "${CLUSTER_CUT:-1}" = 1 ]; then
+  timed_write() {
+    local begun ended result
+    begun=$(date +%s%N)
+    if result=$(dd if=/dev/zero of="$1" bs=240 count=1 conv=fsync 2>&1); then
+      result="written"
+    else
+      result=$(echo "$result" | grep '^dd:' | head -n 1)
+    fi
+    ended=$(date +%s%N)
+    echo "$(((ended - begun) / 1000000)) ms, $result" >"$2"
+  }
+  host_cut 2
+  say "host 2 cut off from hosts 1 and 3"
+  timed_write "$work/mnt1/after-the-cut" "$work/cut1" &
+  writer1=$!
+  timed_write "$work/mnt2/after-the-cut" "$work/cut2" &
+  writer2=$!
+  wait "$writer1" "$writer2"
+  say "a write and flush on host 1 took $(cat "$work/cut1")"
+  say "a write and flush on host 2 took $(cat "$work/cut2")"
+  host_join 2
 fi
 
 # Two bricks of three gone: the volume stops taking writes.
