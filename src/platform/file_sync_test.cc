@@ -9,8 +9,8 @@
 
 #include "platform/disk.h"
 #include "platform/temporary_file.h"
-#include "testing/failing_sync.h"
-#include "testing/host_fixture.h"
+#include "testing/platform/failing_sync.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {

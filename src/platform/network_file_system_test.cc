@@ -13,7 +13,7 @@
 #include "platform/disk.h"
 #include "platform/file_lock.h"
 #include "platform/lock_wait.h"
-#include "testing/host_fixture.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {

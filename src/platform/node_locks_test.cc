@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testing/host_fixture.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {

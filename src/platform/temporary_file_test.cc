@@ -14,8 +14,8 @@
 #include <fstream>
 #include <set>
 
-#include "testing/dead_process.h"
-#include "testing/host_fixture.h"
+#include "testing/platform/dead_process.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {
