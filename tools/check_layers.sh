@@ -25,8 +25,24 @@ table="src/LAYERS"
 [ -r "$table" ] || { echo "check_layers: no table $top/$table" >&2; exit 2; }
 
 rows=$(awk '/^[ \t]*#/ || NF == 0 || $1 == "pure:" { next } { sub(/:$/, "", $1); print $1 }' "$table")
-# The rows of the tests' rigs, which a test may also use.
+# The rows of the tests' rigs (testing/ and the folders in it).
 testing=$(echo "$rows" | awk '$1 == "testing" || $1 ~ /^testing\// { print $1 }' | tr "\n" " ")
+
+# The rigs a test in <folder>, whose row is <allowed>, may use: those at or
+# below the folder, whose rows name nothing but the folder, what its row
+# names and other rigs.
+rigs_for() {
+  for rig in $testing; do
+    below=yes
+    for used in $(awk -v f="$rig" '
+        /^[ \t]*#/ || NF == 0 { next }
+        { name = $1; sub(/:$/, "", name) }
+        name == f { for (i = 2; i <= NF; i++) print $i }' "$table"); do
+      case " $testing $1 $2 " in *" $used "*) ;; *) below=no ;; esac
+    done
+    [ "$below" = yes ] && printf '%s ' "$rig"
+  done
+}
 # The folders that the table's "pure:" lines name.
 pure=$(awk '/^[ \t]*#/ { next } $1 == "pure:" { for (i = 2; i <= NF; i++) print $i }' "$table")
 
@@ -75,7 +91,7 @@ while read -r folder dir; do
     # is "load/" from tools/.
     uses="$folder $allowed"
     case "$dir" in src/*) ;; *) uses="$uses ${folder##*/}" ;; esac
-    case "$file" in *_test.cc) uses="$uses $testing" ;; esac
+    case "$file" in *_test.cc) uses="$uses $(rigs_for "$folder" "$allowed")" ;; esac
     # The folder an include names: the longest leading part of its path
     # that is a row (testing/platform/fake_platform.h: testing/platform),
     # else its first part.
