@@ -1,8 +1,11 @@
 #!/bin/sh
 # Holds the sources to the table of layers in src/LAYERS: every
 # #include "folder/..." in a folder that holds code must name the folder
-# itself or one that the folder's row lets it use (a test, a file named
-# *_test.cc, may also use the rows of testing/). The folders are those of
+# itself or one that the folder's row lets it use; a test, a file named
+# *_test.cc, may also use the rigs of testing/ at or below its folder (a
+# rig whose row names nothing but the folder, what the folder's row names
+# and other rigs), so that a test of a low floor cannot take a rig of a
+# floor above it. The folders are those of
 # src/, named by their paths there (codec, testing/platform), and every
 # other folder of the tree with a .cc or .h file in it (tools, tools/faults,
 # tools/load, fuzz, bench), named by its path from the top (and included by

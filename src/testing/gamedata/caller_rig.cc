@@ -24,6 +24,10 @@ void CallerRig::OpenLine() {
   visit.line.remote = true;
 }
 
+PlayerRecord CallerRig::CallerCopy() const {
+  return ParsePlayerRecord(CallerRecordBytes(visit.caller, visit.label.callerName));
+}
+
 void EnterShop(CallerRig& run, const std::string& gameName) {
   CallerParts& visit = run.visit;
   run.OpenLine();

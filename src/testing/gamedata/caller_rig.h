@@ -52,6 +52,8 @@ class CallerRig {
 
   // The caller's line open, as after the start-up.
   void OpenLine();
+  // The caller's record as the way out of the visit writes it.
+  PlayerRecord CallerCopy() const;
   const std::string& Sent() const { return world.serial.sent; }
   std::string Row(int row) { return world.console.Screen().RowText(row); }
 };
