@@ -18,6 +18,14 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Raised by every file service for a file it will not use: one in a
+// directory that other users may write in, a link another user may have
+// planted, a FIFO (platform/safe_files.h). The file may well be there.
+class RefusedFile : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 // Raised when a wait for a lock is broken off because a stop signal came or
 // the caller's line was lost: the visit is ending, and the step is not an
 // error of the files.

@@ -11,27 +11,14 @@
 
 #include "platform/disk.h"
 #include "testing/host_fixture.h"
+#include "testing/file_modes.h"
 #include "testing/other_user.h"
+#include "testing/text_file_checks.h"
 
 namespace wmbls {
 namespace {
 
 namespace fs = std::filesystem;
-
-mode_t ModeOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Make(const std::string& path, const std::string& contents, mode_t mode) {
-  std::ofstream(path, std::ios::binary) << contents;
-  chmod(path.c_str(), mode);
-}
 
 struct Step {
   const char* name;
@@ -79,7 +66,7 @@ TEST(SystemDiskSafety, EveryStepRefusesADirectoryOthersMayWriteIn) {
   TempDir root;
   std::string open = root.path() + "open/";
   fs::create_directory(open);
-  Make(open + "F.DAT", "old", 0600);
+  PutFile(open + "F.DAT", "old", 0600);
   ASSERT_TRUE(OpenToAll(open, false));
   for (const Step& step : kSteps) {
     std::unique_ptr<Disk> disk = MakeSystemDisk(open);
@@ -88,7 +75,7 @@ TEST(SystemDiskSafety, EveryStepRefusesADirectoryOthersMayWriteIn) {
                   ": other users may write in it (mode 0777) and so swap its files; chmod o-w " +
                   root.path() + "open mends it")
         << step.name;
-    EXPECT_EQ(Contents(open + "F.DAT"), "old") << step.name;
+    EXPECT_EQ(ReadBytes(open + "F.DAT"), "old") << step.name;
     EXPECT_EQ(fs::directory_iterator(open)->path().filename(), "F.DAT") << step.name;
   }
   // Once mended, the next run uses it.
@@ -115,13 +102,13 @@ TEST(SystemDiskSafety, LinksAStrangerPlantsAreRefusedAndTheirTargetsKept) {
   for (const std::string link : {"F.DAT", "F.DAT.LCK"}) {
     for (const Step& step : kSteps) {
       if (std::string(step.name) == "exists") continue;  // opens nothing
-      Make(victim, "root's own", 0644);
-      Make(victimLock, "", 0640);
+      PutFile(victim, "root's own", 0644);
+      PutFile(victimLock, "", 0640);
       fs::remove(shared + "F.DAT");
       fs::remove(shared + "F.DAT.LCK");
       bool linkedLock = link == "F.DAT.LCK";
       ASSERT_TRUE(PlantLink(*nobody, linkedLock ? victimLock : victim, shared + link));
-      Make(shared + (linkedLock ? "F.DAT" : "F.DAT.LCK"), "", 0600);
+      PutFile(shared + (linkedLock ? "F.DAT" : "F.DAT.LCK"), "", 0600);
       std::unique_ptr<Disk> disk = MakeSystemDisk(shared);
       std::string message = MessageOf(step, *disk);
       if (linkedLock ? step.locks : step.onTheFile) {
@@ -135,9 +122,9 @@ TEST(SystemDiskSafety, LinksAStrangerPlantsAreRefusedAndTheirTargetsKept) {
       } else {
         EXPECT_EQ(message, "(no error)") << link << ", " << step.name;
       }
-      EXPECT_EQ(Contents(victim), "root's own") << link << ", " << step.name;
+      EXPECT_EQ(ReadBytes(victim), "root's own") << link << ", " << step.name;
       EXPECT_EQ(ModeOf(victim), 0644u) << link << ", " << step.name;
-      EXPECT_EQ(Contents(victimLock), "") << link << ", " << step.name;
+      EXPECT_EQ(ReadBytes(victimLock), "") << link << ", " << step.name;
       EXPECT_EQ(ModeOf(victimLock), 0640u) << link << ", " << step.name;
       EXPECT_TRUE(fs::is_symlink(shared + link)) << link << ", " << step.name;
     }
@@ -151,18 +138,18 @@ TEST(SystemDiskSafety, LinksAStrangerPlantsAreRefusedAndTheirTargetsKept) {
 TEST(SystemDiskSafety, ALinkOfTheBoardsIsWrittenThroughAndNewFilesArePrivate) {
   TempDir root;
   fs::create_directory(root.path() + "shared");
-  Make(root.path() + "shared/IGM.DAT", "one\r\n", 0644);
+  PutFile(root.path() + "shared/IGM.DAT", "one\r\n", 0644);
   fs::create_symlink(root.path() + "shared/IGM.DAT", root.path() + "IGM.DAT");
   std::unique_ptr<Disk> disk = MakeSystemDisk(root.path());
   disk->Replace("IGM.DAT", "one\r\ntwo\r\n");
   EXPECT_TRUE(fs::is_symlink(root.path() + "IGM.DAT"));
-  EXPECT_EQ(Contents(root.path() + "shared/IGM.DAT"), "one\r\ntwo\r\n");
+  EXPECT_EQ(ReadBytes(root.path() + "shared/IGM.DAT"), "one\r\ntwo\r\n");
   EXPECT_EQ(ModeOf(root.path() + "shared/IGM.DAT"), 0644u);
   disk->RewriteLocked("IGM.DAT", [](const std::string& text) { return text + "three\r\n"; });
   EXPECT_TRUE(fs::is_symlink(root.path() + "IGM.DAT"));
-  EXPECT_EQ(Contents(root.path() + "shared/IGM.DAT"), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(ReadBytes(root.path() + "shared/IGM.DAT"), "one\r\ntwo\r\nthree\r\n");
 
-  Make(root.path() + "TimeLeft.1", " 25 \r\n 0 \r\n", 0640);
+  PutFile(root.path() + "TimeLeft.1", " 25 \r\n 0 \r\n", 0640);
   disk->Replace("TimeLeft.1", " 7 \r\n 0 \r\n");
   EXPECT_EQ(ModeOf(root.path() + "TimeLeft.1"), 0640u);
 
