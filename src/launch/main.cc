@@ -204,7 +204,11 @@ void WarnOfOpenDirectories(const std::vector<std::pair<std::string, std::string>
   for (const auto& [what, path] : directories) {
     if (path.empty()) continue;
     std::string problem = OpenToOthers(path);
-    if (!problem.empty()) open += (open.empty() ? "the " : ", the ") + what + " " + problem;
+    if (problem.empty()) continue;
+    open += open.empty() ? "the " : ", the ";
+    open += what;
+    open += " ";
+    open += problem;
   }
   if (!open.empty())
     WriteErrorLine("wmbls-launch: warning: other users may read the players' files in " + open);

@@ -8,12 +8,11 @@
 namespace wmbls {
 
 // Takes the exclusive lock of the file at `path` (created when missing,
-// with no access for other users, as every lock file) without waiting. Answers the descriptor that holds it, or -1 when another
-// process holds it or the file cannot be opened or locked; in those two
-// cases `problem`, when given, is set to the reason (it is left alone when
-// the lock is merely held). The descriptor is passed on to the program this
-// process becomes, so the lock lasts as long as the visit's processes; the
-// kernel releases it when the last of them ends.
+// with no access for other users, as every lock file) without waiting. Answers the descriptor that
+// holds it, or -1 when another process holds it or the file cannot be opened or locked; in those
+// two cases `problem`, when given, is set to the reason (it is left alone when the lock is merely
+// held). The descriptor is passed on to the program this process becomes, so the lock lasts as long
+// as the visit's processes; the kernel releases it when the last of them ends.
 int TryLockFile(const std::string& path, std::string* problem = nullptr);
 
 // Why this process cannot list, enter and write in the directory at

@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "platform/disk.h"
-#include "testing/host_fixture.h"
 #include "testing/file_modes.h"
+#include "testing/host_fixture.h"
 #include "testing/other_user.h"
 #include "testing/text_file_checks.h"
 

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "platform/disk.h"
-#include "testing/host_fixture.h"
 #include "testing/file_modes.h"
+#include "testing/host_fixture.h"
 #include "testing/other_user.h"
 #include "testing/text_file_checks.h"
 
@@ -127,6 +127,50 @@ TEST(SystemDiskSafety, LinksAStrangerPlantsAreRefusedAndTheirTargetsKept) {
       EXPECT_EQ(ReadBytes(victimLock), "") << link << ", " << step.name;
       EXPECT_EQ(ModeOf(victimLock), 0640u) << link << ", " << step.name;
       EXPECT_TRUE(fs::is_symlink(shared + link)) << link << ", " << step.name;
+    }
+  }
+}
+
+// As root, in the same directory, user nobody makes each file, and each
+// lock file, first, as a file of their own (a lock file holding what a dead
+// writer's pointer would hold): every step that would write it is refused,
+// so nothing of the board's goes into a stranger's file, and no pointer of
+// theirs is followed. Reading their file is no harm.
+TEST(SystemDiskSafety, FilesAStrangerMadeFirstAreNotWritten) {
+  std::string whyNot;
+  std::optional<OtherUser> nobody = Nobody(whyNot);
+  if (!nobody) GTEST_SKIP() << whyNot;
+  TempDir root;
+  ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+  std::string shared = root.path() + "shared/";
+  fs::create_directory(shared);
+  ASSERT_TRUE(OpenToAll(shared, true));
+  for (const std::string made : {"F.DAT", "F.DAT.LCK"}) {
+    for (const Step& step : kSteps) {
+      if (std::string(step.name) == "exists") continue;
+      fs::remove(shared + "F.DAT");
+      fs::remove(shared + "F.DAT.LCK");
+      std::string path = shared + made;
+      const char* at = path.c_str();
+      ASSERT_TRUE(AsUser(*nobody, [at] {
+        int fd = open(at, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        return fd >= 0 && write(fd, "theirs", 6) == 6 && close(fd) == 0;
+      }));
+      bool lockMade = made == "F.DAT.LCK";
+      PutFile(shared + (lockMade ? "F.DAT" : "F.DAT.LCK"), "", 0600);
+      std::unique_ptr<Disk> disk = MakeSystemDisk(shared);
+      std::string message = MessageOf(step, *disk);
+      bool writes = std::string(step.name) != "read" && std::string(step.name) != "read at";
+      if (lockMade ? step.locks : step.onTheFile && writes) {
+        EXPECT_NE(message.find(path + " is a file of user " + std::to_string(nobody->uid) +
+                               " in a directory that others may write in (mode 1777): not "
+                               "written"),
+                  std::string::npos)
+            << made << ", " << step.name << ": " << message;
+      } else {
+        EXPECT_EQ(message, "(no error)") << made << ", " << step.name;
+      }
+      EXPECT_EQ(ReadBytes(path), "theirs") << made << ", " << step.name;
     }
   }
 }
