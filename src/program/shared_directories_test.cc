@@ -13,7 +13,7 @@
 
 #include "common/text.h"
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "shop/commands.h"
 #include "testing/file_modes.h"
 #include "testing/host_fixture.h"
@@ -49,7 +49,7 @@ void NameTheNewsFile(HostFixture& host, const std::string& newsPath) {
 // Bobby buys Alice (record 2) a rose, under the visit's error handler.
 void Sale(VisitRun& run) {
   EnterShop(run);
-  run.visit.chosenPlayer = FindPlayer(run.visit.files, "Alice").value_or(FoundPlayer{});
+  run.shop.chosenPlayer = FindPlayer(run.visit.files, "Alice").value_or(FoundPlayer{});
   run.world.Caller("Y").Caller("x");
   run.RunRoutine([&] { BuyGift(run.shop, 2); });
 }
