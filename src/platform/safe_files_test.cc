@@ -10,10 +10,9 @@
 #include <fstream>
 
 #include "platform/disk.h"
-#include "testing/file_modes.h"
-#include "testing/host_fixture.h"
-#include "testing/other_user.h"
-#include "testing/text_file_checks.h"
+#include "testing/platform/file_modes.h"
+#include "testing/platform/other_user.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {
@@ -150,7 +149,7 @@ TEST(OpenFile, ALinkInADirectoryOthersCannotWriteIsFollowed) {
   ASSERT_GE(news.fd, 0) << news.refusal;
   EXPECT_EQ(write(news.fd, "more\n", 5), 5);
   close(news.fd);
-  EXPECT_EQ(ReadBytes(root.path() + "elsewhere/NEWS.TXT"), "news\nmore\n");
+  EXPECT_EQ(FileBytes(root.path() + "elsewhere/NEWS.TXT"), "news\nmore\n");
   OpenedFile mail = OpenFile(root.path() + "MAIL.3", O_WRONLY, true);
   ASSERT_GE(mail.fd, 0) << mail.refusal;
   close(mail.fd);
@@ -225,7 +224,7 @@ TEST(OpenFile, AStrangersLinkInAStickySharedDirectoryIsRefused) {
   EXPECT_EQ(ReplacedPath(shared + "MAIL.2", refusal), "");
   EXPECT_EQ(refusal, shared + "MAIL.2 is a symbolic link of user " + std::to_string(nobody->uid) +
                          " in a directory that others may write in (mode 1777): not followed");
-  EXPECT_EQ(ReadBytes(victim), "root's own\n");
+  EXPECT_EQ(FileBytes(victim), "root's own\n");
   EXPECT_EQ(ModeOf(victim), 0644u);
 
   fs::create_symlink(victim, shared + "OURS");

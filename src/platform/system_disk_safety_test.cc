@@ -10,10 +10,9 @@
 #include <functional>
 
 #include "platform/disk.h"
-#include "testing/file_modes.h"
-#include "testing/host_fixture.h"
-#include "testing/other_user.h"
-#include "testing/text_file_checks.h"
+#include "testing/platform/file_modes.h"
+#include "testing/platform/other_user.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {
@@ -75,7 +74,7 @@ TEST(SystemDiskSafety, EveryStepRefusesADirectoryOthersMayWriteIn) {
                   ": other users may write in it (mode 0777) and so swap its files; chmod o-w " +
                   root.path() + "open mends it")
         << step.name;
-    EXPECT_EQ(ReadBytes(open + "F.DAT"), "old") << step.name;
+    EXPECT_EQ(FileBytes(open + "F.DAT"), "old") << step.name;
     EXPECT_EQ(fs::directory_iterator(open)->path().filename(), "F.DAT") << step.name;
   }
   // Once mended, the next run uses it.
@@ -122,9 +121,9 @@ TEST(SystemDiskSafety, LinksAStrangerPlantsAreRefusedAndTheirTargetsKept) {
       } else {
         EXPECT_EQ(message, "(no error)") << link << ", " << step.name;
       }
-      EXPECT_EQ(ReadBytes(victim), "root's own") << link << ", " << step.name;
+      EXPECT_EQ(FileBytes(victim), "root's own") << link << ", " << step.name;
       EXPECT_EQ(ModeOf(victim), 0644u) << link << ", " << step.name;
-      EXPECT_EQ(ReadBytes(victimLock), "") << link << ", " << step.name;
+      EXPECT_EQ(FileBytes(victimLock), "") << link << ", " << step.name;
       EXPECT_EQ(ModeOf(victimLock), 0640u) << link << ", " << step.name;
       EXPECT_TRUE(fs::is_symlink(shared + link)) << link << ", " << step.name;
     }
@@ -170,7 +169,7 @@ TEST(SystemDiskSafety, FilesAStrangerMadeFirstAreNotWritten) {
       } else {
         EXPECT_EQ(message, "(no error)") << made << ", " << step.name;
       }
-      EXPECT_EQ(ReadBytes(path), "theirs") << made << ", " << step.name;
+      EXPECT_EQ(FileBytes(path), "theirs") << made << ", " << step.name;
     }
   }
 }
@@ -187,11 +186,11 @@ TEST(SystemDiskSafety, ALinkOfTheBoardsIsWrittenThroughAndNewFilesArePrivate) {
   std::unique_ptr<Disk> disk = MakeSystemDisk(root.path());
   disk->Replace("IGM.DAT", "one\r\ntwo\r\n");
   EXPECT_TRUE(fs::is_symlink(root.path() + "IGM.DAT"));
-  EXPECT_EQ(ReadBytes(root.path() + "shared/IGM.DAT"), "one\r\ntwo\r\n");
+  EXPECT_EQ(FileBytes(root.path() + "shared/IGM.DAT"), "one\r\ntwo\r\n");
   EXPECT_EQ(ModeOf(root.path() + "shared/IGM.DAT"), 0644u);
   disk->RewriteLocked("IGM.DAT", [](const std::string& text) { return text + "three\r\n"; });
   EXPECT_TRUE(fs::is_symlink(root.path() + "IGM.DAT"));
-  EXPECT_EQ(ReadBytes(root.path() + "shared/IGM.DAT"), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(FileBytes(root.path() + "shared/IGM.DAT"), "one\r\ntwo\r\nthree\r\n");
 
   PutFile(root.path() + "TimeLeft.1", " 25 \r\n 0 \r\n", 0640);
   disk->Replace("TimeLeft.1", " 7 \r\n 0 \r\n");

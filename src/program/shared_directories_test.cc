@@ -15,11 +15,10 @@
 #include "gamedata/player_file.h"
 #include "program/visit.h"
 #include "shop/commands.h"
-#include "testing/file_modes.h"
-#include "testing/host_fixture.h"
-#include "testing/other_user.h"
-#include "testing/shop_caller.h"
-#include "testing/text_file_checks.h"
+#include "testing/host/host_fixture.h"
+#include "testing/host/shop_caller.h"
+#include "testing/platform/file_modes.h"
+#include "testing/platform/other_user.h"
 
 namespace wmbls {
 namespace {
@@ -160,7 +159,7 @@ TEST(SharedDirectories, LinksAStrangerPlantsAreRefusedAndTheirTargetsKept) {
         report.begin(), report.end(),
         [&](const std::string& line) { return line.find(refusal) != std::string::npos; }))
         << c.link << ": " << ::testing::PrintToString(report);
-    EXPECT_EQ(ReadBytes(victim), "root's own\r\n") << c.link;
+    EXPECT_EQ(FileBytes(victim), "root's own\r\n") << c.link;
     EXPECT_EQ(ModeOf(victim), 0644u) << c.link;
     EXPECT_TRUE(fs::is_symlink(link)) << c.link;
   }

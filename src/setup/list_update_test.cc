@@ -9,8 +9,8 @@
 #include "setup/igm_list.h"
 #include "setup/installer.h"
 #include "setup/local_screen.h"
-#include "testing/recording_disk.h"
-#include "testing/setup_fixture.h"
+#include "testing/host/setup_fixture.h"
+#include "testing/platform/recording_disk.h"
 
 namespace wmbls {
 namespace {

@@ -16,10 +16,9 @@
 #include "setup/igm_list.h"
 #include "setup/installer.h"
 #include "setup/setup_command.h"
-#include "testing/file_modes.h"
-#include "testing/other_user.h"
-#include "testing/text_file_checks.h"
-#include "testing/setup_fixture.h"
+#include "testing/host/setup_fixture.h"
+#include "testing/platform/file_modes.h"
+#include "testing/platform/other_user.h"
 
 namespace wmbls {
 namespace {
@@ -43,8 +42,8 @@ class SetupSafety : public ::testing::Test {
     chmod(root.path().c_str(), 0755);
     PutFile(host + "IGM.DAT", kList, 0644);
     PutFile(host + "QUORVEX.CFG",
-         PadField("record one", 80) + PadField(host + "NEWS.TXT", 80) + std::string(320, ' '),
-         0644);
+            PadField("record one", 80) + PadField(host + "NEWS.TXT", 80) + std::string(320, ' '),
+            0644);
     PutFile(host + "NEWS.TXT", "", 0644);
   }
 
@@ -81,8 +80,8 @@ TEST_F(SetupSafety, ADirectoryOthersMayWriteInIsRefusedWithTheChmodThatMendsIt) 
     EXPECT_EQ(installed.err,
               std::vector<std::string>{"wmbls-setup: " + Refused(open) + "; IGM.DAT is as it was"})
         << open;
-    EXPECT_EQ(ReadBytes(host + "IGM.DAT"), kList);
-    EXPECT_EQ(ReadBytes(host + "NEWS.TXT"), "");
+    EXPECT_EQ(FileBytes(host + "IGM.DAT"), kList);
+    EXPECT_EQ(FileBytes(host + "NEWS.TXT"), "");
     if (open == host) EXPECT_FALSE(fs::exists(host + "IGM.DAT.LCK"));
     chmod(open.c_str(), 0755);
   }
@@ -114,7 +113,7 @@ TEST_F(SetupMenuSafety, TheMenuShowsTheRefusalOnItsErrorScreen) {
   EXPECT_EQ(error, "Sysop: An error was encountered, most likely due to a mis-type path name.\n" +
                        Refused(host));
   EXPECT_EQ(Row(1), "Sysop: An error was encountered, most likely due to a mis-type path name.");
-  EXPECT_EQ(ReadBytes(host + "IGM.DAT"), kList);
+  EXPECT_EQ(FileBytes(host + "IGM.DAT"), kList);
 }
 
 // As root, with the host directory sticky and open to all, the user nobody
@@ -143,10 +142,10 @@ TEST_F(SetupSafety, LinksAStrangerPlantsForTheListAreRefused) {
                                    "followed"),
                 std::string::npos)
           << result.err[0];
-      EXPECT_EQ(ReadBytes(victim), "root's own\r\n") << name;
+      EXPECT_EQ(FileBytes(victim), "root's own\r\n") << name;
       EXPECT_EQ(ModeOf(victim), 0644u) << name;
       EXPECT_TRUE(fs::is_symlink(host + name)) << name;
-      EXPECT_EQ(ReadBytes(host + "NEWS.TXT"), "") << name;
+      EXPECT_EQ(FileBytes(host + "NEWS.TXT"), "") << name;
     }
   }
 }
@@ -160,10 +159,10 @@ TEST_F(SetupSafety, ALinkedListOfTheBoardsIsWrittenThrough) {
   fs::create_symlink(root.path() + "lists/IGM.DAT", host + "IGM.DAT");
   ASSERT_EQ(Install().status, kCommandDone);
   EXPECT_TRUE(fs::is_symlink(host + "IGM.DAT"));
-  EXPECT_EQ(ReadBytes(root.path() + "lists/IGM.DAT"), kList + JoinLines(ModuleEntry(module)));
+  EXPECT_EQ(FileBytes(root.path() + "lists/IGM.DAT"), kList + JoinLines(ModuleEntry(module)));
   EXPECT_EQ(ModeOf(root.path() + "lists/IGM.DAT"), 0640u);
   ASSERT_EQ(Run({"remove", host}).status, kCommandDone);
-  EXPECT_EQ(ReadBytes(root.path() + "lists/IGM.DAT"), kList);
+  EXPECT_EQ(FileBytes(root.path() + "lists/IGM.DAT"), kList);
 }
 
 // What an install and a removal make is the sysop's only; the list keeps
@@ -207,7 +206,7 @@ TEST_F(SetupSafety, AHugeListIsRefusedWithoutBeingReadWhole) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_LT(usage.ru_maxrss, before.ru_maxrss + 100 * 1024) << "kilobytes";
   EXPECT_EQ(fs::file_size(host + "IGM.DAT"), static_cast<uintmax_t>(huge));
-  EXPECT_EQ(ReadBytes(host + "NEWS.TXT"), "");
+  EXPECT_EQ(FileBytes(host + "NEWS.TXT"), "");
   // One of exactly the most a list holds is still one.
   std::ofstream(host + "IGM.DAT", std::ios::binary | std::ios::trunc)
       << kList << std::string(kLongestModuleList - kList.size() - 2, 'x') << "\r\n";

@@ -1,10 +1,11 @@
-// A file's mode, and a file made with given bytes and mode, for tests of
-// what the programs make and what they leave alone.
+// A file's mode and bytes, and a file made with given bytes and mode, for
+// tests of what the programs make and what they leave alone.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace wmbls {
@@ -13,6 +14,12 @@ namespace wmbls {
 inline mode_t ModeOf(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The bytes of the file at `path` (links followed); empty when missing.
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Writes `contents` to `path` (through a link there) and gives it `mode`.
