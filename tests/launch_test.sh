@@ -224,7 +224,7 @@ links() {
   echo "PASSED: no node file through another user's link, the files private, one warning line"
 }
 
-. "$source_dir/src/testing/free_port.sh"
+. "$source_dir/tests/free_port.sh"
 
 # call <node> <socat's second address>: a front on a free port, and one
 # caller, who waits for the title; the node's modem file must name Velma
