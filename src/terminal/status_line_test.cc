@@ -127,7 +127,8 @@ TEST_F(StatusLine, CountsAtTheEndsOfTheRangeTickWithoutOverflow) {
     EXPECT_EQ(run.visit.timer.secondsLeft, c.secondsAfter) << c.minutes << ":" << c.seconds;
   }
   // Shown, the smallest count is a time long up: the normal way out, with
-  // the count the exit writes still the smallest.
+  // the count still the smallest (which the way out gives the host as no
+  // time at all).
   run.visit.timer.statusLine = true;
   run.visit.timer.minutesLeft = smallest;
   run.visit.timer.secondsLeft = smallest;
