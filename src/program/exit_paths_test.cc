@@ -18,6 +18,7 @@
 #include "program/visit.h"
 #include "terminal/caller_keys.h"
 #include "terminal/colour_text.h"
+#include "terminal/prompts.h"
 #include "terminal/terminal_test_support.h"
 #include "testing/host/host_fixture.h"
 #include "testing/platform/recording_disk.h"
@@ -80,18 +81,22 @@ TEST_F(ExitPaths, TimeUpWritesZeroAndFiftyNine) {
   EXPECT_EQ(run.Sent().substr(run.Sent().size() - ending.size()), ending);
 }
 
+// A negative time left is read as none: the same first tick ends it, and
+// the host gets no negative time back.
 TEST_F(ExitPaths, AVisitStartingWithNoMinutesEndsAtTheFirstTick) {
-  host.WriteTimeLeft("0\r\n0\r\n");
-  VisitRun run(host);
-  std::string fieldAtTitle;
-  run.world.Do([&] { fieldAtTitle = run.Row(25).substr(54, 9); });
-  double start = run.world.clock.Monotonic();
-  run.Run();
-  EXPECT_EQ(fieldAtTitle, "0:00     ");
-  EXPECT_EQ(TimeLeft(), "-1 \r\n 59 \r\n");
-  EXPECT_EQ(InsideMarker(), ' ');
-  EXPECT_LE(run.world.clock.Monotonic() - start, 1.0);
-  EXPECT_NE(run.Sent().find(ConvertColourCodes("`@Your time is up....")), std::string::npos);
+  for (const char* timeLeft : {"0\r\n0\r\n", "-5\r\n0\r\n", "-5\r\n-5\r\n"}) {
+    host.WriteTimeLeft(timeLeft);
+    VisitRun run(host);
+    std::string fieldAtTitle;
+    run.world.Do([&] { fieldAtTitle = run.Row(25).substr(54, 9); });
+    double start = run.world.clock.Monotonic();
+    run.Run();
+    EXPECT_EQ(fieldAtTitle, "0:00     ") << timeLeft;
+    EXPECT_EQ(TimeLeft(), " 0 \r\n 0 \r\n") << timeLeft;
+    EXPECT_EQ(InsideMarker(), ' ');
+    EXPECT_LE(run.world.clock.Monotonic() - start, 1.0);
+    EXPECT_NE(run.Sent().find(ConvertColourCodes("`@Your time is up....")), std::string::npos);
+  }
 }
 
 // The time can run out while a handler's report stands: the tick takes
@@ -274,6 +279,34 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   1}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return param.param.name; });
+
+// A count beyond the lines of a random file: the error handler names the
+// file to the sysop.
+TEST_F(ExitPaths, ARandomLineBeyondItsFileIsReportedNamingTheFile) {
+  host.Write(host.moduleDir + "INVENTS.DAT", "3\r\nA\r\nB\r\n");
+  VisitRun run(host, {0.9});
+  run.RunRoutine([&] {
+    PickRandomLine(run.visit.io.disk, run.visit.random, host.moduleDir, "INVENTS.DAT");
+  });
+  EXPECT_EQ(
+      run.visit.line.localReport,
+      (std::vector<std::string>{
+          "Error Encountered:", "Possible: Couldn't read from " + host.moduleDir + "INVENTS.DAT",
+          "Input past end of file"}));
+}
+
+// Without its title screen the visit ends through the error handler, which
+// names the step in progress to the sysop.
+TEST(TitleScreen, AMissingTitleFileEndsTheVisitThroughTheErrorHandler) {
+  HostFixture host;
+  std::filesystem::remove(host.moduleDir + "WIMBLEST.ANS");
+  VisitRun run(host);
+  run.Run();
+  EXPECT_EQ(run.visit.line.localReport,
+            (std::vector<std::string>{
+                "Error Encountered:", "Possible: Unknown.",
+                "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory"}));
+}
 
 TEST_F(ExitPaths, AnErrorAfterLoadingSavesTheRecordThroughTheMainHandler) {
   std::remove((host.moduleDir + "WIMBLEST.ANS").c_str());

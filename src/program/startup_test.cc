@@ -7,6 +7,8 @@
 #include "common/text.h"
 #include "program/run_visit.h"
 #include "program/visit.h"
+#include "terminal/terminal_test_support.h"
+#include "terminal/colour_text.h"
 #include "testing/host/host_fixture.h"
 #include "testing/platform/recording_disk.h"
 
@@ -35,7 +37,7 @@ TEST(CommandTail, HighestNodeIsTheHighestTheTailCanName) {
   EXPECT_NE(NodeFromTail(NormaliseCommandTail("N" + beyond + " #X")), kHighestNode + 1);
 }
 
-TEST(CommandTail, ModuleDirectoryAfterTheHashAlwaysEndsInABackslash) {
+TEST(CommandTail, ModuleDirectoryAfterTheHashAlwaysEndsInASeparator) {
   struct Case {
     const char* tail;
     std::optional<std::string> directory;
@@ -44,7 +46,10 @@ TEST(CommandTail, ModuleDirectoryAfterTheHashAlwaysEndsInABackslash) {
       {"N2 #C:\\WMBLS\\", "C:\\WMBLS\\"},
       {"n2 #c:\\wmbls\\  ", "C:\\WMBLS\\"},
       {"N2 #", "\\"},
-      {"N2 #/srv/bbs/wmbls/", "/SRV/BBS/WMBLS/\\"},
+      {"N2 #/srv/bbs/wmbls/", "/SRV/BBS/WMBLS/"},
+      {"N2 #/srv/bbs/wmbls", "/SRV/BBS/WMBLS/"},
+      {"N2 #module/\\", "MODULE/\\"},
+      {"N2 #/srv/bbs\\wmbls", "/SRV/BBS\\WMBLS\\"},
       {"N2", std::nullopt},
   };
   for (const Case& c : cases)
@@ -88,7 +93,7 @@ TEST(StartVisit, AMissingModuleDirectoryIsReportedAsTheCommandLineSpeltIt) {
       run.visit.line.localReport.end())
       << ::testing::PrintToString(run.visit.line.localReport);
   // The texts that show the module directory keep it in capitals.
-  EXPECT_EQ(run.visit.paths.moduleDirectory, FoldUpper(host.RootDir()) + "NOMOD\\");
+  EXPECT_EQ(run.visit.paths.moduleDirectory, FoldUpper(host.RootDir()) + "NOMOD/");
 }
 
 // A disk on which reading the item tables takes a while.
@@ -126,6 +131,30 @@ TEST(StartVisit, TheFirstStatusLineShowsTheOneHeldTick) {
     RunVisit(visit);
     EXPECT_EQ(fieldAtTitle, c.field) << c.loading;
   }
+}
+
+// The title screen made with an ANSI art editor ends at its Ctrl-Z, on
+// both screens.
+TEST(EndOfText, TheTitleScreenEndsAtCtrlZOnBothScreens) {
+  HostFixture host;
+  host.Write(host.moduleDir + "WIMBLEST.ANS", kArt + SauceTail());
+  VisitRun run(host);
+  std::string localAtTitle;
+  run.world.Do([&] { localAtTitle = run.ScreenText(); }).Caller("x").Caller("*");
+  run.Run();
+
+  // Each line of the art as ShowText sends it, then the cursor to row 24
+  // for the key prompt: nothing of the tail between them.
+  std::string art;
+  for (const std::string& line : SplitLines(kArt)) art += ConvertColourCodes(line);
+  const std::string& sent = run.Sent();
+  size_t at = sent.find(art);
+  ASSERT_NE(at, std::string::npos);
+  const std::string toPrompt = "\x1b[24;1H";
+  EXPECT_EQ(sent.substr(at + art.size(), toPrompt.size()), toPrompt);
+  ExpectNoTail(sent, "the caller's line");
+  ExpectNoTail(localAtTitle, "the local screen");
+  EXPECT_NE(localAtTitle.find("Glitch's place"), std::string::npos) << localAtTitle;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "common/text.h"
 #include "setup/igm_list.h"
 #include "setup/installer.h"
-#include "testing/host/setup_fixture.h"
+#include "testing/setup/setup_fixture.h"
 
 namespace wmbls {
 namespace {
@@ -27,7 +27,7 @@ const std::string kError =
 
 // The lines of a list that belong to other modules.
 std::vector<std::string> OtherLines(const std::string& list) {
-  return RemoveModule(SplitLines(list)).lines;
+  return LineTexts(RemoveModule(ParseList(list)).list);
 }
 
 struct SetupFile {
