@@ -41,8 +41,11 @@ for command in glusterd gluster glusterfs ip nsenter unshare timeout; do
   command -v "$command" >/dev/null 2>&1 ||
     skip "$command is missing (tools/install-deps.sh installs glusterfs-server and glusterfs-client)"
 done
-[ -c /dev/fuse ] && [ -r /dev/fuse ] || skip "FUSE is not available here (/dev/fuse)"
+{ [ -c /dev/fuse ] && : <>/dev/fuse; } 2>/dev/null || skip "FUSE is not available here (/dev/fuse)"
 [ -x "$build/wmbls_load" ] || skip "$build/wmbls_load is not built"
+probe="wmblsc$$-probe"
+ip netns add "$probe" 2>/dev/null || skip "network namespaces cannot be made here"
+ip netns del "$probe"
 
 . "$here/cluster_lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/wmbls-cluster-XXXXXX") || exit 1
@@ -62,9 +65,6 @@ finish() {
 }
 trap finish EXIT
 trap 'say "stopped"; status=1; finish' INT TERM HUP
-
-ip netns add "$prefix-probe" 2>/dev/null || skip "network namespaces cannot be made here"
-ip netns del "$prefix-probe"
 
 say "in $work, network namespaces $prefix-*"
 setting="the board's settings"
