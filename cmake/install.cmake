@@ -43,8 +43,15 @@ install(FILES sysop/wmbls.tmpfiles DESTINATION lib/tmpfiles.d RENAME wmbls.conf)
 file(GLOB WMBLS_SERVICE_EXAMPLES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/sysop/*inetd* ${CMAKE_SOURCE_DIR}/sysop/systemd/*
      ${CMAKE_SOURCE_DIR}/sysop/inetd/*)
+# Their start scripts are installed executable, as inetd runs them.
+set(WMBLS_SERVICE_EXAMPLE_SCRIPTS ${WMBLS_SERVICE_EXAMPLES})
+list(FILTER WMBLS_SERVICE_EXAMPLE_SCRIPTS INCLUDE REGEX "\\.sh$")
+list(FILTER WMBLS_SERVICE_EXAMPLES EXCLUDE REGEX "\\.sh$")
 if(WMBLS_SERVICE_EXAMPLES)
   install(FILES ${WMBLS_SERVICE_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+endif()
+if(WMBLS_SERVICE_EXAMPLE_SCRIPTS)
+  install(PROGRAMS ${WMBLS_SERVICE_EXAMPLE_SCRIPTS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 install(FILES docs/SYSOP.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -164,6 +171,10 @@ add_test(NAME debian_package_service
   COMMAND sh ${CMAKE_SOURCE_DIR}/tools/deb_service_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(debian_package_lintian debian_package_service PROPERTIES
                      SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_REQUIRED wmbls_deb)
+# The maintainer scripts against the units the package ships.
+add_test(NAME debian_maintainer_scripts
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/maintainer_scripts_test.sh)
+set_tests_properties(debian_maintainer_scripts PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 add_test(NAME setup_command_line
   COMMAND sh ${CMAKE_SOURCE_DIR}/src/setup/setup_command_test.sh $<TARGET_FILE:setup>
           ${PROJECT_VERSION})

@@ -69,7 +69,8 @@ awk '{print $NF}' "$work/contents" | grep -v '^\./usr/' | grep -vx '\./' &&
   fail "the package holds files outside /usr"
 awk '$2 != "root/root" {print}' "$work/contents" | grep . && fail "files not owned by root"
 for program in usr/bin/wmbls usr/bin/wmbls-setup usr/bin/wmbls-monitor usr/bin/wmbls-launch \
-  usr/share/wmbls/wmbls-node.sh usr/share/wmbls/wmbls-ssh.sh; do
+  usr/share/wmbls/wmbls-node.sh usr/share/wmbls/wmbls-ssh.sh \
+  usr/share/doc/wmbls/examples/wmbls-telnet-inetd.sh; do
   grep -q "^-rwxr-xr-x .* \./$program$" "$work/contents" || fail "$program is not executable"
 done
 # Stripped programs: no debugging sections left.
@@ -82,6 +83,7 @@ for program in wmbls wmbls-setup wmbls-monitor wmbls-launch; do
 done
 
 check_tree "$root/usr" /usr
+check_documented_paths "$root/usr"
 for program in wmbls wmbls-setup wmbls-monitor wmbls-launch; do
   [ "$("$root/usr/bin/$program" --version)" = "$program $version" ] ||
     fail "the packaged $program --version says \"$("$root/usr/bin/$program" --version)\""

@@ -57,7 +57,7 @@ check_tree() {
     exit 1
   fi
   for program in bin/wmbls bin/wmbls-setup bin/wmbls-monitor bin/wmbls-launch \
-    share/wmbls/wmbls-node.sh share/wmbls/wmbls-ssh.sh; do
+    share/wmbls/wmbls-node.sh share/wmbls/wmbls-ssh.sh share/doc/wmbls/examples/wmbls-telnet-inetd.sh; do
     [ -x "$tree/$program" ] || fail "$program is not executable"
   done
   for file in WIMBLEST.ANS INVENTS.DAT GLITCH.DAT wmbls-node.sh wmbls-ssh.sh; do
@@ -93,6 +93,26 @@ check_tree() {
   for page in man6/wmbls.6 man8/wmbls-setup.8 man8/wmbls-monitor.8 man8/wmbls-launch.8; do
     gzip -dc "$tree/share/man/$page.gz" | grep -q '^\.TH ' || fail "$page.gz is no manual page"
   done
+}
+
+# check_documented_paths <prefix directory>: every path under /usr (or
+# /usr/local) that the manual pages, the README and docs/SYSOP.md name is in
+# the tree installed there, read with that prefix: a file as a file, a
+# directory (written with its "/" or a directory in the tree) as a
+# directory. The system's own programs (/usr/sbin) are not ours to check.
+check_documented_paths() {
+  tree=$1
+  cat "$source_dir"/docs/man/*.scd "$source_dir/docs/SYSOP.md" "$source_dir/README.md" |
+    grep -oE '/usr(/local)?/[A-Za-z0-9_.@/-]*' | sed -e 's|^/usr/local/|/usr/|' -e 's|_*$||' -e 's|[.]$||' |
+    grep -v -e '^/usr/sbin/' -e '^/usr/local$' | LC_ALL=C sort -u >"$work/documented"
+  [ "$(wc -l <"$work/documented")" -gt 20 ] || fail "the docs name few paths: $(cat "$work/documented")"
+  while read -r path; do
+    found="$tree/${path#/usr/}"
+    case $path in
+      */) [ -d "$found" ] || fail "the docs name the directory $path, which is not installed" ;;
+      *) [ -f "$found" ] || [ -d "$found" ] || fail "the docs name $path, which is not installed" ;;
+    esac
+  done <"$work/documented"
 }
 
 # check_copyright <file>: the machine-readable copyright file, holding the

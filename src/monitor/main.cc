@@ -19,7 +19,10 @@ constexpr char kUsage[] =
     "usage: wmbls-monitor            who is on, one line per running visit\n"
     "       wmbls-monitor <node>     watch the node's visit (Ctrl-] leaves it)\n"
     "       --board <host directory> only that board's visits, where several boards run\n"
-    "       wmbls-monitor --help | --version";
+    "       wmbls-monitor --help | --version\n"
+    "The visits' sockets are looked for in $WMBLS_RUNTIME_DIR when it is set (the packaged\n"
+    "units set /run/wmbls), else in $XDG_RUNTIME_DIR/wmbls, else in /tmp/wmbls-<uid>:\n"
+    "run the monitor as the visits' user, with their WMBLS_RUNTIME_DIR.";
 
 bool ParseNode(const std::string& text, int& node) {
   if (text.empty() || text.size() > 5) return false;
