@@ -6,6 +6,7 @@
 
 #include "common/error.h"
 #include "gamedata/visit.h"
+#include "program/call_lines.h"
 #include "program/exits.h"
 #include "program/startup.h"
 #include "terminal/caller_keys.h"
@@ -62,18 +63,23 @@ int RunVisit(Visit& visit, std::function<void()> entry) {
     } catch (const ProgramEnd&) {
       return EndOfVisit(visit);
     } catch (const CarrierLost&) {
+      NoteCallEnding(visit, LostLineEnding());
       next = [&visit] { ExitVisit(visit); };
     } catch (const LockWaitBrokenOff&) {
       // A hang-up or a stop signal ended a wait for a lock: the visit ends
       // as on a lost line, with no error report; what the step left
       // pending is finished at the player's next start.
+      NoteCallEnding(visit, LostLineEnding());
       next = [&visit] { ExitVisit(visit); };
     } catch (const IdleTimeOut&) {
+      NoteCallEnding(visit, CallEnding::kIdle);
       next = [&visit] { ExitVisit(visit); };
     } catch (const TimeUp&) {
+      NoteCallEnding(visit, CallEnding::kTimeUp);
       next = [&visit] { LeaveAsTimeIsUp(visit); };
     } catch (const std::exception& error) {
       visit.lastError = error.what();
+      NoteCallEnding(visit, CallEnding::kError, visit.lastError);
       next = HandlerFor(visit, error);
     }
   }

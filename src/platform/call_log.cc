@@ -1,0 +1,133 @@
+#include "platform/call_log.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <optional>
+#include <sstream>
+#include <utility>
+
+#include "platform/console.h"
+#include "platform/serial_device.h"
+#include "platform/write_all.h"
+
+namespace wmbls {
+namespace {
+
+// Whether standard error is the journal's stream, as systemd tells a
+// service in JOURNAL_STREAM ("<device>:<inode>").
+bool StandardErrorIsTheJournal() {
+  std::optional<std::string> stream = SystemEnv("JOURNAL_STREAM");
+  if (!stream || stream->empty()) return false;
+  struct stat info {};
+  if (fstat(STDERR_FILENO, &info) != 0) return false;
+  return *stream == std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+class StandardErrorLog : public CallLog {
+ public:
+  void Write(const CallLine& line) override {
+    if (StandardErrorIsTheLine()) return;
+    std::optional<LogTime> stamp;
+    if (!StandardErrorIsTheJournal()) stamp = line.time ? *line.time : LocalLogTime();
+    WriteAll(STDERR_FILENO, FormatCallLine(line, stamp) + "\n");
+  }
+};
+
+class FileLog : public CallLog {
+ public:
+  explicit FileLog(std::string path) : path_(std::move(path)) {}
+  void Write(const CallLine& line) override {
+    std::string text = FormatCallLine(line, line.time ? *line.time : LocalLogTime()) + "\n";
+    // One write of a file opened for appending: lines of other nodes never
+    // go into the middle of it.
+    int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
+    bool written = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0 && close(fd) != 0) written = false;
+    if (!written && !StandardErrorIsTheLine()) WriteAll(STDERR_FILENO, text);
+  }
+
+ private:
+  std::string path_;
+};
+
+// "<address>:<port>", the address of IPv6 in brackets.
+std::string AddressAndPort(const std::string& address, const std::string& port) {
+  std::string shown = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+  return port.empty() ? shown : shown + ":" + port;
+}
+
+std::string SocketPeer(int fd) {
+  sockaddr_storage peer{};
+  socklen_t size = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return {};
+  char text[INET6_ADDRSTRLEN] = {};
+  if (peer.ss_family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&peer);
+    if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) == nullptr) return {};
+    return AddressAndPort(text, std::to_string(ntohs(in->sin_port)));
+  }
+  if (peer.ss_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&peer);
+    if (inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text) == nullptr) return {};
+    return AddressAndPort(text, std::to_string(ntohs(in6->sin6_port)));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<CallLog> MakeCallLog(const std::string& destination) {
+  if (destination == "-") return std::make_unique<StandardErrorLog>();
+  return std::make_unique<FileLog>(destination);
+}
+
+std::unique_ptr<CallLog> CallLogOfEnvironment() {
+  std::optional<std::string> destination = SystemEnv(kCallLogVariable);
+  if (!destination || destination->empty()) return nullptr;
+  return MakeCallLog(*destination);
+}
+
+void WriteShortCall(CallLog& log, const CallLine& call, CallEnding ending,
+                    const std::string& cause) {
+  CallLine line = call;
+  line.kind = CallLine::Kind::kIn;
+  line.time = LocalLogTime();
+  log.Write(line);
+  line.kind = CallLine::Kind::kEnd;
+  line.ending = ending;
+  line.seconds = 0;
+  line.text = ending == CallEnding::kError ? cause : "";
+  log.Write(line);
+}
+
+LogTime LocalLogTime() {
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return LogTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                 local.tm_min,         local.tm_sec,      static_cast<int>(local.tm_gmtoff / 60)};
+}
+
+std::string CallerAddress() {
+  std::string peer = SocketPeer(STDIN_FILENO);
+  if (!peer.empty()) return peer;
+  if (std::optional<std::string> address = SystemEnv("SOCAT_PEERADDR"); address && !address->empty())
+    return AddressAndPort(*address, SystemEnv("SOCAT_PEERPORT").value_or(""));
+  // OpenSSH: "<client address> <client port> <server port>".
+  for (const char* name : {"SSH_CLIENT", "SSH_CONNECTION"}) {
+    std::optional<std::string> value = SystemEnv(name);
+    if (!value || value->empty()) continue;
+    std::istringstream words(*value);
+    std::string address, port;
+    if (words >> address >> port) return AddressAndPort(address, port);
+  }
+  return {};
+}
+
+}  // namespace wmbls
