@@ -33,9 +33,9 @@
 #include "gamedata/name_list.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
+#include "launch/node_files.h"
 #include "load/load_host.h"
-#include "node_files.h"
-#include "program/host_files.h"
+#include "session/node_file_names.h"
 #include "terminal/colour_text.h"
 
 namespace fs = std::filesystem;

@@ -239,12 +239,13 @@ TEST_P(LockFileMode, UserNobodyCannotOpenIt) {
   if (nobody == nullptr) GTEST_SKIP() << "this machine has no user nobody";
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   GetParam().make(*disk, dir.path());
-  disk->Append("OPEN.TXT", "a file that others may read\r\n");
+  const std::string openFile = dir.path() + "OPEN.TXT";  // a file the sysop left open to all
+  close(open(openFile.c_str(), O_WRONLY | O_CREAT, 0644));
+  ASSERT_EQ(chmod(openFile.c_str(), 0644), 0);
   auto nobodyOpens = [&](const std::string& path) {
     pid_t child = fork();
     if (child == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
-          setuid(nobody->pw_uid) != 0)
+      if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
         _exit(2);
       _exit(open(path.c_str(), O_RDONLY) >= 0 ? 0 : 1);
     }
@@ -254,7 +255,7 @@ TEST_P(LockFileMode, UserNobodyCannotOpenIt) {
   };
   // Nobody can reach the directory (so the lock file's own mode is what
   // keeps them out).
-  ASSERT_EQ(nobodyOpens(dir.path() + "OPEN.TXT"), 0);
+  ASSERT_EQ(nobodyOpens(openFile), 0);
   EXPECT_EQ(nobodyOpens(dir.path() + GetParam().lockFile), 1);
 }
 

@@ -1,20 +1,12 @@
-// The host's per-node files: configuration and time left.
+// The host's per-node files, configuration and time left, read into the
+// visit (their names are in session/node_file_names.h).
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "session/node_file_names.h"
 
 namespace wmbls {
 
 struct Visit;
-
-// QUORVEX.CFG for node 0, QUORVEX.<n> otherwise; likewise MODEM.
-std::string HostConfigName(int node);
-std::string ModemFileName(int node);
-// TimeLeft.<n> for every node, 0 included.
-std::string TimeLeftFileName(int node);
-// What TimeLeft.<n> holds: the minutes and seconds left, a line each.
-std::string TimeLeftText(int32_t minutes, int32_t seconds);
 
 // Reads records 2 and 6 of the host configuration into newsFilePath and
 // hostDataDirectory.

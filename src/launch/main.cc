@@ -30,11 +30,10 @@
 
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "node_files.h"
+#include "launch/node_files.h"
 #include "platform/launch.h"
 #include "platform/process.h"
-#include "program/host_files.h"
-#include "program/startup.h"
+#include "session/node_file_names.h"
 
 #ifndef WMBLS_VERSION
 #define WMBLS_VERSION "unknown"
