@@ -39,6 +39,17 @@ install(SCRIPT cmake/install_units.cmake)
 # systemd-tmpfiles --create after `make install`.
 install(FILES sysop/wmbls.sysusers DESTINATION lib/sysusers.d RENAME wmbls.conf)
 install(FILES sysop/wmbls.tmpfiles DESTINATION lib/tmpfiles.d RENAME wmbls.conf)
+# The rotation of the launcher's logs, where logrotate reads it: /etc for
+# the package (prefix /usr), etc/ under any other prefix, from where the
+# sysop links it into /etc/logrotate.d.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(logrotate_dir /etc/logrotate.d)
+  else()
+    set(logrotate_dir \"\${CMAKE_INSTALL_PREFIX}/etc/logrotate.d\")
+  endif()
+  file(INSTALL \"${CMAKE_SOURCE_DIR}/sysop/wmbls.logrotate\" DESTINATION \"\${logrotate_dir}\"
+       RENAME wmbls PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)")
 # Examples for running the nodes under inetd, where there are any.
 file(GLOB WMBLS_SERVICE_EXAMPLES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/sysop/*inetd* ${CMAKE_SOURCE_DIR}/sysop/systemd/*
@@ -151,7 +162,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 # The maintainer scripts: the system user and its directories.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/sysop/debian/postinst
-    ${CMAKE_SOURCE_DIR}/sysop/debian/prerm ${CMAKE_SOURCE_DIR}/sysop/debian/postrm)
+    ${CMAKE_SOURCE_DIR}/sysop/debian/prerm ${CMAKE_SOURCE_DIR}/sysop/debian/postrm
+    ${CMAKE_SOURCE_DIR}/sysop/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 

@@ -8,9 +8,12 @@
 web_files="index.html wmbls-web.js wmbls-web.css xterm.js xterm.css xterm-LICENSE.txt
   addon-webgl.js addon-webgl-LICENSE.txt"
 
-# The files under the installation prefix, one relative path a line, sorted.
+# The files under the installation prefix <prefix>, one relative path a
+# line, sorted. Under /usr the log rotation is /etc's (outside the prefix),
+# under any other prefix in its etc/.
 expected_files() {
   {
+    [ "$1" = /usr ] || echo etc/logrotate.d/wmbls
     printf '%s\n' bin/wmbls bin/wmbls-setup bin/wmbls-monitor \
       share/wmbls/WIMBLEST.ANS share/wmbls/INVENTS.DAT share/wmbls/GLITCH.DAT \
       share/wmbls/wmbls-node.sh share/wmbls/wmbls-ssh.sh share/doc/wmbls/SYSOP.md \
@@ -50,7 +53,7 @@ check_tree() {
   tree=$1
   prefix=$2
   (cd "$tree" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/found"
-  expected_files >"$work/expected"
+  expected_files "$prefix" >"$work/expected"
   if ! cmp -s "$work/expected" "$work/found"; then
     echo "FAILED: the installed files differ from the expected ones (- expected, + found):"
     diff -u "$work/expected" "$work/found" | tail -n +3
@@ -74,6 +77,10 @@ check_tree() {
     fail "lib/sysusers.d/wmbls.conf is not sysop/wmbls.sysusers"
   cmp -s "$source_dir/sysop/wmbls.tmpfiles" "$tree/lib/tmpfiles.d/wmbls.conf" ||
     fail "lib/tmpfiles.d/wmbls.conf is not sysop/wmbls.tmpfiles"
+  logrotate_file="$tree/etc/logrotate.d/wmbls"
+  [ "$prefix" != /usr ] || logrotate_file="$tree/../etc/logrotate.d/wmbls"
+  cmp -s "$source_dir/sysop/wmbls.logrotate" "$logrotate_file" ||
+    fail "$logrotate_file is not sysop/wmbls.logrotate"
   # The units name the programs and documents of this tree's prefix.
   for unit in "$source_dir"/sysop/*.service "$source_dir"/sysop/*.socket; do
     [ -f "$unit" ] || continue

@@ -126,6 +126,19 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
   return era * 146097 + dayOfEra - 719468;
 }
 
+// The date of a day counted from 1970-01-01 (the inverse of DaysFromCivil).
+void CivilFromDays(int64_t days, int& year, int& month, int& day) {
+  days += 719468;
+  int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  int64_t dayOfEra = days - era * 146097;
+  int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+  day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+  month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+  year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+}
+
 }  // namespace
 
 std::string CallEndingName(CallEnding ending) {
@@ -175,6 +188,19 @@ std::optional<LogTime> ParseIsoTime(std::string_view text) {
 int64_t SecondsSinceEpoch(const LogTime& time) {
   return DaysFromCivil(time.year, time.month, time.day) * 86400 + time.hour * 3600 +
          time.minute * 60 + time.second - static_cast<int64_t>(time.utcOffsetMinutes) * 60;
+}
+
+LogTime LogTimeAt(int64_t secondsSinceEpoch, int utcOffsetMinutes) {
+  int64_t local = secondsSinceEpoch + static_cast<int64_t>(utcOffsetMinutes) * 60;
+  int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+  int64_t inDay = local - days * 86400;
+  LogTime time;
+  CivilFromDays(days, time.year, time.month, time.day);
+  time.hour = static_cast<int>(inDay / 3600);
+  time.minute = static_cast<int>(inDay / 60 % 60);
+  time.second = static_cast<int>(inDay % 60);
+  time.utcOffsetMinutes = utcOffsetMinutes;
+  return time;
 }
 
 std::string DurationText(int64_t seconds) {

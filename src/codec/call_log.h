@@ -52,6 +52,8 @@ std::optional<LogTime> ParseIsoTime(std::string_view text);
 // The same instant in seconds since 1970, for ordering and for the start of
 // a call from its end and its length.
 int64_t SecondsSinceEpoch(const LogTime& time);
+// The local time of an instant in a zone `utcOffsetMinutes` from UTC.
+LogTime LogTimeAt(int64_t secondsSinceEpoch, int utcOffsetMinutes);
 
 // "H:MM:SS", and back.
 std::string DurationText(int64_t seconds);

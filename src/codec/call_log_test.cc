@@ -144,6 +144,12 @@ TEST(CallLogTime, IsoTimesWithTheirZones) {
   EXPECT_EQ(SecondsSinceEpoch(kMayEvening), 1778785387);
   EXPECT_EQ(SecondsSinceEpoch(LogTime{1969, 12, 31, 23, 0, 0, -330}), 16200);
   EXPECT_EQ(SecondsSinceEpoch(LogTime{2024, 2, 29, 0, 0, 0, 0}), 1709164800);
+  // And back, in the zone asked for.
+  EXPECT_EQ(LogTimeAt(1778785387, 120), kMayEvening);
+  EXPECT_EQ(LogTimeAt(16200, -330), (LogTime{1969, 12, 31, 23, 0, 0, -330}));
+  EXPECT_EQ(LogTimeAt(1709164800 - 1, 0), (LogTime{2024, 2, 28, 23, 59, 59, 0}));
+  for (int64_t at : {int64_t{0}, int64_t{951782400}, int64_t{4102444799}, int64_t{-86401}})
+    EXPECT_EQ(SecondsSinceEpoch(LogTimeAt(at, 60)), at) << at;
 }
 
 TEST(CallLogTime, Durations) {

@@ -30,6 +30,7 @@
 
 #include "common/item_reader.h"
 #include "common/text.h"
+#include "launch/launch_call.h"
 #include "launch/node_files.h"
 #include "platform/launch.h"
 #include "platform/process.h"
@@ -146,15 +147,26 @@ Options ParseOptions(const std::vector<std::string>& args) {
   return options;
 }
 
-// The node's files, as the host game writes them before a visit.
-void ReadyNode(const Options& options, int node) {
-  const fs::path& host = options.hostDir;
-  std::string caller = options.caller;
-  if (caller.empty()) {
-    ItemReader modem(ReadWhole(host / ModemFileName(0)));
-    if (modem.AtEnd()) Fail(ModemFileName(0) + " names no caller");
-    caller = modem.NextText();
+// The BBS user the caller plays as: --caller, else the host's own.
+std::string CallerName(const Options& options) {
+  if (!options.caller.empty()) return options.caller;
+  ItemReader modem(ReadWhole(options.hostDir / ModemFileName(0)));
+  if (modem.AtEnd()) Fail(ModemFileName(0) + " names no caller");
+  return modem.NextText();
+}
+
+// The call's BBS user, when it can be known, for a call the launcher ends.
+void NameCaller(const Options& options, LaunchCall& call) {
+  try {
+    call.NameUser(CallerName(options));
+  } catch (const std::exception&) {
+    // The call's lines name no user; the caller was turned away all the same.
   }
+}
+
+// The node's files, as the host game writes them before a visit.
+void ReadyNode(const Options& options, int node, const std::string& caller) {
+  const fs::path& host = options.hostDir;
   WriteWhole(host / HostConfigName(node), ReadWhole(host / HostConfigName(0)));
   WriteNodeFiles(host, node, caller, 1, options.minutes);
 }
@@ -165,6 +177,8 @@ void CheckDirectory(const std::string& what, const std::string& path) {
   std::string problem = DirectoryProblem(path);
   if (!problem.empty()) Fail("cannot use the " + what + " " + path + ": " + problem);
 }
+
+int HandOver(const Options& options, LaunchCall& call);
 
 int Launch(const Options& options) {
   if (options.action == Options::Action::kHelp) {
@@ -179,6 +193,21 @@ int Launch(const Options& options) {
     std::string problem = SendErrorsTo(options.log);
     if (!problem.empty()) Fail(problem);
   }
+  // The call's lines go where the reports go; the module writes them once
+  // it has the call, the launcher when it ends the call itself.
+  LaunchCall call(options.log, options.hostDir.string(), options.caller);
+  try {
+    return HandOver(options, call);
+  } catch (const std::exception& error) {
+    WriteErrorLine(std::string("wmbls-launch: ") + error.what());
+    NameCaller(options, call);
+    call.End(CallEnding::kError, error.what());
+    WriteOutput(kCannotStart);
+    return 1;
+  }
+}
+
+int HandOver(const Options& options, LaunchCall& call) {
   CheckDirectory("host directory", options.hostDir.string());
   CheckDirectory("module directory", options.moduleDir);
   bool faulty = false;  // a node whose lock could not be opened is not busy
@@ -192,9 +221,13 @@ int Launch(const Options& options) {
       }
       continue;
     }
-    ReadyNode(options, node);
-    std::map<std::string, std::string> env = {{"WMBLS_COM1", "stdio"},
-                                              {"WMBLS_TELNET", options.telnet ? "1" : "0"}};
+    call.TakeNode(node);
+    std::string caller = CallerName(options);
+    call.NameUser(caller);
+    ReadyNode(options, node, caller);
+    std::map<std::string, std::string> env = call.ModuleSettings();
+    env["WMBLS_COM1"] = "stdio";
+    env["WMBLS_TELNET"] = options.telnet ? "1" : "0";
     if (!options.charset.empty()) env["WMBLS_CHARSET"] = options.charset;
     Fail(BecomeProgram(options.program, {"N" + std::to_string(node), "#" + options.moduleDir},
                        options.hostDir.string(), env));
@@ -205,6 +238,8 @@ int Launch(const Options& options) {
   WriteOutput("\r\nEvery node is busy. Please call again later.\r\n");
   WriteErrorLine("wmbls-launch: every node from " + std::to_string(options.firstNode) + " to " +
                  std::to_string(options.lastNode) + " is busy");
+  NameCaller(options, call);
+  call.End(CallEnding::kBusy);
   return 0;
 }
 

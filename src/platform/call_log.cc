@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -29,10 +33,25 @@ bool StandardErrorIsTheJournal() {
   return *stream == std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
+bool SameFile(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  if (fstat(a, &first) != 0 || fstat(b, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Whether standard error is the caller's line, or the connection the
+// launcher was handed (inetd's, without --log): no line for the sysop goes
+// there.
+bool StandardErrorReachesTheCaller() {
+  return StandardErrorIsTheLine() || SameFile(STDERR_FILENO, STDIN_FILENO) ||
+         SameFile(STDERR_FILENO, STDOUT_FILENO);
+}
+
 class StandardErrorLog : public CallLog {
  public:
   void Write(const CallLine& line) override {
-    if (StandardErrorIsTheLine()) return;
+    if (StandardErrorReachesTheCaller()) return;
     std::optional<LogTime> stamp;
     if (!StandardErrorIsTheJournal()) stamp = line.time ? *line.time : LocalLogTime();
     WriteAll(STDERR_FILENO, FormatCallLine(line, stamp) + "\n");
@@ -49,7 +68,7 @@ class FileLog : public CallLog {
     int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
     bool written = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (fd >= 0 && close(fd) != 0) written = false;
-    if (!written && !StandardErrorIsTheLine()) WriteAll(STDERR_FILENO, text);
+    if (!written && !StandardErrorReachesTheCaller()) WriteAll(STDERR_FILENO, text);
   }
 
  private:
@@ -104,6 +123,42 @@ void WriteShortCall(CallLog& log, const CallLine& call, CallEnding ending,
   line.seconds = 0;
   line.text = ending == CallEnding::kError ? cause : "";
   log.Write(line);
+}
+
+std::vector<std::string> CallLogsIn(const std::string& directory) {
+  std::vector<std::string> logs;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    std::string name = entry.path().filename().string();
+    bool current = name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0;
+    bool rotated = name.size() > 6 && name.compare(name.size() - 6, 6, ".log.1") == 0;
+    if ((current || rotated) && entry.is_regular_file(error)) logs.push_back(entry.path().string());
+  }
+  std::sort(logs.begin(), logs.end());
+  return logs;
+}
+
+std::optional<std::string> ReadCallLog(const std::string& path, std::string& problem) {
+  int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    problem = "cannot read " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      problem = "cannot read " + path + ": " + std::strerror(errno);
+      if (fd != STDIN_FILENO) close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  if (fd != STDIN_FILENO) close(fd);
+  return text;
 }
 
 LogTime LocalLogTime() {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "codec/call_log.h"
 
@@ -26,8 +28,9 @@ class CallLog {
 };
 
 // The log at `destination`: the path of a file, or "-" for standard error
-// (where nothing is written when standard error is the caller's line). A
-// line that cannot be appended to the file goes to standard error instead.
+// (where nothing is written when standard error is the caller's line or
+// the connection on standard input or output). A line that cannot be
+// appended to the file goes to standard error instead.
 std::unique_ptr<CallLog> MakeCallLog(const std::string& destination);
 
 // The log that WMBLS_CALL_LOG names, or nothing when it is unset or empty.
@@ -37,6 +40,14 @@ std::unique_ptr<CallLog> CallLogOfEnvironment();
 // not be started): its first line and its end at once, of no length.
 void WriteShortCall(CallLog& log, const CallLine& call, CallEnding ending,
                     const std::string& cause = "");
+
+// The logs read for the last callers when none are named: each *.log of
+// `directory` and its newest rotated copy (*.log.1), those that are there.
+std::vector<std::string> CallLogsIn(const std::string& directory);
+
+// A log's text, or standard input's for "-"; nothing, with the system's
+// reason in `problem`, when it cannot be read.
+std::optional<std::string> ReadCallLog(const std::string& path, std::string& problem);
 
 // The local time now, with its zone's offset.
 LogTime LocalLogTime();

@@ -15,6 +15,7 @@
 #include "gamedata/visit.h"
 #include "platform/call_log.h"
 #include "platform/signals.h"
+#include "testing/case_names.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {
@@ -38,6 +39,7 @@ struct EndingCase {
   std::string causeStart;  // of an error
 };
 
+std::string Label(const EndingCase& c) { return c.name; }
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
 class CallLines : public ::testing::TestWithParam<EndingCase> {
@@ -137,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](VisitRun&) {}, CallEnding::kError, "Bobby", 2, "cannot open "},
         EndingCase{"ErrorBeforeTheNameList",
                    [](HostFixture& host) { std::remove((host.dataDir + "STUFF.DAT").c_str()); },
-                   [](VisitRun&) {}, CallEnding::kError, "", 2, "cannot open "}));
+                   [](VisitRun&) {}, CallEnding::kError, "", 2, "cannot open "}),
+    CaseName<EndingCase>);
 
 // The caller and the local screen get the same bytes whether the visit
 // writes a call log or not.
