@@ -138,7 +138,7 @@ TEST_P(HeldLockStep, EndsAfterTenSecondsNamingTheFileAndChangesNothing) {
   try {
     step.run(*disk, step.file);
     ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
+  } catch (const LockNotHad& error) {
     EXPECT_EQ(std::string(error.what()), "cannot lock " + real +
                                              ": another process has held it for 10 seconds "
                                              "(lock file " +
@@ -151,6 +151,36 @@ TEST_P(HeldLockStep, EndsAfterTenSecondsNamingTheFileAndChangesNothing) {
   step.run(*disk, step.file);
 }
 
+// A lost line during the wait cuts the visit short: the step's catch of
+// file errors (or of any error) does not take it, and it names the file.
+TEST_P(HeldLockStep, ALostLinePassesACatchOfFileErrors) {
+  const HeldStep& step = GetParam();
+  const std::string real = dir.path() + step.file;
+  disk->Append(step.file, "before\r\n");
+  LockHolder other(real + ".LCK");
+  ASSERT_TRUE(other.held());
+  world.serial.open = true;
+  world.After(1).DropCarrier();
+  std::string caught;
+  try {
+    try {
+      step.run(*disk, step.file);
+    } catch (const FileError& error) {
+      caught = std::string("a file error: ") + error.what();
+    } catch (const std::exception& error) {
+      caught = std::string("an error: ") + error.what();
+    }
+  } catch (const CutShort& end) {
+    const auto* broken = dynamic_cast<const LockWaitBrokenOff*>(&end);
+    ASSERT_NE(broken, nullptr);
+    caught = broken->Why();
+  }
+  EXPECT_EQ(caught, "cannot lock " + real +
+                        ": the wait was broken off: the caller's line was lost " + "(lock file " +
+                        real + ".LCK)");
+  EXPECT_EQ(disk->ReadFile(step.file), "before\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , HeldLockStep,
     ::testing::Values(
@@ -158,6 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Disk& disk, const std::string& file) { disk.AppendLocked(file, "gift\r\n"); }},
         HeldStep{"append to a mail box", "MAIL.2",
                  [](Disk& disk, const std::string& file) { disk.Append(file, "line\r\n"); }},
+        HeldStep{"place a hint in a mail box", "MAIL.3",
+                 [](Disk& disk, const std::string& file) {
+                   disk.AppendPlaced(file, "hint\r\n",
+                                     PlaceNote{"NOTE.3", [](int64_t) { return "note"; }, {}});
+                 }},
         HeldStep{"read a delivery file", "FLIRT.1",
                  [](Disk& disk, const std::string& file) { disk.ReadLocked(file); }},
         HeldStep{"take out what was handed over", "FLIRT.3",
