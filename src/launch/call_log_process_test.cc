@@ -226,16 +226,16 @@ INSTANTIATE_TEST_SUITE_P(
     EveryEnding, CallLogOfWholeCalls,
     ::testing::Values(
         CallCase{"Left", {}, [](HostFixture&) {}, LeavesTheShop, CallEnding::kLeft, "Bob Jones",
-                 "Bobby", 1},
+                 "Bobby", 1, "", "", false},
         CallCase{"HungUp", {}, [](HostFixture&) {},
                  [](TcpCall& call) {
                    ASSERT_TRUE(call.CallerSees(kTitle)) << call.seen();
                    call.HangsUp();
                  },
-                 CallEnding::kHungUp, "Bob Jones", "Bobby", 1},
+                 CallEnding::kHungUp, "Bob Jones", "Bobby", 1, "", "", false},
         CallCase{"TimeUp", {"--minutes", "0"}, [](HostFixture&) {},
                  [](TcpCall& call) { ASSERT_TRUE(call.CallerSees("Your time is up")) << call.seen(); },
-                 CallEnding::kTimeUp, "Bob Jones", "Bobby", 1},
+                 CallEnding::kTimeUp, "Bob Jones", "Bobby", 1, "", "", false},
         // Two minutes without a key, on a clock sixty times as fast.
         CallCase{"Idle", {}, [](HostFixture&) {},
                  [](TcpCall& call) { ASSERT_TRUE(call.CallerSees(kTitle)) << call.seen(); },
@@ -245,28 +245,29 @@ INSTANTIATE_TEST_SUITE_P(
                    ASSERT_TRUE(call.CallerSees(kTitle)) << call.seen();
                    call.Signal(SIGTERM);  // the launcher has become the module
                  },
-                 CallEnding::kCutOff, "Bob Jones", "Bobby", 1},
+                 CallEnding::kCutOff, "Bob Jones", "Bobby", 1, "", "", false},
         CallCase{"Busy", {}, [](HostFixture&) {},
                  [](TcpCall& call) { ASSERT_TRUE(call.CallerSees("Every node is busy.")); },
-                 CallEnding::kBusy, "Bob Jones", "", std::nullopt},
+                 CallEnding::kBusy, "Bob Jones", "", std::nullopt, "", "", false},
         CallCase{"AlreadyInside", {}, [](HostFixture&) {},
                  [](TcpCall& call) {
                    ASSERT_TRUE(call.CallerSees("already")) << call.seen();
                    call.Types("x");
                  },
                  CallEnding::kAlreadyInside, "Bob Jones", "Bobby", 1, "",
-                 "Sysop: Bobby is already inside on another node."},
+                 "Sysop: Bobby is already inside on another node.", false},
         CallCase{"UnknownCaller", {"--caller", "Nobody Known"}, [](HostFixture&) {},
-                 [](TcpCall&) {}, CallEnding::kUnknownCaller, "Nobody Known", "", 1},
+                 [](TcpCall&) {}, CallEnding::kUnknownCaller, "Nobody Known", "", 1, "", "",
+                 false},
         CallCase{"ErrorInTheModule", {},
                  [](HostFixture& host) { std::remove((host.moduleDir + "WIMBLEST.ANS").c_str()); },
                  [](TcpCall&) {}, CallEnding::kError, "Bob Jones", "Bobby", 1, "cannot open ",
-                 "Error Encountered:"},
+                 "Error Encountered:", false},
         CallCase{"ErrorBeforeTheModule", {},
                  [](HostFixture& host) { std::filesystem::remove_all(host.moduleDir); },
                  [](TcpCall& call) { ASSERT_TRUE(call.CallerSees("cannot be started")); },
                  CallEnding::kError, "Bob Jones", "", std::nullopt,
-                 "cannot use the module directory "}),
+                 "cannot use the module directory ", "", false}),
     CaseName<CallCase>);
 
 // Without --log the lines go to standard error, as a systemd unit sends it
