@@ -110,7 +110,7 @@ check_tree() {
 check_documented_paths() {
   tree=$1
   cat "$source_dir"/docs/man/*.scd "$source_dir/docs/SYSOP.md" "$source_dir/README.md" |
-    grep -oE '/usr(/local)?/[A-Za-z0-9_.@/-]*' | sed -e 's|^/usr/local/|/usr/|' -e 's|_*$||' -e 's|[.]$||' |
+    grep -oE '/usr(/local)?/[A-Za-z0-9_.@/-]*' | sed -e 's|^/usr/local/|/usr/|' -e 's|[.]$||' -e 's|_*$||' |
     grep -v -e '^/usr/sbin/' -e '^/usr/local$' | LC_ALL=C sort -u >"$work/documented"
   [ "$(wc -l <"$work/documented")" -gt 20 ] || fail "the docs name few paths: $(cat "$work/documented")"
   while read -r path; do
