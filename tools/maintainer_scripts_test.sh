@@ -47,7 +47,7 @@ while read -r unit; do
   esac
   ln -s "/usr/lib/systemd/system/$unit" "$system/$wants/$unit"
 done <"$work/shipped"
-ln -s /usr/lib/systemd/system/wmbls-websockify.service "$system/graphical.target.wants/"
+ln -s /usr/lib/systemd/system/wmbls-web-nginx.service "$system/graphical.target.wants/"
 ln -s /usr/lib/systemd/system/wmbls-web.socket "$system/multi-user.target.requires/"
 ln -s /usr/lib/systemd/system/other.socket "$system/sockets.target.wants/other.socket"
 echo "a report" >"$root/var/log/wmbls/telnet.log"

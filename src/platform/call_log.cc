@@ -174,6 +174,19 @@ std::string CallerAddress() {
   if (!peer.empty()) return peer;
   if (std::optional<std::string> address = SystemEnv("SOCAT_PEERADDR"); address && !address->empty())
     return AddressAndPort(*address, SystemEnv("SOCAT_PEERPORT").value_or(""));
+  // websocketd, as CGI does. Behind a proxy on this machine (the web
+  // front's nginx) the caller is the address that proxy set last in
+  // X-Forwarded-For; from anywhere else the header is not to be trusted.
+  if (std::optional<std::string> address = SystemEnv("REMOTE_ADDR"); address && !address->empty()) {
+    std::optional<std::string> forwarded = SystemEnv("HTTP_X_FORWARDED_FOR");
+    bool local = address->rfind("127.", 0) == 0 || *address == "::1";
+    if (local && forwarded && !forwarded->empty()) {
+      std::string last = forwarded->substr(forwarded->rfind(',') + 1);
+      last.erase(0, last.find_first_not_of(' '));
+      if (!last.empty()) return AddressAndPort(last, "");
+    }
+    return AddressAndPort(*address, SystemEnv("REMOTE_PORT").value_or(""));
+  }
   // OpenSSH: "<client address> <client port> <server port>".
   for (const char* name : {"SSH_CLIENT", "SSH_CONNECTION"}) {
     std::optional<std::string> value = SystemEnv(name);

@@ -53,8 +53,9 @@ std::optional<std::string> ReadCallLog(const std::string& path, std::string& pro
 LogTime LocalLogTime();
 
 // The caller's address and port: the peer of standard input when that is
-// a TCP socket (systemd's Accept=yes, inetd), else what socat or OpenSSH
-// tell in the environment; empty when none is known.
+// a TCP socket (systemd's Accept=yes, inetd), else what socat, websocketd
+// (with the web front's proxy in front of it) or OpenSSH tell in the
+// environment; empty when none is known.
 std::string CallerAddress();
 
 }  // namespace wmbls

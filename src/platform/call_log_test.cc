@@ -170,6 +170,15 @@ TEST(CallerAddress, ThePeerOfStandardInputFirst) {
   std::string fromSocat = CallerAddress();
   unsetenv("SOCAT_PEERADDR");
   unsetenv("SOCAT_PEERPORT");
+  // websocketd: its peer, or behind the local proxy the caller it names.
+  setenv("REMOTE_ADDR", "192.0.2.44", 1);
+  setenv("REMOTE_PORT", "61000", 1);
+  setenv("HTTP_X_FORWARDED_FOR", "203.0.113.99", 1);
+  std::string fromWebsocketd = CallerAddress();
+  setenv("REMOTE_ADDR", "127.0.0.1", 1);
+  setenv("HTTP_X_FORWARDED_FOR", "198.51.100.1, 203.0.113.77", 1);
+  std::string behindTheProxy = CallerAddress();
+  for (const char* name : {"REMOTE_ADDR", "REMOTE_PORT", "HTTP_X_FORWARDED_FOR"}) unsetenv(name);
   setenv("SSH_CLIENT", "2001:db8::5 40022 22", 1);
   std::string fromSsh = CallerAddress();
   unsetenv("SSH_CLIENT");
@@ -182,6 +191,8 @@ TEST(CallerAddress, ThePeerOfStandardInputFirst) {
   close(saved);
   close(null);
   EXPECT_EQ(fromSocat, "198.51.100.7:5050");
+  EXPECT_EQ(fromWebsocketd, "192.0.2.44:61000");  // a header from afar is not believed
+  EXPECT_EQ(behindTheProxy, "203.0.113.77");
   EXPECT_EQ(fromSsh, "[2001:db8::5]:40022");
   EXPECT_EQ(none, "");
   close(accepted);
