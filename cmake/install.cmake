@@ -178,7 +178,8 @@ set_tests_properties(debian_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
 # The package that debian_package made: lintian on it, and its maintainer
 # scripts, units and inetd line tried in throw-away roots (as root only).
 add_test(NAME debian_package_lintian
-  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/lintian_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/lintian_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+          $<IF:$<BOOL:${WMBLS_HARDENED}>,hardened,not-hardened>)
 add_test(NAME debian_package_service
   COMMAND sh ${CMAKE_SOURCE_DIR}/tools/deb_service_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(debian_package_lintian debian_package_service PROPERTIES

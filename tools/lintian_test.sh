@@ -2,7 +2,9 @@
 # lintian on the package: no error, no hardening tag of any level (the
 # programs are built with Debian's hardening flags), and every warning left
 # is one that docs/SYSOP.md lists with its reason.
-# Usage: lintian_test.sh <build directory> <version>
+# Usage: lintian_test.sh <build directory> <version> [hardened|not-hardened]
+# (a build made without the hardening flags, such as the sanitizer build,
+# is not held to the hardening tags)
 set -eu
 
 if ! command -v lintian >/dev/null 2>&1; then
@@ -31,7 +33,7 @@ if grep '^E: ' "$work/report"; then
   echo "FAILED: lintian finds errors in the package"
   exit 1
 fi
-if grep -E '^[EWIP]: [^:]*: hardening-' "$work/report"; then
+if [ "${3:-hardened}" = hardened ] && grep -E '^[EWIP]: [^:]*: hardening-' "$work/report"; then
   echo "FAILED: lintian finds programs of the package built without Debian's hardening"
   exit 1
 fi

@@ -157,7 +157,11 @@ TEST_P(CallLogOfWholeCalls, TheLogTellsWhoCalledAndHowTheCallEnded) {
   }
   std::string log = host.RootDir() + "calls.log";
   std::vector<std::string> argv;
-  if (c.fasterClock) argv = {"/usr/bin/env", "faketime", "-f", "+0 x60"};
+  // The clock's library goes before everything else, AddressSanitizer's
+  // runtime of a sanitized build included, which is told to allow it.
+  if (c.fasterClock)
+    argv = {"/usr/bin/env", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0", "faketime",
+            "-f", "+0 x60"};
   argv.push_back(std::string(WMBLS_BINARY_DIR) + "/wmbls-launch");
   argv.insert(argv.end(), {"--nodes", "1-1", "--log", log});
   argv.insert(argv.end(), c.options.begin(), c.options.end());
