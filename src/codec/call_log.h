@@ -83,6 +83,6 @@ std::string FormatCallLine(const CallLine& line, const std::optional<LogTime>& s
 // also a line of the journal shown with its own time in front
 // ("journalctl -o short-iso": the time, the host and the program, then the
 // line). Nothing for any other line. Texts come back as UTF-8.
-std::optional<CallLine> ParseCallLine(std::string_view line);
+std::optional<CallLine> ParseCallLine(std::string_view text);
 
 }  // namespace wmbls

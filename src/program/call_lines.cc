@@ -1,5 +1,7 @@
 #include "program/call_lines.h"
 
+#include <cmath>
+
 #include "common/text.h"
 #include "gamedata/visit.h"
 #include "platform/call_log.h"
@@ -46,7 +48,7 @@ void EndCall(Visit& visit) {
   WriteCallIn(visit.call, visit.label);
   CallLine line = CallLineOf(visit.call, visit.label, CallLine::Kind::kEnd);
   double seconds = visit.io.clock.Monotonic() - visit.call.startedAt;
-  line.seconds = seconds > 0 ? static_cast<int64_t>(seconds + 0.5) : 0;
+  line.seconds = seconds > 0 ? std::llround(seconds) : 0;
   line.ending = visit.call.ending.value_or(CallEnding::kError);
   line.text = visit.call.ending ? visit.call.cause : "the visit ended before it began";
   visit.call.log->Write(line);
