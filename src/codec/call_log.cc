@@ -56,7 +56,9 @@ std::string Padded(int64_t value, size_t width) {
   return digits.size() >= width ? digits : std::string(width - digits.size(), '0') + digits;
 }
 
-std::string Field(const char* key, std::string_view value) { return std::string(" ") + key + "=" + Value(value); }
+std::string Field(const char* key, std::string_view value) {
+  return std::string(" ") + key + "=" + Value(value);
+}
 
 // Digits at `at` of `text`, exactly `count` of them.
 std::optional<int> Digits(std::string_view text, size_t at, size_t count) {
@@ -166,9 +168,9 @@ std::optional<LogTime> ParseIsoTime(std::string_view text) {
   if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
       text[16] != ':')
     return std::nullopt;
-  std::optional<int> year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2),
-                     hour = Digits(text, 11, 2), minute = Digits(text, 14, 2),
-                     second = Digits(text, 17, 2);
+  std::optional<int> year = Digits(text, 0, 4), month = Digits(text, 5, 2),
+                     day = Digits(text, 8, 2), hour = Digits(text, 11, 2),
+                     minute = Digits(text, 14, 2), second = Digits(text, 17, 2);
   if (!year || !month || !day || !hour || !minute || !second || *month < 1 || *month > 12 ||
       *day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 60)
     return std::nullopt;

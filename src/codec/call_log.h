@@ -2,9 +2,10 @@
 // comes in, one when it ends, and the module's reports for the sysop in
 // between, each naming the board and the node:
 //
-//   2026-05-14T21:03:07+02:00 call in board=/srv/quorvex node=3 user="Tess Whitfield" game="Tessa Tumble" peer=203.0.113.5:40112
-//   2026-05-14T21:04:10+02:00 report board=/srv/quorvex node=3 text="Sysop: ..."
-//   2026-05-14T21:09:40+02:00 call end board=/srv/quorvex node=3 user="Tess Whitfield" game="Tessa Tumble" peer=203.0.113.5:40112 duration=0:06:33 ended=left
+//   2026-05-14T21:03:07+02:00 call in board=/srv/quorvex node=3 user="Tess Whitfield" game="Tessa
+//   Tumble" peer=203.0.113.5:40112 2026-05-14T21:04:10+02:00 report board=/srv/quorvex node=3
+//   text="Sysop: ..." 2026-05-14T21:09:40+02:00 call end board=/srv/quorvex node=3 user="Tess
+//   Whitfield" game="Tessa Tumble" peer=203.0.113.5:40112 duration=0:06:33 ended=left
 //
 // The time leads unless the journal stamps the line itself. A value is
 // written as it is when it holds only letters, digits and "_./:@+,-",
@@ -69,8 +70,8 @@ struct CallLine {
   // page 437, written as UTF-8); the game name is empty until it is known.
   std::string user;
   std::string game;
-  std::string peer;      // the caller's address and port, empty when not known
-  int64_t seconds = 0;   // the end's: how long the call lasted
+  std::string peer;     // the caller's address and port, empty when not known
+  int64_t seconds = 0;  // the end's: how long the call lasted
   CallEnding ending = CallEnding::kLeft;
   // The end's cause of an error, or the report's text (code page 437).
   std::string text;

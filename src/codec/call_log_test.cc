@@ -116,16 +116,15 @@ TEST(CallLogLine, JournalLinesAreReadWithTheJournalsTime) {
 
 TEST(CallLogLine, OtherLinesAreNoCallLines) {
   for (const char* text : {
-           "",
-           "Sysop: Tessa Tumble is already inside on another node.",
+           "", "Sysop: Tessa Tumble is already inside on another node.",
            "wmbls-launch: every node from 1 to 8 is busy",
-           "call in node=3",                                     // no board
-           "call end board=/a node=x ended=left",                // no node number
-           "call end board=/a node=1 ended=vanished",            // no such ending
-           "call end board=/a node=1 duration=5 ended=left",     // no duration
-           "report board=/a node=1 text=\"never closed",         // an open quote
-           "call board=/a node=1",                               // neither in nor end
-           "key=value call in board=/a",                         // a pair before the words
+           "call in node=3",                                  // no board
+           "call end board=/a node=x ended=left",             // no node number
+           "call end board=/a node=1 ended=vanished",         // no such ending
+           "call end board=/a node=1 duration=5 ended=left",  // no duration
+           "report board=/a node=1 text=\"never closed",      // an open quote
+           "call board=/a node=1",                            // neither in nor end
+           "key=value call in board=/a",                      // a pair before the words
        }) {
     EXPECT_FALSE(ParseCallLine(text).has_value()) << text;
   }
@@ -137,8 +136,8 @@ TEST(CallLogTime, IsoTimesWithTheirZones) {
   EXPECT_EQ(ParseIsoTime("2026-05-14T21:03:07+02:00"), kMayEvening);
   EXPECT_EQ(ParseIsoTime("2026-05-14T21:03:07+0200"), kMayEvening);
   EXPECT_EQ(ParseIsoTime("2024-02-29T00:00:00Z"), (LogTime{2024, 2, 29, 0, 0, 0, 0}));
-  for (const char* bad : {"2026-05-14 21:03:07+02:00", "2026-13-14T21:03:07Z", "2026-05-14T21:03:07",
-                          "2026-05-14T21:03:07+2", "tomorrow"})
+  for (const char* bad : {"2026-05-14 21:03:07+02:00", "2026-13-14T21:03:07Z",
+                          "2026-05-14T21:03:07", "2026-05-14T21:03:07+2", "tomorrow"})
     EXPECT_FALSE(ParseIsoTime(bad).has_value()) << bad;
   // The same instants as the system's clock counts them.
   EXPECT_EQ(SecondsSinceEpoch(kMayEvening), 1778785387);

@@ -6,9 +6,8 @@
 
 #include "common/error.h"
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
 #include "platform/disk.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "codec/call_log.h"
-#include "testing/case_names.h"
-#include "testing/host_fixture.h"
-#include "testing/lock_holder.h"
-#include "testing/module_child.h"
-#include "testing/output_reader.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/case_names.h"
+#include "testing/platform/lock_holder.h"
+#include "testing/platform/module_child.h"
+#include "testing/platform/output_reader.h"
 
 namespace wmbls {
 namespace {
@@ -128,9 +128,9 @@ struct CallCase {
   CallEnding ending;
   std::string user, game;
   std::optional<int> node;
-  std::string cause;           // of an error: its start
-  std::string report;          // a report of the module's, with the node
-  bool fasterClock = false;    // run under faketime, sixty times as fast
+  std::string cause;         // of an error: its start
+  std::string report;        // a report of the module's, with the node
+  bool fasterClock = false;  // run under faketime, sixty times as fast
 };
 
 std::string Label(const CallCase& c) { return c.name; }
@@ -229,49 +229,127 @@ void LeavesTheShop(TcpCall& call) {
 INSTANTIATE_TEST_SUITE_P(
     EveryEnding, CallLogOfWholeCalls,
     ::testing::Values(
-        CallCase{"Left", {}, [](HostFixture&) {}, LeavesTheShop, CallEnding::kLeft, "Bob Jones",
-                 "Bobby", 1, "", "", false},
-        CallCase{"HungUp", {}, [](HostFixture&) {},
+        CallCase{"Left",
+                 {},
+                 [](HostFixture&) {},
+                 LeavesTheShop,
+                 CallEnding::kLeft,
+                 "Bob Jones",
+                 "Bobby",
+                 1,
+                 "",
+                 "",
+                 false},
+        CallCase{"HungUp",
+                 {},
+                 [](HostFixture&) {},
                  [](TcpCall& call) {
                    ASSERT_TRUE(call.CallerSees(kTitle)) << call.seen();
                    call.HangsUp();
                  },
-                 CallEnding::kHungUp, "Bob Jones", "Bobby", 1, "", "", false},
-        CallCase{"TimeUp", {"--minutes", "0"}, [](HostFixture&) {},
-                 [](TcpCall& call) { ASSERT_TRUE(call.CallerSees("Your time is up")) << call.seen(); },
-                 CallEnding::kTimeUp, "Bob Jones", "Bobby", 1, "", "", false},
+                 CallEnding::kHungUp,
+                 "Bob Jones",
+                 "Bobby",
+                 1,
+                 "",
+                 "",
+                 false},
+        CallCase{
+            "TimeUp",
+            {"--minutes", "0"},
+            [](HostFixture&) {},
+            [](TcpCall& call) { ASSERT_TRUE(call.CallerSees("Your time is up")) << call.seen(); },
+            CallEnding::kTimeUp,
+            "Bob Jones",
+            "Bobby",
+            1,
+            "",
+            "",
+            false},
         // Two minutes without a key, on a clock sixty times as fast.
-        CallCase{"Idle", {}, [](HostFixture&) {},
+        CallCase{"Idle",
+                 {},
+                 [](HostFixture&) {},
                  [](TcpCall& call) { ASSERT_TRUE(call.CallerSees(kTitle)) << call.seen(); },
-                 CallEnding::kIdle, "Bob Jones", "Bobby", 1, "", "", true},
-        CallCase{"CutOffByTheSysop", {}, [](HostFixture&) {},
+                 CallEnding::kIdle,
+                 "Bob Jones",
+                 "Bobby",
+                 1,
+                 "",
+                 "",
+                 true},
+        CallCase{"CutOffByTheSysop",
+                 {},
+                 [](HostFixture&) {},
                  [](TcpCall& call) {
                    ASSERT_TRUE(call.CallerSees(kTitle)) << call.seen();
                    call.Signal(SIGTERM);  // the launcher has become the module
                  },
-                 CallEnding::kCutOff, "Bob Jones", "Bobby", 1, "", "", false},
-        CallCase{"Busy", {}, [](HostFixture&) {},
+                 CallEnding::kCutOff,
+                 "Bob Jones",
+                 "Bobby",
+                 1,
+                 "",
+                 "",
+                 false},
+        CallCase{"Busy",
+                 {},
+                 [](HostFixture&) {},
                  [](TcpCall& call) { ASSERT_TRUE(call.CallerSees("Every node is busy.")); },
-                 CallEnding::kBusy, "Bob Jones", "", std::nullopt, "", "", false},
-        CallCase{"AlreadyInside", {}, [](HostFixture&) {},
+                 CallEnding::kBusy,
+                 "Bob Jones",
+                 "",
+                 std::nullopt,
+                 "",
+                 "",
+                 false},
+        CallCase{"AlreadyInside",
+                 {},
+                 [](HostFixture&) {},
                  [](TcpCall& call) {
                    ASSERT_TRUE(call.CallerSees("already")) << call.seen();
                    call.Types("x");
                  },
-                 CallEnding::kAlreadyInside, "Bob Jones", "Bobby", 1, "",
-                 "Sysop: Bobby is already inside on another node.", false},
-        CallCase{"UnknownCaller", {"--caller", "Nobody Known"}, [](HostFixture&) {},
-                 [](TcpCall&) {}, CallEnding::kUnknownCaller, "Nobody Known", "", 1, "", "",
+                 CallEnding::kAlreadyInside,
+                 "Bob Jones",
+                 "Bobby",
+                 1,
+                 "",
+                 "Sysop: Bobby is already inside on another node.",
                  false},
-        CallCase{"ErrorInTheModule", {},
+        CallCase{"UnknownCaller",
+                 {"--caller", "Nobody Known"},
+                 [](HostFixture&) {},
+                 [](TcpCall&) {},
+                 CallEnding::kUnknownCaller,
+                 "Nobody Known",
+                 "",
+                 1,
+                 "",
+                 "",
+                 false},
+        CallCase{"ErrorInTheModule",
+                 {},
                  [](HostFixture& host) { std::remove((host.moduleDir + "WIMBLEST.ANS").c_str()); },
-                 [](TcpCall&) {}, CallEnding::kError, "Bob Jones", "Bobby", 1, "cannot open ",
-                 "Error Encountered:", false},
-        CallCase{"ErrorBeforeTheModule", {},
+                 [](TcpCall&) {},
+                 CallEnding::kError,
+                 "Bob Jones",
+                 "Bobby",
+                 1,
+                 "cannot open ",
+                 "Error Encountered:",
+                 false},
+        CallCase{"ErrorBeforeTheModule",
+                 {},
                  [](HostFixture& host) { std::filesystem::remove_all(host.moduleDir); },
                  [](TcpCall& call) { ASSERT_TRUE(call.CallerSees("cannot be started")); },
-                 CallEnding::kError, "Bob Jones", "", std::nullopt,
-                 "cannot use the module directory ", "", false}),
+                 CallEnding::kError,
+                 "Bob Jones",
+                 "",
+                 std::nullopt,
+                 "cannot use the module directory ",
+                 "",
+                 false}),
     CaseName<CallCase>);
 
 // Without --log the lines go to standard error, as a systemd unit sends it
@@ -306,8 +384,8 @@ TEST(CallLogOfWholeCallsModuleAlone, StandardErrorIsAsItAlwaysWas) {
     if (!alreadyInside) inside.Release();
     unsetenv("WMBLS_CALL_LOG");
     TcpCall call;
-    call.Start({std::string(WMBLS_BINARY_DIR) + "/wmbls", "N0", "#" + host.moduleDir},
-               host.hostDir, true);
+    call.Start({std::string(WMBLS_BINARY_DIR) + "/wmbls", "N0", "#" + host.moduleDir}, host.hostDir,
+               true);
     if (alreadyInside) {
       ASSERT_TRUE(call.CallerSees("already")) << call.seen();
       call.Types("x");

@@ -6,10 +6,9 @@
 #include <cstdio>
 
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
 #include "listings/listings.h"
-#include "testing/shop_caller.h"
-#include "testing/shop_fixture.h"
+#include "testing/host/shop_caller.h"
+#include "testing/host/shop_fixture.h"
 
 namespace wmbls {
 namespace {

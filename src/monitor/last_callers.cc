@@ -124,11 +124,12 @@ std::vector<std::string> LastCallersTable(const std::vector<LoggedCall>& calls, 
       const CallLine& first = call->first;
       std::string length = call->end ? LengthText(call->end->seconds) : "-";
       std::string ended = call->end ? CallEndingName(call->end->ending) : "on";
-      table.push_back(PadText(CameInText(*call), 16) +
-                      " " + RightAligned(first.node ? std::to_string(*first.node) : "-", 5) + "  " +
+      table.push_back(PadText(CameInText(*call), 16) + " " +
+                      RightAligned(first.node ? std::to_string(*first.node) : "-", 5) + "  " +
                       PadText(Known(first.user), 22) + " " +
                       PadText(Known(call->end ? call->end->game : first.game), 16) + " " +
-                      PadText(Known(first.peer), 22) + " " + RightAligned(length, 7) + "  " + ended);
+                      PadText(Known(first.peer), 22) + " " + RightAligned(length, 7) + "  " +
+                      ended);
     }
   }
   return table;

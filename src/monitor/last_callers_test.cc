@@ -12,23 +12,35 @@ namespace {
 // and the rotated one before it, whose last call's end went to the new
 // file after the rotation.
 const std::string kRotated =
-    "2026-05-14T20:40:00+02:00 call in board=/srv/quorvex node=1 user=\"Velma Ortiz\" game=\"Velvet Moth\" peer=203.0.113.8:5000\n"
-    "2026-05-14T20:45:10+02:00 call end board=/srv/quorvex node=1 user=\"Velma Ortiz\" game=\"Velvet Moth\" peer=203.0.113.8:5000 duration=0:05:10 ended=time-up\n"
-    "2026-05-14T20:50:00+02:00 call in board=/srv/quorvex node=2 user=\"Rex Doyle\" game=\"Rex Glover\" peer=203.0.113.9:5001\n";
+    "2026-05-14T20:40:00+02:00 call in board=/srv/quorvex node=1 user=\"Velma Ortiz\" "
+    "game=\"Velvet Moth\" peer=203.0.113.8:5000\n"
+    "2026-05-14T20:45:10+02:00 call end board=/srv/quorvex node=1 user=\"Velma Ortiz\" "
+    "game=\"Velvet Moth\" peer=203.0.113.8:5000 duration=0:05:10 ended=time-up\n"
+    "2026-05-14T20:50:00+02:00 call in board=/srv/quorvex node=2 user=\"Rex Doyle\" game=\"Rex "
+    "Glover\" peer=203.0.113.9:5001\n";
 const std::string kCurrent =
-    "2026-05-14T20:51:00+02:00 call end board=/srv/quorvex node=2 user=\"Rex Doyle\" game=\"Rex Glover\" peer=203.0.113.9:5001 duration=0:01:00 ended=hung-up\n"
+    "2026-05-14T20:51:00+02:00 call end board=/srv/quorvex node=2 user=\"Rex Doyle\" game=\"Rex "
+    "Glover\" peer=203.0.113.9:5001 duration=0:01:00 ended=hung-up\n"
     "wmbls-launch: every node from 1 to 8 is busy\n"
-    "2026-05-14T20:58:00+02:00 call in board=/srv/quorvex node=- user=\"Tess Whitfield\" game=- peer=203.0.113.5:40090\n"
-    "2026-05-14T20:58:00+02:00 call end board=/srv/quorvex node=- user=\"Tess Whitfield\" game=- peer=203.0.113.5:40090 duration=0:00:00 ended=busy\n"
-    "2026-05-14T21:03:07+02:00 call in board=/srv/quorvex node=3 user=\"Tess Whitfield\" game=\"Tessa Tumble\" peer=203.0.113.5:40112\n"
+    "2026-05-14T20:58:00+02:00 call in board=/srv/quorvex node=- user=\"Tess Whitfield\" game=- "
+    "peer=203.0.113.5:40090\n"
+    "2026-05-14T20:58:00+02:00 call end board=/srv/quorvex node=- user=\"Tess Whitfield\" game=- "
+    "peer=203.0.113.5:40090 duration=0:00:00 ended=busy\n"
+    "2026-05-14T21:03:07+02:00 call in board=/srv/quorvex node=3 user=\"Tess Whitfield\" "
+    "game=\"Tessa Tumble\" peer=203.0.113.5:40112\n"
     "2026-05-14T21:04:10+02:00 report board=/srv/quorvex node=3 text=\"Sysop: something\"\n"
-    "2026-05-14T21:05:00+02:00 call in board=/srv/other node=1 user=\"Bob Jones\" game=Bobby peer=-\n"
-    "2026-05-14T21:09:40+02:00 call end board=/srv/quorvex node=3 user=\"Tess Whitfield\" game=\"Tessa Tumble\" peer=203.0.113.5:40112 duration=0:06:33 ended=left\n"
-    "2026-05-14T21:12:00+02:00 call in board=/srv/quorvex node=2 user=\"Neil Bramley\" game=\"Professor Nib\" peer=203.0.113.7:6000\n"
-    "2026-05-14T22:20:00+02:00 call end board=/srv/quorvex node=1 user=\"Pete Nolan\" game=\"Penniless Pete\" peer=- duration=1:02:03 ended=idle\n";
+    "2026-05-14T21:05:00+02:00 call in board=/srv/other node=1 user=\"Bob Jones\" game=Bobby "
+    "peer=-\n"
+    "2026-05-14T21:09:40+02:00 call end board=/srv/quorvex node=3 user=\"Tess Whitfield\" "
+    "game=\"Tessa Tumble\" peer=203.0.113.5:40112 duration=0:06:33 ended=left\n"
+    "2026-05-14T21:12:00+02:00 call in board=/srv/quorvex node=2 user=\"Neil Bramley\" "
+    "game=\"Professor Nib\" peer=203.0.113.7:6000\n"
+    "2026-05-14T22:20:00+02:00 call end board=/srv/quorvex node=1 user=\"Pete Nolan\" "
+    "game=\"Penniless Pete\" peer=- duration=1:02:03 ended=idle\n";
 
 const std::string kHeading =
-    "Came in           Node  BBS user               Game name        From                      Time  Ended";
+    "Came in           Node  BBS user               Game name        From                      "
+    "Time  Ended";
 
 TEST(LastCallers, TheLatestCallsOfEachBoardNewestFirst) {
   std::vector<LoggedCall> calls = CallsOfLogs({kCurrent, kRotated});
@@ -38,15 +50,21 @@ TEST(LastCallers, TheLatestCallsOfEachBoardNewestFirst) {
       kHeading,
       "/srv/quorvex:",
       // An end whose first line is not in the logs: its start reckoned back.
-      "2026-05-14 21:17     1  Pete Nolan             Penniless Pete   -                      1:02:03  idle",
+      "2026-05-14 21:17     1  Pete Nolan             Penniless Pete   -                      "
+      "1:02:03  idle",
       // Still under way.
-      "2026-05-14 21:12     2  Neil Bramley           Professor Nib    203.0.113.7:6000             -  on",
-      "2026-05-14 21:03     3  Tess Whitfield         Tessa Tumble     203.0.113.5:40112         6:33  left",
-      "2026-05-14 20:58     -  Tess Whitfield         -                203.0.113.5:40090         0:00  busy",
+      "2026-05-14 21:12     2  Neil Bramley           Professor Nib    203.0.113.7:6000            "
+      " -  on",
+      "2026-05-14 21:03     3  Tess Whitfield         Tessa Tumble     203.0.113.5:40112         "
+      "6:33  left",
+      "2026-05-14 20:58     -  Tess Whitfield         -                203.0.113.5:40090         "
+      "0:00  busy",
       // Its first line in the rotated log, its end in the new one.
-      "2026-05-14 20:50     2  Rex Doyle              Rex Glover       203.0.113.9:5001          1:00  hung-up",
+      "2026-05-14 20:50     2  Rex Doyle              Rex Glover       203.0.113.9:5001          "
+      "1:00  hung-up",
       "/srv/other:",
-      "2026-05-14 21:05     1  Bob Jones              Bobby            -                            -  on",
+      "2026-05-14 21:05     1  Bob Jones              Bobby            -                           "
+      " -  on",
   };
   EXPECT_EQ(table, expected);
 }
@@ -70,9 +88,10 @@ TEST(LastCallers, ColumnsCountCharacters) {
        "game=\"An Extraordinarily Long Name\" peer=- duration=0:00:09 ended=error cause=x\n"});
   std::vector<std::string> table = LastCallersTable(calls, 1);
   ASSERT_EQ(table.size(), 3u);
-  EXPECT_EQ(table[2],
-            "2026-01-02 03:03     7  Jos\xc3\xa9 \xe2\x98\xba                 An Extraordinari -      "
-            "                   0:09  error");
+  EXPECT_EQ(
+      table[2],
+      "2026-01-02 03:03     7  Jos\xc3\xa9 \xe2\x98\xba                 An Extraordinari -      "
+      "                   0:09  error");
 }
 
 }  // namespace

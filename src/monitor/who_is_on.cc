@@ -65,9 +65,9 @@ std::string BoardWithNodes(const std::string& hostDirectory, const std::vector<i
   return BoardLine(hostDirectory) + " " + NodeList(nodes);
 }
 
-std::vector<std::string> StaleSocketLines(const std::string& directory,
-                                          const std::vector<NodeSocket>& stale,
-                                          const std::map<std::string, std::string>& hostDirectoryOf) {
+std::vector<std::string> StaleSocketLines(
+    const std::string& directory, const std::vector<NodeSocket>& stale,
+    const std::map<std::string, std::string>& hostDirectoryOf) {
   std::vector<std::string> boards;
   std::map<std::string, std::vector<int>> nodesOf;
   for (const NodeSocket& socket : stale) {

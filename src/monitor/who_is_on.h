@@ -36,9 +36,9 @@ std::string BoardWithNodes(const std::string& hostDirectory, const std::vector<i
 // line per board in the order the sockets come: the board by its host
 // directory where `hostDirectoryOf` (board id to host directory) knows it,
 // else by its id, then its nodes.
-std::vector<std::string> StaleSocketLines(const std::string& directory,
-                                          const std::vector<NodeSocket>& stale,
-                                          const std::map<std::string, std::string>& hostDirectoryOf);
+std::vector<std::string> StaleSocketLines(
+    const std::string& directory, const std::vector<NodeSocket>& stale,
+    const std::map<std::string, std::string>& hostDirectoryOf);
 
 // Prints the visits with sockets in `directory`, board by board (stale
 // sockets summed up per board, visits that do not answer each reported as

@@ -23,14 +23,17 @@ TEST(WhoIsOnWords, ABoardInAListOfBoardsNamesItsNodes) {
 TEST(WhoIsOnWords, StaleSocketsAreOneLinePerBoard) {
   std::vector<NodeSocket> stale;
   for (int node = 1; node <= 42; ++node)
-    stale.push_back({node, "aaaaaaaaaaaa", "/run/wmbls/node" + std::to_string(node) + "-aaaaaaaaaaaa"});
+    stale.push_back(
+        {node, "aaaaaaaaaaaa", "/run/wmbls/node" + std::to_string(node) + "-aaaaaaaaaaaa"});
   stale.push_back({7, "bbbbbbbbbbbb", "/run/wmbls/node7-bbbbbbbbbbbb"});
   std::vector<std::string> lines =
       StaleSocketLines("/run/wmbls", stale, {{"aaaaaaaaaaaa", "/srv/quorvex"}});
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].rfind("stale sockets of /srv/quorvex skipped in /run/wmbls: nodes 1, 2, 3, ", 0), 0u)
+  EXPECT_EQ(
+      lines[0].rfind("stale sockets of /srv/quorvex skipped in /run/wmbls: nodes 1, 2, 3, ", 0), 0u)
       << lines[0];
-  EXPECT_NE(lines[0].find(", 41 and 42 (no visit runs there; the next visit on a node replaces its socket)"),
+  EXPECT_NE(lines[0].find(
+                ", 41 and 42 (no visit runs there; the next visit on a node replaces its socket)"),
             std::string::npos)
       << lines[0];
   EXPECT_EQ(lines[1],

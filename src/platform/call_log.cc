@@ -66,7 +66,8 @@ class FileLog : public CallLog {
     // One write of a file opened for appending: lines of other nodes never
     // go into the middle of it.
     int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
-    bool written = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    bool written =
+        fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (fd >= 0 && close(fd) != 0) written = false;
     if (!written && !StandardErrorReachesTheCaller()) WriteAll(STDERR_FILENO, text);
   }
@@ -165,14 +166,20 @@ LogTime LocalLogTime() {
   time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
-  return LogTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                 local.tm_min,         local.tm_sec,      static_cast<int>(local.tm_gmtoff / 60)};
+  return LogTime{local.tm_year + 1900,
+                 local.tm_mon + 1,
+                 local.tm_mday,
+                 local.tm_hour,
+                 local.tm_min,
+                 local.tm_sec,
+                 static_cast<int>(local.tm_gmtoff / 60)};
 }
 
 std::string CallerAddress() {
   std::string peer = SocketPeer(STDIN_FILENO);
   if (!peer.empty()) return peer;
-  if (std::optional<std::string> address = SystemEnv("SOCAT_PEERADDR"); address && !address->empty())
+  if (std::optional<std::string> address = SystemEnv("SOCAT_PEERADDR");
+      address && !address->empty())
     return AddressAndPort(*address, SystemEnv("SOCAT_PEERPORT").value_or(""));
   // websocketd, as CGI does. Behind a proxy on this machine (the web
   // front's nginx) the caller is the address that proxy set last in

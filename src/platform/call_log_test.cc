@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "testing/host_fixture.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {
@@ -64,7 +64,8 @@ TEST(CallLogWriter, EachLineOpensTheLogAfresh) {
   first->Write(Report("three"));
   std::string rotated = ReadAll(log + ".1");
   std::string fresh = ReadAll(log);
-  EXPECT_NE(rotated.find(" report board=/srv/quorvex node=4 text=one\n"), std::string::npos) << rotated;
+  EXPECT_NE(rotated.find(" report board=/srv/quorvex node=4 text=one\n"), std::string::npos)
+      << rotated;
   EXPECT_NE(rotated.find(" text=two\n"), std::string::npos) << rotated;
   EXPECT_EQ(rotated.find("three"), std::string::npos) << rotated;
   ASSERT_TRUE(ParseCallLine(fresh.substr(0, fresh.size() - 1)).has_value()) << fresh;
@@ -89,7 +90,8 @@ TEST(CallLogWriter, ALinesOwnTimeIsItsStamp) {
 TEST(CallLogWriter, ALogThatCannotBeWrittenFallsBackToStandardError) {
   TempDir dir;
   std::unique_ptr<CallLog> log = MakeCallLog(dir.path() + "no/such/dir/calls.log");
-  std::string err = WithDescriptorOn(STDERR_FILENO, dir.path() + "err", [&] { log->Write(Report("kept")); });
+  std::string err =
+      WithDescriptorOn(STDERR_FILENO, dir.path() + "err", [&] { log->Write(Report("kept")); });
   EXPECT_NE(err.find(" report board=/srv/quorvex node=4 text=kept\n"), std::string::npos) << err;
 }
 
@@ -101,11 +103,13 @@ TEST(CallLogWriter, TheJournalStampsItsOwnLines) {
   const char* saved = std::getenv("JOURNAL_STREAM");
   std::string before = saved ? saved : "";
   unsetenv("JOURNAL_STREAM");
-  std::string stamped = WithDescriptorOn(STDERR_FILENO, dir.path() + "err1", [&] { log->Write(Report("a")); });
+  std::string stamped =
+      WithDescriptorOn(STDERR_FILENO, dir.path() + "err1", [&] { log->Write(Report("a")); });
   std::string journal = WithDescriptorOn(STDERR_FILENO, dir.path() + "err2", [&] {
     struct stat info {};
     fstat(STDERR_FILENO, &info);
-    setenv("JOURNAL_STREAM", (std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)).c_str(), 1);
+    setenv("JOURNAL_STREAM",
+           (std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)).c_str(), 1);
     log->Write(Report("b"));
   });
   if (saved) {

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "common/text.h"
-#include "gamedata/visit.h"
 #include "platform/call_log.h"
 #include "platform/signals.h"
+#include "program/visit.h"
 #include "terminal/colour_text.h"
 
 namespace wmbls {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/visit.h"
 #include "platform/call_log.h"
 #include "platform/signals.h"
-#include "testing/case_names.h"
-#include "testing/host_fixture.h"
+#include "program/visit.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/case_names.h"
 
 namespace wmbls {
 namespace {
@@ -34,8 +34,8 @@ struct EndingCase {
   std::function<void(HostFixture&)> arrange;
   std::function<void(VisitRun&)> script;
   CallEnding ending;
-  std::string game;       // on both lines; empty: not known
-  int64_t seconds;        // the call's length on the fake clock
+  std::string game;        // on both lines; empty: not known
+  int64_t seconds;         // the call's length on the fake clock
   std::string causeStart;  // of an error
 };
 
@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](VisitRun& run) { run.world.Caller("x").Caller("*"); }, CallEnding::kLeft,
                    "Bobby", 0, ""},
         EndingCase{"HungUp", [](HostFixture&) {},
-                   [](VisitRun& run) { run.world.Caller("x").DropCarrier(); },
-                   CallEnding::kHungUp, "Bobby", 0, ""},
+                   [](VisitRun& run) { run.world.Caller("x").DropCarrier(); }, CallEnding::kHungUp,
+                   "Bobby", 0, ""},
         EndingCase{"HungUpBySignal", [](HostFixture&) {},
                    [](VisitRun& run) {
                      run.world.Caller("x").Do([] {
@@ -129,14 +129,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [](VisitRun&) {}, CallEnding::kTimeUp, "Bobby", 1, ""},
         EndingCase{"Idle", [](HostFixture&) {}, [](VisitRun&) {}, CallEnding::kIdle, "Bobby", 121,
                    ""},
-        EndingCase{"AlreadyInside", [](HostFixture&) {}, [](VisitRun& run) { run.world.Caller("x"); },
-                   CallEnding::kAlreadyInside, "Bobby", 0, ""},
+        EndingCase{"AlreadyInside", [](HostFixture&) {},
+                   [](VisitRun& run) { run.world.Caller("x"); }, CallEnding::kAlreadyInside,
+                   "Bobby", 0, ""},
         EndingCase{"UnknownCaller", [](HostFixture& host) { host.WriteModem("Nobody Known"); },
                    [](VisitRun&) {}, CallEnding::kUnknownCaller, "", 0, ""},
         // An error after the name list was read, and one before it.
-        EndingCase{"ErrorInTheVisit",
-                   [](HostFixture& host) { std::remove((host.moduleDir + "WIMBLEST.ANS").c_str()); },
-                   [](VisitRun&) {}, CallEnding::kError, "Bobby", 2, "cannot open "},
+        EndingCase{
+            "ErrorInTheVisit",
+            [](HostFixture& host) { std::remove((host.moduleDir + "WIMBLEST.ANS").c_str()); },
+            [](VisitRun&) {}, CallEnding::kError, "Bobby", 2, "cannot open "},
         EndingCase{"ErrorBeforeTheNameList",
                    [](HostFixture& host) { std::remove((host.dataDir + "STUFF.DAT").c_str()); },
                    [](VisitRun&) {}, CallEnding::kError, "", 2, "cannot open "}),

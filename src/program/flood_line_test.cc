@@ -16,9 +16,9 @@
 #include <fstream>
 #include <string>
 
-#include "testing/host_fixture.h"
-#include "testing/module_child.h"
-#include "testing/output_reader.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/module_child.h"
+#include "testing/platform/output_reader.h"
 
 namespace wmbls {
 namespace {

@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "terminal/colour_text.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -5,7 +5,6 @@
 
 #include "codec/cp437.h"
 #include "common/random.h"
-#include "gamedata/visit.h"
 #include "platform/call_log.h"
 #include "platform/lock_wait.h"
 #include "platform/platform.h"
@@ -13,6 +12,7 @@
 #include "platform/serial_device.h"
 #include "program/call_lines.h"
 #include "program/run_visit.h"
+#include "program/visit.h"
 #include "watch/mirrored_console.h"
 
 #ifndef WMBLS_VERSION

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "common/error.h"
-#include "gamedata/visit.h"
 #include "program/call_lines.h"
 #include "program/exits.h"
 #include "program/startup.h"
+#include "program/visit.h"
 #include "terminal/caller_keys.h"
 
 namespace wmbls {

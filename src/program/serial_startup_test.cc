@@ -4,8 +4,8 @@
 
 #include "common/error.h"
 #include "common/text.h"
-#include "gamedata/visit.h"
-#include "testing/host_fixture.h"
+#include "program/visit.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

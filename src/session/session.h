@@ -57,8 +57,6 @@ struct Session {
   VisitCall call;
   CallerLine line;
   SerialSettings serial;
-  std::string programVersion = "1.0a";
-  std::string currencyName = "Crazy Bucks";
 
   // Errors.
   std::string lastError;  // what the last error said, for the sysop's log

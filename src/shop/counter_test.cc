@@ -3,12 +3,11 @@
 #include "gamedata/delivery_scan.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
-#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "terminal/colour_text.h"
-#include "testing/at_top.h"
-#include "testing/case_names.h"
-#include "testing/shop_caller.h"
+#include "testing/host/at_top.h"
+#include "testing/host/shop_caller.h"
+#include "testing/platform/case_names.h"
 
 namespace wmbls {
 namespace {

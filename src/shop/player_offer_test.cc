@@ -5,9 +5,8 @@
 #include <filesystem>
 
 #include "common/error.h"
-#include "gamedata/visit.h"
 #include "terminal/colour_text.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {
