@@ -46,27 +46,22 @@ TEST(LastCallers, TheLatestCallsOfEachBoardNewestFirst) {
   std::vector<LoggedCall> calls = CallsOfLogs({kCurrent, kRotated});
   ASSERT_EQ(calls.size(), 7u);
   std::vector<std::string> table = LastCallersTable(calls, 5);
-  std::vector<std::string> expected = {
-      kHeading,
-      "/srv/quorvex:",
-      // An end whose first line is not in the logs: its start reckoned back.
-      "2026-05-14 21:17     1  Pete Nolan             Penniless Pete   -                      "
-      "1:02:03  idle",
-      // Still under way.
-      "2026-05-14 21:12     2  Neil Bramley           Professor Nib    203.0.113.7:6000            "
-      " -  on",
-      "2026-05-14 21:03     3  Tess Whitfield         Tessa Tumble     203.0.113.5:40112         "
-      "6:33  left",
-      "2026-05-14 20:58     -  Tess Whitfield         -                203.0.113.5:40090         "
-      "0:00  busy",
-      // Its first line in the rotated log, its end in the new one.
-      "2026-05-14 20:50     2  Rex Doyle              Rex Glover       203.0.113.9:5001          "
-      "1:00  hung-up",
-      "/srv/other:",
-      "2026-05-14 21:05     1  Bob Jones              Bobby            -                           "
-      " -  on",
-  };
-  EXPECT_EQ(table, expected);
+  // The rows: an end whose first line is not in the logs (its start
+  // reckoned back), a call still under way, a call left, one turned away,
+  // one whose first line is in the rotated log and its end in the new one;
+  // then the other board's call under way.
+  const std::string expected = kHeading + R"(
+/srv/quorvex:
+2026-05-14 21:17     1  Pete Nolan             Penniless Pete   -                      1:02:03  idle
+2026-05-14 21:12     2  Neil Bramley           Professor Nib    203.0.113.7:6000             -  on
+2026-05-14 21:03     3  Tess Whitfield         Tessa Tumble     203.0.113.5:40112         6:33  left
+2026-05-14 20:58     -  Tess Whitfield         -                203.0.113.5:40090         0:00  busy
+2026-05-14 20:50     2  Rex Doyle              Rex Glover       203.0.113.9:5001          1:00  hung-up
+/srv/other:
+2026-05-14 21:05     1  Bob Jones              Bobby            -                            -  on)";
+  std::string joined;
+  for (const std::string& line : table) joined += (joined.empty() ? "" : "\n") + line;
+  EXPECT_EQ(joined, expected);
 }
 
 TEST(LastCallers, OneBoardAndFewerCalls) {
