@@ -6,7 +6,7 @@ set -eu
 
 tmux_target=setup
 needs="setup cannot be run on a terminal here"
-. "$(dirname "$0")/../testing/tmux_harness.sh"
+. "$(dirname "$0")/tmux_harness.sh"
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 
 host="$work/host/"

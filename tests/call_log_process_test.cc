@@ -26,8 +26,8 @@
 #include "testing/host/host_fixture.h"
 #include "testing/platform/case_names.h"
 #include "testing/platform/lock_holder.h"
-#include "testing/platform/module_child.h"
-#include "testing/platform/output_reader.h"
+#include "tests/module_child.h"
+#include "tests/output_reader.h"
 
 namespace wmbls {
 namespace {

@@ -6,7 +6,7 @@
 set -eu
 
 scdoc=$1
-script=$(cd "$(dirname "$0")" && pwd)/build_manpage.sh
+script=$(cd "$(dirname "$0")/../cmake" && pwd)/build_manpage.sh
 for tool in git gzip "$scdoc"; do
   if ! command -v $tool >/dev/null 2>&1; then
     echo "SKIPPED: $tool is not installed"

@@ -33,7 +33,7 @@ wait_for_visits_to_end() {
   done
 }
 
-. "$source_dir/src/testing/free_port.sh"
+. "$source_dir/tests/free_port.sh"
 
 start() {
   name=$1

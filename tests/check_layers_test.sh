@@ -7,7 +7,7 @@
 # may include standard headers only, none of the system's (and its tests
 # <gtest/...> too); others may include them all.
 set -u
-check="$(dirname "$0")/check_layers.sh"
+check="$(dirname "$0")/../tools/check_layers.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -21,7 +21,7 @@ config() {
 }
 config "$host/NEWS.TXT" >"$host/QUORVEX.CFG"
 
-. "$(dirname "$0")/../testing/command_harness.sh"
+. "$(dirname "$0")/command_harness.sh"
 # run <expected status> <args...>: the program in $work with no terminal.
 run() {
   want=$1

@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 # A visit's monitor socket in a directory of the test's own.
 export WMBLS_RUNTIME_DIR="$work/monitor"
 
-. "$(dirname "$0")/../src/testing/command_harness.sh"
+. "$(dirname "$0")/command_harness.sh"
 
 # program in the build tree, and the name it is installed and known by.
 for pair in wmbls:wmbls setup:wmbls-setup wmbls-monitor:wmbls-monitor wmbls-launch:wmbls-launch; do

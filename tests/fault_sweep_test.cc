@@ -27,7 +27,7 @@
 #include "gamedata/delivery_scan.h"
 #include "gamedata/player_file.h"
 #include "testing/host/host_fixture.h"
-#include "testing/platform/faulted_process.h"
+#include "tests/faulted_process.h"
 
 namespace wmbls {
 namespace {

@@ -23,8 +23,8 @@
 #include "codec/telnet.h"
 #include "platform/launch.h"
 #include "testing/host/host_fixture.h"
-#include "testing/platform/module_child.h"
-#include "testing/platform/output_reader.h"
+#include "tests/module_child.h"
+#include "tests/output_reader.h"
 
 namespace wmbls {
 namespace {

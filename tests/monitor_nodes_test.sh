@@ -8,9 +8,9 @@
 # Usage: monitor_nodes_test.sh <build directory>
 set -eu
 
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-. "$source_dir/src/monitor/monitor_test_host.sh"
+. "$source_dir/tests/monitor_test_host.sh"
 cleanup_more() {
   [ -n "${stopped:-}" ] && kill -CONT "$stopped" 2>/dev/null
   chmod 700 "$rt" 2>/dev/null || true

@@ -162,7 +162,7 @@ nobody() {
   echo "PASSED: the launcher run as nobody names the directory and the reason"
 }
 
-. "$source_dir/src/testing/free_port.sh"
+. "$source_dir/tests/free_port.sh"
 
 # call <node> <socat's second address>: a front on a free port, and one
 # caller, who waits for the title; the node's modem file must name Velma

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "testing/host/host_fixture.h"
-#include "testing/platform/module_child.h"
-#include "testing/platform/output_reader.h"
 #include "testing/platform/pty_pair.h"
+#include "tests/module_child.h"
+#include "tests/output_reader.h"
 
 namespace wmbls {
 namespace {

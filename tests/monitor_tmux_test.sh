@@ -9,9 +9,9 @@
 # Usage: monitor_tmux_test.sh <build directory>
 set -eu
 
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-. "$source_dir/src/monitor/monitor_test_host.sh"
+. "$source_dir/tests/monitor_test_host.sh"
 cleanup_more() { wait_for_visits_to_end; }
 
 node_files 1 "Tess Whitfield"

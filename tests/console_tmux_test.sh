@@ -10,7 +10,7 @@ set -eu
 
 tmux_target=visit
 needs="the module's console cannot be run on a terminal here"
-. "$(dirname "$0")/../testing/tmux_harness.sh"
+. "$(dirname "$0")/tmux_harness.sh"
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 socat_pid=""
 cleanup_more() {

@@ -8,9 +8,9 @@
 # Usage: monitor_boards_test.sh <build directory>
 set -eu
 
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-. "$source_dir/src/monitor/monitor_test_host.sh"
+. "$source_dir/tests/monitor_test_host.sh"
 cleanup_more() { wait_for_visits_to_end; }
 
 monitor() { WMBLS_RUNTIME_DIR="$rt" "$build/wmbls-monitor" "$@"; }

@@ -1,6 +1,6 @@
 # Shared by the tests of `make install` and `make deb`: what an installed
 # tree must hold, and a whole visit of the demo host run from it the way a
-# host game runs the module. Source it after src/testing/tmux_harness.sh
+# host game runs the module. Source it after tests/tmux_harness.sh
 # (with `tmux_target=visit`), with `source_dir`, `build` and `version` set.
 
 # The web front's page: our files and the terminal emulator's, with its

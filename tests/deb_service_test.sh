@@ -23,14 +23,14 @@ build=$(cd "$1" && pwd)
 version=$2
 tmux_target=caller
 needs="the packaged service cannot be called here"
-. "$source_dir/src/testing/tmux_harness.sh"
+. "$source_dir/tests/tmux_harness.sh"
 need_tools "the package cannot be tried as a service here" dpkg dpkg-deb socat telnet setpriv
 package="$build/wmbls_${version}-1_$(dpkg --print-architecture).deb"
 if [ ! -f "$package" ]; then
   echo "SKIPPED: no $package (the debian_package test makes it)"
   exit 77
 fi
-. "$source_dir/tools/installed_tree.sh"
+. "$source_dir/tests/installed_tree.sh"
 # The visits run as nobody and must reach the demo host under $work.
 chmod 755 "$work"
 services=""
@@ -170,7 +170,7 @@ for directory in run:700 log:750; do
   chmod "${directory#*:}" "$work/${directory%:*}"
 done
 
-. "$source_dir/src/testing/free_port.sh"
+. "$source_dir/tests/free_port.sh"
 # call <port> <what>: a telnet caller sees the title, enters and leaves.
 call() {
   tmux_ kill-session -t caller 2>/dev/null || true

@@ -13,9 +13,9 @@
 #include "gamedata/player_file.h"
 #include "testing/host/host_fixture.h"
 #include "testing/platform/lock_holder.h"
-#include "testing/platform/module_child.h"
-#include "testing/platform/output_reader.h"
 #include "testing/platform/pty_pair.h"
+#include "tests/module_child.h"
+#include "tests/output_reader.h"
 
 namespace wmbls {
 namespace {

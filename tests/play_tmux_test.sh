@@ -14,8 +14,8 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 tmux_target=local
 needs="the demo cannot be played here"
-. "$source_dir/src/testing/tmux_harness.sh"
-. "$source_dir/src/testing/tmux_terminals.sh"
+. "$source_dir/tests/tmux_harness.sh"
+. "$source_dir/tests/tmux_terminals.sh"
 need_tools "the demo cannot be played here" socat make
 need_utf8_locale
 # socat cuts addresses at blanks, colons and commas; the demo host's path

@@ -6,8 +6,8 @@
 
 tmux_target=caller1
 needs="the monitor cannot be tried on terminals here"
-. "$source_dir/src/testing/tmux_harness.sh"
-. "$source_dir/src/testing/tmux_terminals.sh"
+. "$source_dir/tests/tmux_harness.sh"
+. "$source_dir/tests/tmux_terminals.sh"
 need_utf8_locale
 
 world="$work/world"

@@ -9,8 +9,8 @@ build=$(cd "$1" && pwd)
 version=$2
 tmux_target=visit
 needs="the installed module cannot be visited here"
-. "$source_dir/src/testing/tmux_harness.sh"
-. "$source_dir/tools/installed_tree.sh"
+. "$source_dir/tests/tmux_harness.sh"
+. "$source_dir/tests/installed_tree.sh"
 if ! command -v make >/dev/null 2>&1; then
   echo "SKIPPED: make is not installed"
   exit 77

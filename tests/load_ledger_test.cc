@@ -1,7 +1,5 @@
 // The check of make load on small hosts laid out by make_demo_host --load,
 // each then changed the way a visit (or a fault) would change it.
-#include "load/ledger.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "common/text.h"
 #include "gamedata/player_file.h"
 #include "launch/node_files.h"
+#include "load/ledger.h"
 #include "load/load_host.h"
 #include "testing/host/host_fixture.h"
 #include "testing/host/shop_caller.h"

@@ -1,4 +1,4 @@
-#include "testing/platform/module_child.h"
+#include "tests/module_child.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

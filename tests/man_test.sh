@@ -20,7 +20,7 @@ if [ $# -eq 0 ]; then
   echo "SKIPPED: no manual pages"
   exit 77
 fi
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for page in "$@"; do

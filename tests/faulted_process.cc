@@ -1,4 +1,4 @@
-#include "testing/platform/faulted_process.h"
+#include "tests/faulted_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -9,9 +9,9 @@ build=$(cd "$1" && pwd)
 version=$2
 tmux_target=visit
 needs="the packaged module cannot be visited here"
-. "$source_dir/src/testing/tmux_harness.sh"
+. "$source_dir/tests/tmux_harness.sh"
 need_tools "no Debian package can be made here" dpkg-deb dpkg-shlibdeps cpack make
-. "$source_dir/tools/installed_tree.sh"
+. "$source_dir/tests/installed_tree.sh"
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
 # The first package of the release: Debian revision 1.
