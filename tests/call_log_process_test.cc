@@ -365,6 +365,9 @@ TEST(CallLogOfWholeCallsOnStandardError, TheLinesGoWhereTheReportsGo) {
   std::istringstream text(call.errors());
   std::vector<CallLine> lines;
   for (std::string line; std::getline(text, line);) {
+    // The launcher's own reports (a warning of open directories) stand
+    // beside the call's lines.
+    if (line.rfind("wmbls-launch: ", 0) == 0) continue;
     std::optional<CallLine> parsed = ParseCallLine(line);
     ASSERT_TRUE(parsed.has_value()) << line;
     lines.push_back(*parsed);
