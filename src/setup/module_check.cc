@@ -17,12 +17,13 @@ ModuleDirectoryCheck CheckModuleDirectory(Disk& disk, const std::string& moduleD
                            moduleDirectory.find('/') == std::string::npos
                        ? '\\'
                        : '/';
-  if (!disk.Exists(bare + separator + ".")) {
+  std::string prefix = bare + separator;
+  if (!disk.Exists(prefix + ".")) {
     check.problem = "is not a directory";
     return check;
   }
   for (const std::string& file : kModuleFiles)
-    if (!disk.Exists(bare + separator + file)) check.missing.push_back(file);
+    if (!disk.Exists(prefix + file)) check.missing.push_back(file);
   return check;
 }
 
