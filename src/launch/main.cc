@@ -31,6 +31,7 @@
 #include "common/host_config.h"
 #include "common/item_reader.h"
 #include "common/text.h"
+#include "launch/launch_call.h"
 #include "launch/node_files.h"
 #include "platform/disk.h"
 #include "platform/launch.h"
@@ -162,15 +163,27 @@ Options ParseOptions(const std::vector<std::string>& args) {
   return options;
 }
 
+// The BBS user the caller plays as: --caller, else the host's own.
+std::string CallerName(Disk& host, const Options& options) {
+  if (!options.caller.empty()) return options.caller;
+  ItemReader modem(host.ReadFile(ModemFileName(0)));
+  if (modem.AtEnd()) Fail(ModemFileName(0) + " names no caller");
+  return modem.NextText();
+}
+
+// The call's BBS user, when it can be known, for a call the launcher ends.
+void NameCaller(const Options& options, LaunchCall& call) {
+  try {
+    std::unique_ptr<Disk> host = MakeSystemDisk(options.hostDir.string());
+    call.NameUser(CallerName(*host, options));
+  } catch (const std::exception&) {
+    // The call's lines name no user; the caller was turned away all the same.
+  }
+}
+
 // The node's files, as the host game writes them before a visit, each
 // replaced whole; a link another user planted in their place is refused.
-void ReadyNode(Disk& host, const Options& options, int node) {
-  std::string caller = options.caller;
-  if (caller.empty()) {
-    ItemReader modem(host.ReadFile(ModemFileName(0)));
-    if (modem.AtEnd()) Fail(ModemFileName(0) + " names no caller");
-    caller = modem.NextText();
-  }
+void ReadyNode(Disk& host, const Options& options, int node, const std::string& caller) {
   host.Replace(HostConfigName(node), host.ReadFile(HostConfigName(0)));
   host.Replace(ModemFileName(node), ModemFileText(caller, 1));
   host.Replace(TimeLeftFileName(node), TimeLeftText(options.minutes, 0));
@@ -214,6 +227,8 @@ void WarnOfOpenDirectories(const std::vector<std::pair<std::string, std::string>
     WriteErrorLine("wmbls-launch: warning: other users may read the players' files in " + open);
 }
 
+int HandOver(const Options& options, LaunchCall& call);
+
 int Launch(const Options& options) {
   if (options.action == Options::Action::kHelp) {
     WriteOutputLine(kUsage);
@@ -227,6 +242,21 @@ int Launch(const Options& options) {
     std::string problem = SendErrorsTo(options.log);
     if (!problem.empty()) Fail(problem);
   }
+  // The call's lines go where the reports go; the module writes them once
+  // it has the call, the launcher when it ends the call itself.
+  LaunchCall call(options.log, options.hostDir.string(), options.caller);
+  try {
+    return HandOver(options, call);
+  } catch (const std::exception& error) {
+    WriteErrorLine(std::string("wmbls-launch: ") + error.what());
+    NameCaller(options, call);
+    call.End(CallEnding::kError, error.what());
+    WriteOutput(kCannotStart);
+    return 1;
+  }
+}
+
+int HandOver(const Options& options, LaunchCall& call) {
   CheckDirectory("host directory", options.hostDir.string());
   CheckDirectory("module directory", options.moduleDir);
   std::unique_ptr<Disk> host = MakeSystemDisk(options.hostDir.string());
@@ -243,12 +273,16 @@ int Launch(const Options& options) {
       }
       continue;
     }
-    ReadyNode(*host, options, node);
+    call.TakeNode(node);
+    std::string caller = CallerName(*host, options);
+    call.NameUser(caller);
+    ReadyNode(*host, options, node, caller);
     WarnOfOpenDirectories({{"host directory", options.hostDir.string()},
                            {"data directory", data},
                            {"module directory", options.moduleDir}});
-    std::map<std::string, std::string> env = {{"WMBLS_COM1", "stdio"},
-                                              {"WMBLS_TELNET", options.telnet ? "1" : "0"}};
+    std::map<std::string, std::string> env = call.ModuleSettings();
+    env["WMBLS_COM1"] = "stdio";
+    env["WMBLS_TELNET"] = options.telnet ? "1" : "0";
     if (!options.charset.empty()) env["WMBLS_CHARSET"] = options.charset;
     Fail(BecomeProgram(options.program, {"N" + std::to_string(node), "#" + options.moduleDir},
                        options.hostDir.string(), env));
@@ -259,6 +293,8 @@ int Launch(const Options& options) {
   WriteOutput("\r\nEvery node is busy. Please call again later.\r\n");
   WriteErrorLine("wmbls-launch: every node from " + std::to_string(options.firstNode) + " to " +
                  std::to_string(options.lastNode) + " is busy");
+  NameCaller(options, call);
+  call.End(CallEnding::kBusy);
   return 0;
 }
 
