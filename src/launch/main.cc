@@ -4,9 +4,14 @@
 // SSH callers (an OpenSSH ForceCommand).
 //
 //   wmbls-launch [--telnet] [--charset utf-8|cp437] [--nodes FIRST-LAST]
-//                [--caller NAME] [--minutes N] [--log FILE] [--program PATH]
-//                <host dir> <module dir>
+//                [--caller NAME | --login FILE [--login-time SECONDS] [--board NAME]]
+//                [--minutes N] [--log FILE] [--program PATH] <host dir> <module dir>
 //   wmbls-launch --help | --version
+//
+// With --login the caller first logs in as one of the BBS users of the
+// callers file (login.h), before any node is taken; else the caller is the
+// BBS user of --caller or of MODEM.CFG. A BBS user the host's name list does
+// not know is told so, and no node is taken either.
 //
 // A node is free when no visit holds its lock file NODE.<n>.LCK in the host
 // directory. The launcher takes the lock, writes the node's files as the
@@ -17,20 +22,25 @@
 // lock's descriptor goes with it, so the node stays busy until the visit's
 // processes have all ended, however they end.
 //
-// Exit status: 0 when the caller was told that every node is busy (and
-// for --help and --version), 1 when the game could not be started, 2 for
-// a command line it does not take.
+// Exit status: 0 when the call ended in order before the visit (every node
+// busy, a BBS user the game does not know, a login refused, given up or
+// hung up) and for --help and --version, 1 when the game could not be
+// started (the callers file among it), 2 for a command line it does not
+// take.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/item_reader.h"
 #include "common/text.h"
+#include "launch/known_caller.h"
+#include "launch/login_call.h"
 #include "launch/node_files.h"
+#include "platform/disk.h"
 #include "platform/launch.h"
 #include "platform/process.h"
 #include "session/node_file_names.h"
@@ -46,11 +56,11 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: wmbls-launch [--telnet] [--charset utf-8|cp437] [--nodes FIRST-LAST]\n"
-    "                    [--caller NAME] [--minutes N] [--log FILE] [--program PATH]\n"
-    "                    <host dir> <module dir>\n"
+    "                    [--caller NAME | --login FILE [--login-time SECONDS] [--board NAME]]\n"
+    "                    [--minutes N] [--log FILE] [--program PATH] <host dir> <module dir>\n"
     "       wmbls-launch --help | --version";
 
-constexpr char kCannotStart[] = "\r\nThe game cannot be started just now.\r\n";
+constexpr char kDefaultBoard[] = "The Wimblestall of Glimmerfold";
 
 // A command line the launcher does not take.
 struct Misuse : std::runtime_error {
@@ -65,6 +75,9 @@ struct Options {
   int firstNode = 1;
   int lastNode = 8;
   std::string caller;
+  std::string login;  // the callers file
+  int loginSeconds = 60;
+  std::string board = kDefaultBoard;
   int minutes = kMinutesPerVisit;
   std::string log;
   std::string program;
@@ -126,6 +139,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 " digits of its node number, and node 0 is the local one");
     } else if (arg == "--caller") {
       options.caller = CallerArgument(value());
+    } else if (arg == "--login") {
+      options.login = value();
+      if (options.login.empty()) Misused("--login needs a file");
+    } else if (arg == "--login-time") {
+      options.loginSeconds = NumberArgument(value(), "--login-time");
+      if (options.loginSeconds < 1) Misused("--login-time takes at least 1 second");
+    } else if (arg == "--board") {
+      options.board = value();
     } else if (arg == "--minutes") {
       options.minutes = NumberArgument(value(), "--minutes");
     } else if (arg == "--log") {
@@ -139,6 +160,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (places.size() != 2) Misused("a host directory and a module directory are needed");
+  // With a login the caller names the BBS user; a second name would be a
+  // guess at which one counts.
+  if (!options.login.empty() && !options.caller.empty())
+    Misused("--caller and --login cannot both be given: with --login each caller logs in");
   options.hostDir = fs::absolute(places[0]);
   options.moduleDir = fs::absolute(places[1]).string();
   if (options.moduleDir.back() != '/') options.moduleDir += '/';
@@ -146,17 +171,30 @@ Options ParseOptions(const std::vector<std::string>& args) {
   return options;
 }
 
+// The BBS user of the host's local node, the caller when no other is named.
+std::string ModemCaller(const fs::path& host) {
+  ItemReader modem(ReadWhole(host / ModemFileName(0)));
+  if (modem.AtEnd()) Fail(ModemFileName(0) + " names no caller");
+  return modem.NextText();
+}
+
 // The node's files, as the host game writes them before a visit.
-void ReadyNode(const Options& options, int node) {
+void ReadyNode(const Options& options, int node, const std::string& caller) {
   const fs::path& host = options.hostDir;
-  std::string caller = options.caller;
-  if (caller.empty()) {
-    ItemReader modem(ReadWhole(host / ModemFileName(0)));
-    if (modem.AtEnd()) Fail(ModemFileName(0) + " names no caller");
-    caller = modem.NextText();
-  }
   WriteWhole(host / HostConfigName(node), ReadWhole(host / HostConfigName(0)));
   WriteNodeFiles(host, node, caller, 1, options.minutes);
+}
+
+// Whether the host's name list knows the caller; the caller is told when it
+// does not. A QUORVEX.CFG that cannot be read is a game that cannot start.
+bool KnownToTheGame(const Options& options, const std::string& caller) {
+  std::unique_ptr<Disk> disk = MakeSystemDisk(options.hostDir.string());
+  NameListAnswer answer = LookUpCaller(*disk, caller);
+  if (answer.kind == NameListAnswer::Kind::kNoConfig) Fail(answer.report);
+  if (answer.kind == NameListAnswer::Kind::kKnown) return true;
+  WriteErrorLine("wmbls-launch: " + answer.report);
+  WriteOutput("\r\nThe game does not know you yet.\r\n");
+  return false;
 }
 
 // Both directories must be there for the visit to read and write in; a
@@ -181,6 +219,18 @@ int Launch(const Options& options) {
   }
   CheckDirectory("host directory", options.hostDir.string());
   CheckDirectory("module directory", options.moduleDir);
+  std::string caller = options.caller;
+  if (!options.login.empty()) {
+    int status = 0;
+    std::optional<std::string> user =
+        LogInCaller({options.login, options.telnet, options.charset, options.board,
+                     static_cast<double>(options.loginSeconds)},
+                    status);
+    if (!user) return status;
+    caller = *user;
+  }
+  if (caller.empty()) caller = ModemCaller(options.hostDir);
+  if (!KnownToTheGame(options, caller)) return 0;
   bool faulty = false;  // a node whose lock could not be opened is not busy
   for (int node = options.firstNode; node <= options.lastNode; ++node) {
     std::string lock = (options.hostDir / ("NODE." + std::to_string(node) + ".LCK")).string();
@@ -192,7 +242,7 @@ int Launch(const Options& options) {
       }
       continue;
     }
-    ReadyNode(options, node);
+    ReadyNode(options, node, caller);
     std::map<std::string, std::string> env = {{"WMBLS_COM1", "stdio"},
                                               {"WMBLS_TELNET", options.telnet ? "1" : "0"}};
     if (!options.charset.empty()) env["WMBLS_CHARSET"] = options.charset;

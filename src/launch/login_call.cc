@@ -1,0 +1,114 @@
+#include "launch/login_call.h"
+
+#include <memory>
+#include <string_view>
+
+#include "codec/utf8_input.h"
+#include "launch/callers_file.h"
+#include "launch/login.h"
+#include "platform/caller_address.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/private_file.h"
+#include "platform/process.h"
+#include "platform/secret_memory.h"
+#include "platform/serial.h"
+#include "platform/serial_device.h"
+#include "platform/signals.h"
+#include "platform/waiter.h"
+#include "platform/wall_time.h"
+
+namespace wmbls {
+namespace {
+
+void Report(const std::string& line) { WriteErrorLine("wmbls-launch: " + line); }
+
+// The callers file as it is now, or nothing when it cannot serve (the
+// caller told so, the reason reported).
+std::optional<CallersList> ReadCallers(const std::string& path, int& status) {
+  std::string text;
+  std::string problem = ReadPrivateFile(path, text);
+  if (!problem.empty()) {
+    Report(problem);
+    WriteOutput(kCannotStart);
+    status = 1;
+    return std::nullopt;
+  }
+  CallersList callers = ParseCallers(text, path);
+  for (const std::string& refused : callers.problems) Report(refused);
+  if (!callers.AnyoneMayLogIn()) {
+    Report(path +
+           " lets no caller in yet: add a line <BBS user name>:<password hash> "
+           "(see wmbls-launch(8))");
+    WriteOutput("\r\nThis board takes no callers yet. Please call again later.\r\n");
+    status = 1;
+    return std::nullopt;
+  }
+  return callers;
+}
+
+std::string EndReport(LoginEnd end, const std::string& from, double seconds) {
+  switch (end) {
+    case LoginEnd::kRefused:
+      return "the caller from " + from + " gave a wrong name or password " +
+             std::to_string(kLoginTries) + " times; the call is ended";
+    case LoginEnd::kTimeUp:
+      return "the caller from " + from + " did not log in within " +
+             std::to_string(static_cast<int>(seconds)) + " seconds; the call is ended";
+    case LoginEnd::kStopped:
+      return "stopped during the login of the caller from " + from;
+    default:
+      return "the caller from " + from + " hung up during the login";
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> LogInCaller(const LoginCallSettings& settings, int& status) {
+  status = 0;
+  // The password passes through this process's memory.
+  KeepMemoryPrivate();
+  std::optional<CallersList> callers = ReadCallers(settings.callersFile, status);
+  if (!callers) return std::nullopt;
+
+  // The line as the module will open it: COM1 on standard input and output.
+  EnvLookup env = [&settings](const std::string& name) -> std::optional<std::string> {
+    if (name == "WMBLS_TELNET") return settings.telnet ? "1" : "0";
+    if (name == "WMBLS_CHARSET" && !settings.charset.empty()) return settings.charset;
+    return SystemEnv(name);
+  };
+  std::unique_ptr<SerialKit> serial = MakeTtySerialKit(
+      [](int port) { return port == 1 ? std::string("stdio") : std::string(); }, env);
+  int irq = 0;
+  serial->OpenPort(1, irq, 8, 0, 1, 0, 0, 0);
+  std::string problem = serial->SettingProblem();
+  if (problem.empty()) problem = serial->OpenFailure();
+  if (!problem.empty()) {
+    Report("cannot open the caller's line: " + problem);
+    WriteOutput(kCannotStart);
+    status = 1;
+    return std::nullopt;
+  }
+  InstallStopSignals();
+  std::unique_ptr<Clock> clock = MakeSystemClock();
+  std::unique_ptr<Console> console = MakeHeadlessConsole();
+  std::unique_ptr<Waiter> waiter = MakeSystemWaiter(*clock, *console, *serial);
+  LoginLine line{*serial, *clock, *waiter};
+
+  Utf8Input board;
+  LoginSettings login{board.Feed(settings.board), settings.telnet, settings.seconds};
+  std::string from = CallerAddress();
+  LoginOutcome outcome = RunLogin(line, *callers, login, [&from](std::string_view name) {
+    WriteErrorLine(LoginRefusedLine(LocalTimeStamp(), from, name));
+  });
+  if (outcome.end != LoginEnd::kIn) {
+    serial->SendString(LoginFarewell(outcome.end));
+    serial->ClosePort();
+    Report(EndReport(outcome.end, from, settings.seconds));
+    return std::nullopt;
+  }
+  serial->ClosePort();
+  return outcome.user;
+}
+
+}  // namespace wmbls
