@@ -10,8 +10,8 @@
 
 #include "common/text.h"
 #include "gamedata/player_file.h"
-#include "load/load_host.h"
 #include "launch/node_files.h"
+#include "load/load_host.h"
 #include "testing/case_names.h"
 #include "testing/host_fixture.h"
 #include "testing/shop_caller.h"
@@ -167,155 +167,126 @@ TEST(Ledger, AHintMissingAndANotesTemporaryFileAreFaults) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, LedgerTest,
-                         ::
-                             testing::Values(LedgerCase{"NothingBought", [](LoadHost&) {}, true, 0,
-                                                        0, 0},
-                                             LedgerCase{"AGiftWaiting",
-                                                        [](LoadHost& h) { h.Sell(kMan, kWoman); },
-                                                        true, 1, 0, 0},
-                                             LedgerCase{
-                                                 "ARomanticGiftHandedOver",
-                                                 [](LoadHost& h) { h.SellAndHand(kMan, kWoman); },
-                                                 true, 1, 0, 0},
-                                             LedgerCase{"ANastyGiftHandedOver",
-                                                        [](LoadHost& h) {
-                                                          h.SellAndHand(kMan, kOtherMan);
-                                                        },
-                                                        true, 1, 0, 0},
-                                             // Answered, its record marked and not yet taken out (a
-                                             // talk cut short).
-                                             LedgerCase{"AnsweredAndMarkedInTheFile",
-                                                        [](LoadHost& h) {
-                                                          h.SellAndHand(kMan, kWoman);
-                                                          h.Deliver(kMan, kWoman, true);
-                                                        },
-                                                        true, 1, 0, 0},
-                                             LedgerCase{"MarkedAndNeverAnswered",
-                                                        [](LoadHost& h) {
-                                                          h.Sell(kMan, kWoman);
-                                                          WriteWhole(h.Module("FLIRT.3"), "");
-                                                          h.Deliver(kMan, kWoman, true);
-                                                        },
-                                                        false, 1, 0, 0},
-                                             // Answered, and still in the file unmarked: the next
-                                             // talk hands it over again.
-                                             LedgerCase{"AnsweredAndStillWaiting",
-                                                        [](LoadHost& h) {
-                                                          h.SellAndHand(kMan, kWoman);
-                                                          h.Deliver(kMan, kWoman);
-                                                        },
-                                                        false, 1, 1, 0},
-                                             LedgerCase{"AnsweredTwice",
-                                                        [](LoadHost& h) {
-                                                          h.SellAndHand(kMan, kWoman);
-                                                          h.Reply(kMan, kWoman);
-                                                          h.AddPopularity(kWoman, +1);
-                                                        },
-                                                        false, 1, 1, 0},
-                                             LedgerCase{"DeliveredAndNotPaidFor",
-                                                        [](LoadHost& h) {
-                                                          h.Buy(kMan, kWoman, false);
-                                                          h.Deliver(kMan, kWoman);
-                                                          h.Hint(kWoman);
-                                                        },
-                                                        false, 1, 0, 1},
-                                             LedgerCase{"PaidForAndNeverDelivered",
-                                                        [](LoadHost& h) {
-                                                          h.Buy(kMan, kWoman, false);
-                                                          h.AddMoney(kMan, -kPrice);
-                                                        },
-                                                        false, 0, 0, 0},
-                                             LedgerCase{"SoldAndLost",
-                                                        [](LoadHost& h) {
-                                                          h.Buy(kMan, kWoman, true);
-                                                          h.AddMoney(kMan, -kPrice);
-                                                        },
-                                                        false, 0, 0, 0},
-                                             LedgerCase{
-                                                 "MoneyMadeFromNothing",
-                                                 [](LoadHost& h) { h.AddMoney(kOtherMan, 10); },
-                                                 false, 0, 0, 0},
-                                             LedgerCase{"MoneyNotAWholeNumberOfPrices",
-                                                        [](LoadHost& h) {
-                                                          h.Sell(kMan, kWoman);
-                                                          h.AddMoney(kMan, -1);
-                                                        },
-                                                        false, 1, 0, 0},
-                                             LedgerCase{"AGiftNobodyBought",
-                                                        [](LoadHost& h) {
-                                                          h.Deliver(kMan, kWoman);
-                                                          h.Hint(kWoman);
-                                                          h.AddMoney(kMan, -kPrice);
-                                                        },
-                                                        false, 1, 0, 0},
-                                             LedgerCase{"AGiftDeliveredTwice",
-                                                        [](LoadHost& h) {
-                                                          h.Sell(kMan, kWoman);
-                                                          h.Deliver(kMan, kWoman);
-                                                        },
-                                                        false, 1, 0, 0},
-                                             LedgerCase{"ADeliveryTornPartWay",
-                                                        [](LoadHost& h) {
-                                                          h.Sell(kMan, kWoman);
-                                                          LoadHost::Append(h.Module("FLIRT.3"),
-                                                                           "2\r\nPat0002\r\n1\r\n");
-                                                        },
-                                                        false, 1, 0, 0},
-                                             LedgerCase{"AMailLineTornPartWay",
-                                                        [](LoadHost& h) {
-                                                          h.SellAndHand(kMan, kWoman);
-                                                          LoadHost::Append(h.Data("MAIL.1"),
-                                                                           "`0Pat0003`0 was overj");
-                                                        },
-                                                        false, 1, 0, 0},
-                                             LedgerCase{"AMailLineNoVisitWrites",
-                                                        [](LoadHost& h) {
-                                                          LoadHost::Append(h.Data("MAIL.2"),
-                                                                           "Pat0003 Pat0004\r\n");
-                                                        },
-                                                        false, 0, 0, 0},
-                                             LedgerCase{"ATemporaryFileLeft",
-                                                        [](LoadHost& h) {
-                                                          WriteWhole(h.Module("FLIRT.3.tmp-4242"),
-                                                                     "");
-                                                        },
-                                                        false, 0, 0, 0},
-                                             LedgerCase{"ASaleLeftPending",
-                                                        [](LoadHost& h) {
-                                                          WriteWhole(h.Module("SALE.1"), "");
-                                                        },
-                                                        false, 0, 0, 0},
-                                             LedgerCase{"AHandOverLeftInProgress",
-                                                        [](LoadHost& h) {
-                                                          WriteWhole(h.Module("HANDED.3"), "");
-                                                        },
-                                                        false, 0, 0, 0},
-                                             LedgerCase{"ALockFileWrittenTo",
-                                                        [](LoadHost& h) {
-                                                          WriteWhole(h.Module("FLIRT.3.LCK"), "x");
-                                                        },
-                                                        false, 0, 0, 0},
-                                             LedgerCase{"ARecordLeftMarkedInside",
-                                                        [](LoadHost& h) {
-                                                          PlayerRecord record = h.Player(kOtherMan);
-                                                          record.statusFlags[12] = '+';
-                                                          h.SetPlayer(kOtherMan, record);
-                                                        },
-                                                        false, 0, 0, 0},
-                                             LedgerCase{"ThePopularityChangeOfAnAnswerMissing",
-                                                        [](LoadHost& h) {
-                                                          h.SellAndHand(kMan, kWoman);
-                                                          h.AddPopularity(kWoman, -1);
-                                                        },
-                                                        false, 1, 0, 0},
-                                             LedgerCase{"AHintMissing",
-                                                        [](LoadHost& h) {
-                                                          h.Buy(kMan, kWoman);
-                                                          h.Deliver(kMan, kWoman);
-                                                          h.AddMoney(kMan, -kPrice);
-                                                        },
-                                                        false, 1, 0, 0}),
+const LedgerCase kLedgerCases[] = {
+    LedgerCase{"NothingBought", [](LoadHost&) {}, true, 0, 0, 0},
+    LedgerCase{"AGiftWaiting", [](LoadHost& h) { h.Sell(kMan, kWoman); }, true, 1, 0, 0},
+    LedgerCase{"ARomanticGiftHandedOver", [](LoadHost& h) { h.SellAndHand(kMan, kWoman); }, true, 1,
+               0, 0},
+    LedgerCase{"ANastyGiftHandedOver", [](LoadHost& h) { h.SellAndHand(kMan, kOtherMan); }, true, 1,
+               0, 0},
+    // Answered, its record marked and not yet taken out (a talk cut short).
+    LedgerCase{"AnsweredAndMarkedInTheFile",
+               [](LoadHost& h) {
+                 h.SellAndHand(kMan, kWoman);
+                 h.Deliver(kMan, kWoman, true);
+               },
+               true, 1, 0, 0},
+    LedgerCase{"MarkedAndNeverAnswered",
+               [](LoadHost& h) {
+                 h.Sell(kMan, kWoman);
+                 WriteWhole(h.Module("FLIRT.3"), "");
+                 h.Deliver(kMan, kWoman, true);
+               },
+               false, 1, 0, 0},
+    // Answered, and still in the file unmarked: the next talk hands it over again.
+    LedgerCase{"AnsweredAndStillWaiting",
+               [](LoadHost& h) {
+                 h.SellAndHand(kMan, kWoman);
+                 h.Deliver(kMan, kWoman);
+               },
+               false, 1, 1, 0},
+    LedgerCase{"AnsweredTwice",
+               [](LoadHost& h) {
+                 h.SellAndHand(kMan, kWoman);
+                 h.Reply(kMan, kWoman);
+                 h.AddPopularity(kWoman, +1);
+               },
+               false, 1, 1, 0},
+    LedgerCase{"DeliveredAndNotPaidFor",
+               [](LoadHost& h) {
+                 h.Buy(kMan, kWoman, false);
+                 h.Deliver(kMan, kWoman);
+                 h.Hint(kWoman);
+               },
+               false, 1, 0, 1},
+    LedgerCase{"PaidForAndNeverDelivered",
+               [](LoadHost& h) {
+                 h.Buy(kMan, kWoman, false);
+                 h.AddMoney(kMan, -kPrice);
+               },
+               false, 0, 0, 0},
+    LedgerCase{"SoldAndLost",
+               [](LoadHost& h) {
+                 h.Buy(kMan, kWoman, true);
+                 h.AddMoney(kMan, -kPrice);
+               },
+               false, 0, 0, 0},
+    LedgerCase{"MoneyMadeFromNothing", [](LoadHost& h) { h.AddMoney(kOtherMan, 10); }, false, 0, 0,
+               0},
+    LedgerCase{"MoneyNotAWholeNumberOfPrices",
+               [](LoadHost& h) {
+                 h.Sell(kMan, kWoman);
+                 h.AddMoney(kMan, -1);
+               },
+               false, 1, 0, 0},
+    LedgerCase{"AGiftNobodyBought",
+               [](LoadHost& h) {
+                 h.Deliver(kMan, kWoman);
+                 h.Hint(kWoman);
+                 h.AddMoney(kMan, -kPrice);
+               },
+               false, 1, 0, 0},
+    LedgerCase{"AGiftDeliveredTwice",
+               [](LoadHost& h) {
+                 h.Sell(kMan, kWoman);
+                 h.Deliver(kMan, kWoman);
+               },
+               false, 1, 0, 0},
+    LedgerCase{"ADeliveryTornPartWay",
+               [](LoadHost& h) {
+                 h.Sell(kMan, kWoman);
+                 LoadHost::Append(h.Module("FLIRT.3"), "2\r\nPat0002\r\n1\r\n");
+               },
+               false, 1, 0, 0},
+    LedgerCase{"AMailLineTornPartWay",
+               [](LoadHost& h) {
+                 h.SellAndHand(kMan, kWoman);
+                 LoadHost::Append(h.Data("MAIL.1"), "`0Pat0003`0 was overj");
+               },
+               false, 1, 0, 0},
+    LedgerCase{"AMailLineNoVisitWrites",
+               [](LoadHost& h) { LoadHost::Append(h.Data("MAIL.2"), "Pat0003 Pat0004\r\n"); },
+               false, 0, 0, 0},
+    LedgerCase{"ATemporaryFileLeft",
+               [](LoadHost& h) { WriteWhole(h.Module("FLIRT.3.tmp-4242"), ""); }, false, 0, 0, 0},
+    LedgerCase{"ASaleLeftPending", [](LoadHost& h) { WriteWhole(h.Module("SALE.1"), ""); }, false,
+               0, 0, 0},
+    LedgerCase{"AHandOverLeftInProgress", [](LoadHost& h) { WriteWhole(h.Module("HANDED.3"), ""); },
+               false, 0, 0, 0},
+    LedgerCase{"ALockFileWrittenTo", [](LoadHost& h) { WriteWhole(h.Module("FLIRT.3.LCK"), "x"); },
+               false, 0, 0, 0},
+    LedgerCase{"ARecordLeftMarkedInside",
+               [](LoadHost& h) {
+                 PlayerRecord record = h.Player(kOtherMan);
+                 record.statusFlags[12] = '+';
+                 h.SetPlayer(kOtherMan, record);
+               },
+               false, 0, 0, 0},
+    LedgerCase{"ThePopularityChangeOfAnAnswerMissing",
+               [](LoadHost& h) {
+                 h.SellAndHand(kMan, kWoman);
+                 h.AddPopularity(kWoman, -1);
+               },
+               false, 1, 0, 0},
+    LedgerCase{"AHintMissing",
+               [](LoadHost& h) {
+                 h.Buy(kMan, kWoman);
+                 h.Deliver(kMan, kWoman);
+                 h.AddMoney(kMan, -kPrice);
+               },
+               false, 1, 0, 0}};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, LedgerTest, ::testing::ValuesIn(kLedgerCases),
                          CaseName<LedgerCase>);
 
 TEST(Ledger, AJournalOfNoPatientsIsRefused) {
