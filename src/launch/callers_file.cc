@@ -1,5 +1,7 @@
 #include "launch/callers_file.h"
 
+#include <utility>
+
 #include "codec/cp437.h"
 #include "codec/utf8_input.h"
 #include "common/text.h"
@@ -49,7 +51,10 @@ CallersList ParseCallers(std::string_view text, const std::string& path) {
   for (std::string_view line : SplitLineViews(text)) {
     ++number;
     auto refuse = [&](const std::string& why) {
-      list.problems.push_back(path + ":" + std::to_string(number) + ": " + why);
+      std::string report = path;
+      report += ":" + std::to_string(number) + ": ";
+      report += why;
+      list.problems.push_back(std::move(report));
     };
     std::string trimmed = TrimBlanks(line);
     if (trimmed.empty() || trimmed[0] == '#') continue;

@@ -8,6 +8,7 @@
 
 #include "launch/login_test_support.h"
 #include "launch/password_check.h"
+#include "testing/sanitized.h"
 
 namespace wmbls {
 namespace {
@@ -145,7 +146,8 @@ TEST(CallersFile, TenThousandLinesAreReadAndSearchedWithinFiftyMilliseconds) {
   EXPECT_EQ(last->line, 10000);
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(list.callers.size(), 10000u);
-  EXPECT_LT(ms, 50.0);
+  // The sanitizers' build takes some ten times as long for everything.
+  EXPECT_LT(ms, Sanitized() ? 500.0 : 50.0);
 }
 
 // ---------------------------------------------------------------------------

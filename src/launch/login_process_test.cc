@@ -87,7 +87,7 @@ class Call {
   bool Sees(const std::string& text, int times = 1, double seconds = 10) {
     return caller_.Await(text, times, seconds, [this] { child_.PumpErrors(); });
   }
-  void Type(const std::string& bytes) {
+  void Type(const std::string& bytes) const {
     ASSERT_EQ(write(caller_.fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   // Logs in when the launcher asks.

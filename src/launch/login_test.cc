@@ -111,7 +111,11 @@ TEST(Login, EachEnterOfTheModuleEndsAFieldAndLeavesNothingForTheModule) {
     SCOPED_TRACE(enter.size());
     // Typed ahead in one piece.
     LoginRig rig;
-    rig.world.Caller("Rex Doyle" + enter + "tulip" + enter);
+    std::string typed = "Rex Doyle";
+    typed += enter;
+    typed += "tulip";
+    typed += enter;
+    rig.world.Caller(typed);
     LoginOutcome outcome = rig.Run();
     EXPECT_EQ(outcome.end, LoginEnd::kIn);
     EXPECT_EQ(outcome.user, "Rex Doyle");

@@ -19,6 +19,7 @@
 #include "testing/host_fixture.h"
 #include "testing/module_child.h"
 #include "testing/output_reader.h"
+#include "testing/sanitized.h"
 
 namespace wmbls {
 namespace {
@@ -54,14 +55,6 @@ long ResidentKiB(pid_t pid) {
       return kib;
     }
   return -1;
-}
-
-bool Sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#else
-  return false;
-#endif
 }
 
 // The module on node 0 with one end of a socket pair as its line; the test
