@@ -142,9 +142,14 @@ nobody() {
   # One it cannot enter at all.
   chmod 700 "$host"
   expect 1 "wmbls-launch: cannot use the host directory $host: Permission denied" nobody "$host" "$module"
+  # One that every user may write in: another could swap its files.
+  chmod 777 "$host"
+  expect 1 "wmbls-launch: cannot use the host directory $host: other users may write in it (mode 0777) and so swap its files; chmod o-w $host mends it" \
+    nobody "$host" "$module"
   # Directories it may use, but node 1's lock belongs to another user:
   # that node is not busy, and with no other node the game cannot start.
-  chmod 777 "$host" "$module"
+  chmod 755 "$host" "$module"
+  chown nobody "$host" "$module"
   : >"$host/NODE.1.LCK"
   chmod 600 "$host/NODE.1.LCK"
   expect 1 "wmbls-launch: node 1: cannot open $host/NODE.1.LCK: Permission denied" \

@@ -50,15 +50,14 @@ class ModuleError : public std::runtime_error {
 // `report`: a failure of the step (any std::exception) leaves it as a
 // ModuleError that carries them, unless a step inside named its own. What
 // ends the visit in other ways (the program's end, a lost line, an idle
-// caller, the time up, a wait for a lock broken off) passes untouched.
+// caller, the time up, a wait for a lock broken off) is no std::exception
+// and passes untouched.
 template <typename Body>
 decltype(auto) InStep(const std::string& context, ErrorReport report, Body&& body) {
   try {
     return std::forward<Body>(body)();
   } catch (ModuleError& error) {
     error.SetContextIfNone(context, report);
-    throw;
-  } catch (const LockWaitBrokenOff&) {
     throw;
   } catch (const std::exception& error) {
     throw ModuleError(error.what(), context, report);

@@ -93,8 +93,8 @@ TEST(InStep, ReturnsWhatTheStepReturns) {
   EXPECT_EQ(calls, 1);
 }
 
-// A broken-off wait for a lock ends the visit without a report; it keeps
-// its type, though it is a file error.
+// A broken-off wait for a lock ends the visit without a report: it keeps
+// its type, and no step takes it for an error.
 TEST(InStep, AWaitForALockBrokenOffPassesUntouched) {
   EXPECT_THROW(InStep("c", ErrorReport::kMain, [] { throw LockWaitBrokenOff("stop"); }),
                LockWaitBrokenOff);

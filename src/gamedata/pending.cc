@@ -14,6 +14,7 @@
 #include "gamedata/delivery_scan.h"
 #include "gamedata/mail.h"
 #include "gamedata/player_file.h"
+#include "platform/cut_short.h"
 
 namespace wmbls {
 namespace {
@@ -282,6 +283,15 @@ void SellDelivery(GameFiles& files, const CallerRecord& caller, const std::strin
   std::string flirt = DeliveryFileName(files.paths, recipient);
   std::string sale = SaleFileName(files.paths, p.record);
   p.mail = ToAppend(hint);
+  // Until the delivery is written the sale is not made: its file goes. One
+  // that cannot be removed is dropped at the next start, as no delivery
+  // followed it.
+  auto dropSale = [&] {
+    try {
+      if (files.disk.Exists(sale)) files.disk.Remove(sale);
+    } catch (const FileError&) {
+    }
+  };
   try {
     // The sale is on the disk before the buyer's records are counted, so
     // that the recipient's node keeps them from then on.
@@ -292,13 +302,13 @@ void SellDelivery(GameFiles& files, const CallerRecord& caller, const std::strin
     files.disk.Replace(sale, PendingText(p));
     files.disk.AppendLocked(flirt, record);
   } catch (const FileError& error) {
-    // A sale file that cannot be removed is dropped at the next start, as
-    // no delivery followed it.
-    try {
-      if (files.disk.Exists(sale)) files.disk.Remove(sale);
-    } catch (const FileError&) {
-    }
+    dropSale();
     throw StepNotMade(error.what());
+  } catch (const CutShort&) {
+    // A hang-up or a stop signal during a wait for the delivery file's
+    // lock ends the visit, with no report of files that failed.
+    dropSale();
+    throw;
   }
   WriteRecordAt(files, p.record, p.after);
   Add(files, mailBox, p.mail, p, sale);

@@ -10,20 +10,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/cut_short.h"
+
 namespace wmbls {
 
 // Raised by every file service that cannot do its job.
 class FileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// Raised when a wait for a lock is broken off because a stop signal came or
-// the caller's line was lost: the visit is ending, and the step is not an
-// error of the files.
-class LockWaitBrokenOff : public FileError {
- public:
-  using FileError::FileError;
 };
 
 // A lock held for as long as this object lives (the system releases it

@@ -11,6 +11,7 @@
 #include "platform/disk.h"
 #include "platform/file_sync.h"
 #include "platform/lock_wait.h"
+#include "platform/safe_files.h"
 
 namespace wmbls {
 namespace {
@@ -25,36 +26,11 @@ namespace {
 }
 
 int OpenOrFail(const std::string& lockPath, const std::string& guarded) {
-  int fd = OpenLockFile(lockPath);
-  if (fd < 0) LockFailed(lockPath, guarded, errno);
-  return fd;
-}
-
-bool InOurGroups(gid_t group) {
-  if (group == getegid()) return true;
-  int count = getgroups(0, nullptr);
-  if (count <= 0) return false;
-  std::vector<gid_t> groups(static_cast<size_t>(count));
-  count = getgroups(count, groups.data());
-  for (int i = 0; i < count; ++i)
-    if (groups[static_cast<size_t>(i)] == group) return true;
-  return false;
-}
-
-// Gives a lock file of ours the mode (and group) the directory calls for.
-// A file of another user is left as it is: only its owner may change it.
-void SetLockFileMode(int fd, const std::string& lockPath) {
-  struct stat file {};
-  if (fstat(fd, &file) != 0 || file.st_uid != geteuid()) return;
-  size_t slash = lockPath.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : lockPath.substr(0, slash + 1);
-  struct stat dir {};
-  bool shared =
-      stat(directory.c_str(), &dir) == 0 && (dir.st_mode & S_IWGRP) != 0 && InOurGroups(dir.st_gid);
-  mode_t wanted = shared ? 0660 : 0600;
-  if (shared && file.st_gid != dir.st_gid && fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0)
-    wanted = 0600;  // not the board's group after all: keep it to ourselves
-  if ((file.st_mode & 07777) != wanted) fchmod(fd, wanted);
+  std::string refusal;
+  int fd = OpenLockFile(lockPath, false, &refusal);
+  if (fd >= 0) return fd;
+  if (!refusal.empty()) throw FileError("cannot lock " + guarded + ": " + refusal);
+  LockFailed(lockPath, guarded, errno);
 }
 
 // One attempt, without waiting; the POSIX form stands in on a kernel
@@ -74,10 +50,20 @@ bool HeldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
 
 }  // namespace
 
-int OpenLockFile(const std::string& lockPath, bool keepOnExec) {
-  int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | (keepOnExec ? 0 : O_CLOEXEC), 0600);
-  if (fd >= 0) SetLockFileMode(fd, lockPath);
-  return fd;
+int OpenLockFile(const std::string& lockPath, bool keepOnExec, std::string* refusal) {
+  OpenedFile opened = OpenFile(lockPath, O_RDWR, true);
+  if (opened.fd < 0) {
+    if (refusal != nullptr) *refusal = opened.refusal;
+    if (!opened.refusal.empty()) errno = ELOOP;
+    return -1;
+  }
+  // A lock file of ours that an older version made with other modes gets
+  // these; one of another user stays as it is: only its owner may change it.
+  struct stat file {};
+  if (!opened.created && fstat(opened.fd, &file) == 0 && file.st_uid == geteuid())
+    GiveNewFileMode(opened.fd, lockPath);
+  if (keepOnExec) fcntl(opened.fd, F_SETFD, 0);
+  return opened.fd;
 }
 
 FileLock::FileLock(const std::string& lockPath, const std::string& guarded, LockWait& wait)

@@ -55,9 +55,12 @@ class FileLock : public HeldLock {
 // directory is shared with a group of this process (group-writable, and of
 // one of its groups), the group then being the directory's. A lock file of
 // ours found with other modes (made by an older version) is given these.
+// A link there is followed only as platform/safe_files.h allows; when it is
+// not, or a FIFO stands there, `refusal` (when given) says so.
 // Close-on-exec unless `keepOnExec`. Answers the descriptor, or -1 with
 // errno set.
-int OpenLockFile(const std::string& lockPath, bool keepOnExec = false);
+int OpenLockFile(const std::string& lockPath, bool keepOnExec = false,
+                 std::string* refusal = nullptr);
 
 // The name of the lock file that guards `path`.
 inline std::string LockFileName(const std::string& path) { return path + ".LCK"; }

@@ -11,13 +11,16 @@
 #include <cstring>
 
 #include "platform/file_lock.h"
+#include "platform/safe_files.h"
 
 namespace wmbls {
 
 int TryLockFile(const std::string& path, std::string* problem) {
-  int fd = OpenLockFile(path, true);  // not close-on-exec: the visit keeps it
+  std::string refusal;
+  int fd = OpenLockFile(path, true, &refusal);  // not close-on-exec: the visit keeps it
   if (fd < 0) {
-    if (problem != nullptr) *problem = "cannot open " + path + ": " + std::strerror(errno);
+    if (problem != nullptr)
+      *problem = "cannot open " + path + ": " + (refusal.empty() ? std::strerror(errno) : refusal);
     return -1;
   }
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -37,7 +40,7 @@ std::string DirectoryProblem(const std::string& path) {
   // As the effective user, who opens the files.
   if (faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0)
     return std::strerror(errno);
-  return {};
+  return UntrustedDirectory(path);
 }
 
 std::string ProgramDirectory() {
@@ -50,10 +53,12 @@ std::string ProgramDirectory() {
 }
 
 std::string SendErrorsTo(const std::string& path) {
-  int log = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (log < 0) return "cannot open " + path + ": " + std::strerror(errno);
-  dup2(log, STDERR_FILENO);
-  close(log);
+  OpenedFile log = OpenFile(path, O_WRONLY | O_APPEND, true);
+  if (log.fd < 0)
+    return "cannot open " + path + ": " +
+           (log.refusal.empty() ? std::strerror(errno) : log.refusal);
+  dup2(log.fd, STDERR_FILENO);
+  close(log.fd);
   return {};
 }
 

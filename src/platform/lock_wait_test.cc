@@ -151,6 +151,36 @@ TEST_P(HeldLockStep, EndsAfterTenSecondsNamingTheFileAndChangesNothing) {
   step.run(*disk, step.file);
 }
 
+// A lost line during the wait cuts the visit short: the step's catch of
+// file errors (or of any error) does not take it, and it names the file.
+TEST_P(HeldLockStep, ALostLinePassesACatchOfFileErrors) {
+  const HeldStep& step = GetParam();
+  const std::string real = dir.path() + step.file;
+  disk->Append(step.file, "before\r\n");
+  LockHolder other(real + ".LCK");
+  ASSERT_TRUE(other.held());
+  world.serial.open = true;
+  world.After(1).DropCarrier();
+  std::string caught;
+  try {
+    try {
+      step.run(*disk, step.file);
+    } catch (const FileError& error) {
+      caught = std::string("a file error: ") + error.what();
+    } catch (const std::exception& error) {
+      caught = std::string("an error: ") + error.what();
+    }
+  } catch (const CutShort& end) {
+    const auto* broken = dynamic_cast<const LockWaitBrokenOff*>(&end);
+    ASSERT_NE(broken, nullptr);
+    caught = broken->Why();
+  }
+  EXPECT_EQ(caught, "cannot lock " + real +
+                        ": the wait was broken off: the caller's line was lost " + "(lock file " +
+                        real + ".LCK)");
+  EXPECT_EQ(disk->ReadFile(step.file), "before\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , HeldLockStep,
     ::testing::Values(
@@ -239,12 +269,13 @@ TEST_P(LockFileMode, UserNobodyCannotOpenIt) {
   if (nobody == nullptr) GTEST_SKIP() << "this machine has no user nobody";
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   GetParam().make(*disk, dir.path());
-  disk->Append("OPEN.TXT", "a file that others may read\r\n");
+  const std::string openFile = dir.path() + "OPEN.TXT";  // a file the sysop left open to all
+  close(open(openFile.c_str(), O_WRONLY | O_CREAT, 0644));
+  ASSERT_EQ(chmod(openFile.c_str(), 0644), 0);
   auto nobodyOpens = [&](const std::string& path) {
     pid_t child = fork();
     if (child == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
-          setuid(nobody->pw_uid) != 0)
+      if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
         _exit(2);
       _exit(open(path.c_str(), O_RDONLY) >= 0 ? 0 : 1);
     }
@@ -254,7 +285,7 @@ TEST_P(LockFileMode, UserNobodyCannotOpenIt) {
   };
   // Nobody can reach the directory (so the lock file's own mode is what
   // keeps them out).
-  ASSERT_EQ(nobodyOpens(dir.path() + "OPEN.TXT"), 0);
+  ASSERT_EQ(nobodyOpens(openFile), 0);
   EXPECT_EQ(nobodyOpens(dir.path() + GetParam().lockFile), 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/file_sync.h"
 #include "platform/lock_wait.h"
 #include "platform/placed_append.h"
+#include "platform/safe_files.h"
 
 namespace wmbls {
 namespace {
@@ -52,6 +54,24 @@ std::string MatchEntry(const std::string& directory, const std::string& name) {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
   throw FileError(what + " " + path + ": " + std::strerror(errno));
+}
+
+// Opens the file by the rules of platform/safe_files.h; raises FileError
+// saying `what` failed, and why, when it cannot.
+int OpenOrFail(const std::string& what, const std::string& path, int flags, bool create) {
+  OpenedFile opened = OpenFile(path, flags, create);
+  if (opened.fd >= 0) return opened.fd;
+  if (!opened.refusal.empty()) throw FileError(what + " " + path + ": " + opened.refusal);
+  Fail(what, path);
+}
+
+// Where a replacement or removal of `path` acts: the path, or the target of
+// a link there that may be followed.
+std::string ReplacedOrFail(const std::string& what, const std::string& path) {
+  std::string refusal;
+  std::string target = ReplacedPath(path, refusal);
+  if (target.empty()) throw FileError(what + " " + path + ": " + refusal);
+  return target;
 }
 
 // Closes a descriptor when it goes out of scope. A writer closes it itself
@@ -167,8 +187,7 @@ std::string ReadAll(int fd, const std::string& path) {
 // length it had, so no torn line is left for the next writer to glue to.
 // The data is on the disk before the append counts as done.
 void AppendWhole(FileSync& sync, const std::string& path, const std::string& data) {
-  Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644), sync);
-  if (!fd.open()) Fail("cannot open", path);
+  Fd fd(OpenOrFail("cannot open", path, O_WRONLY | O_APPEND, true), sync);
   struct stat before {};
   if (fstat(fd.get(), &before) != 0) Fail("cannot examine", path);
   try {
@@ -178,8 +197,8 @@ void AppendWhole(FileSync& sync, const std::string& path, const std::string& dat
   } catch (const FileError&) {
     // Should this fail too, the torn tail stays; the reader of a delivery
     // file reads on past it.
-    int cut =
-        fd.open() ? ftruncate(fd.get(), before.st_size) : truncate(path.c_str(), before.st_size);
+    Fd again(fd.open() ? -1 : OpenFile(path, O_WRONLY, false).fd, sync);
+    int cut = ftruncate(fd.open() ? fd.get() : again.get(), before.st_size);
     static_cast<void>(cut);
     throw;
   }
@@ -211,13 +230,15 @@ void RemoveStaleTemporaries(const std::string& path) {
 // `path`: the new file is on the disk before it takes the old one's place,
 // and the rename is made to last. On every failure the temporary file is
 // removed again.
-void ReplaceFile(FileSync& sync, const std::string& path, const std::string& data) {
+void ReplaceFile(FileSync& sync, const std::string& given, const std::string& data) {
+  const std::string path = ReplacedOrFail("cannot replace", given);
   RemoveStaleTemporaries(path);
   std::string temporary = path + kTemporaryMark + std::to_string(getpid());
   try {
     {
-      Fd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), sync);
+      Fd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), sync);
       if (!fd.open()) Fail("cannot create", temporary);
+      GiveReplacementMode(fd.get(), path);
       WriteAll(fd.get(), data, temporary);
       fd.Flush(temporary);
       fd.Close(temporary);
@@ -239,8 +260,7 @@ class SystemDisk : public Disk {
 
   std::string ReadAt(const std::string& path, int64_t offset, size_t count) override {
     std::string real = Real(path);
-    Fd fd(open(real.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) Fail("cannot open", real);
+    Fd fd(OpenOrFail("cannot open", real, O_RDONLY, false));
     return PositionedRead(fd.get(), offset, count, real);
   }
 
@@ -249,8 +269,7 @@ class SystemDisk : public Disk {
   // left half old and half new.
   void WriteAt(const std::string& path, int64_t offset, const std::string& data) override {
     std::string real = Real(path);
-    Fd fd(open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644), sync_);
-    if (!fd.open()) Fail("cannot open", real);
+    Fd fd(OpenOrFail("cannot open", real, O_RDWR, true), sync_);
     struct stat before {};
     if (fstat(fd.get(), &before) != 0) Fail("cannot examine", real);
     std::string old = PositionedRead(fd.get(), offset, data.size(), real);
@@ -262,7 +281,7 @@ class SystemDisk : public Disk {
       // A flush or close that fails may have lost the new bytes or kept
       // them: the old ones go back either way, on the same or a new
       // descriptor.
-      Fd again(fd.open() ? -1 : open(real.c_str(), O_WRONLY | O_CLOEXEC), sync_);
+      Fd again(fd.open() ? -1 : OpenFile(real, O_WRONLY, false).fd, sync_);
       int back = fd.open() ? fd.get() : again.get();
       if (back >= 0) {
         ssize_t put = pwrite(back, old.data(), old.size(), static_cast<off_t>(offset));
@@ -308,7 +327,7 @@ class SystemDisk : public Disk {
   void SweepTemporaries(const std::string& path) override { RemoveStaleTemporaries(Real(path)); }
 
   void Remove(const std::string& path) override {
-    std::string real = Real(path);
+    std::string real = ReplacedOrFail("cannot remove", Real(path));
     if (unlink(real.c_str()) != 0) Fail("cannot remove", real);
     FlushDirectory(sync_, real);
   }
@@ -326,8 +345,7 @@ class SystemDisk : public Disk {
 
   void Touch(const std::string& path) override {
     std::string real = Real(path);
-    Fd fd(open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), sync_);
-    if (!fd.open()) Fail("cannot create", real);
+    Fd fd(OpenOrFail("cannot create", real, O_WRONLY, true), sync_);
     fd.Close(real);
   }
 
@@ -338,8 +356,7 @@ class SystemDisk : public Disk {
   std::string ReadLocked(const std::string& path) override {
     std::string real = Real(path);
     std::unique_ptr<FileLock> lock = Lock(path, real);
-    Fd fd(open(real.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.get() < 0) Fail("cannot open", real);
+    Fd fd(OpenOrFail("cannot open", real, O_RDWR, true));
     return ReadAll(fd.get(), real);
   }
 
@@ -372,8 +389,9 @@ class SystemDisk : public Disk {
     std::string edited = edit(data);
     if (edited.empty()) {
       if (!exists) return;
-      if (unlink(real.c_str()) != 0) Fail("cannot remove", real);
-      FlushDirectory(sync_, real);
+      std::string target = ReplacedOrFail("cannot remove", real);
+      if (unlink(target.c_str()) != 0) Fail("cannot remove", target);
+      FlushDirectory(sync_, target);
     } else if (!exists || edited != data) {
       ReplaceFile(sync_, real, edited);
     }
@@ -383,16 +401,25 @@ class SystemDisk : public Disk {
   // A name with a NUL byte in it, which only a damaged file can give, would
   // reach the system cut short and so name another file: it names none.
   static bool HasNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+  // The Linux path of a DOS-style name, once its directory is known to be
+  // one that no other user can swap files in (each directory is looked at
+  // once): every operation refuses a directory of that kind.
   std::string Real(const std::string& path) const {
     if (HasNul(path)) {
       errno = ENOENT;
       Fail("no such file", path.substr(0, path.find('\0')) + "...");
     }
-    return ResolvePath(current_, path);
+    std::string real = ResolvePath(current_, path);
+    std::string directory = DirectoryOf(real);
+    auto known = directories_.find(directory);
+    if (known == directories_.end())
+      known = directories_.emplace(directory, UntrustedDirectory(directory)).first;
+    if (!known->second.empty())
+      throw FileError("cannot use the directory " + directory + ": " + known->second);
+    return real;
   }
   static std::string ReadResolved(const std::string& real) {
-    Fd fd(open(real.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) Fail("cannot open", real);
+    Fd fd(OpenOrFail("cannot open", real, O_RDONLY, false));
     return ReadAll(fd.get(), real);
   }
   // The lock file beside `path`, in the directory its resolution `real`
@@ -414,7 +441,7 @@ class SystemDisk : public Disk {
     if (left.empty()) return lock;
     std::optional<std::string> data = DataToFinish(
         left, LengthOf(real), [](const std::string& note) -> std::optional<std::string> {
-          Fd fd(open(note.c_str(), O_RDONLY | O_CLOEXEC));
+          Fd fd(OpenFile(note, O_RDONLY, false).fd);
           if (!fd.open()) return std::nullopt;
           try {
             return ReadAll(fd.get(), note);
@@ -445,6 +472,7 @@ class SystemDisk : public Disk {
   std::string current_;
   FileSync& sync_;
   LockWait& wait_;
+  mutable std::map<std::string, std::string> directories_;  // each one's problem, or ""
 };
 
 }  // namespace

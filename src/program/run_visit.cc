@@ -61,12 +61,10 @@ int RunVisit(Visit& visit, std::function<void()> entry) {
       return EndOfVisit(visit);
     } catch (const ProgramEnd&) {
       return EndOfVisit(visit);
-    } catch (const CarrierLost&) {
-      next = [&visit] { ExitVisit(visit); };
-    } catch (const LockWaitBrokenOff&) {
-      // A hang-up or a stop signal ended a wait for a lock: the visit ends
-      // as on a lost line, with no error report; what the step left
-      // pending is finished at the player's next start.
+    } catch (const CutShort&) {
+      // A lost line or a stop signal, found at a read, a write or a wait
+      // for a lock: the visit ends with no error report; what the step
+      // left pending is finished at the player's next start.
       next = [&visit] { ExitVisit(visit); };
     } catch (const IdleTimeOut&) {
       next = [&visit] { ExitVisit(visit); };

@@ -2,6 +2,8 @@
 // into its exits.
 #pragma once
 
+#include "platform/cut_short.h"
+
 namespace wmbls {
 
 struct VisitTimer;
@@ -11,8 +13,9 @@ struct VisitTimer;
 struct ProgramEnd {};
 
 // Thrown where the caller's line is found hung up (or a stop signal came):
-// the top of the visit ends it through the common exit.
-struct CarrierLost {};
+// the top of the visit ends it through the common exit, as it does every
+// way of being cut short.
+struct CarrierLost : CutShort {};
 
 // Thrown by a wait that saw the caller idle too long: the top of the visit
 // ends it through the common exit.

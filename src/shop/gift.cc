@@ -10,6 +10,7 @@
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
+#include "platform/cut_short.h"
 #include "platform/disk.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
@@ -179,6 +180,11 @@ CommandResult BuyGift(ShopVisit& visit, int gift) {
     TurnOrderAway(visit, DeliveryFileName(visit.files.paths, visit.chosenPlayer.recordNumber),
                   error);
     return kCounter;
+  } catch (const CutShort&) {
+    // The visit ends before the delivery was left: nothing is charged.
+    visit.caller.player = copy;
+    visit.caller.moneyOnHand = money;
+    throw;
   }
 
   const PlayerRecord& recipient = visit.chosenPlayer.record;

@@ -70,7 +70,8 @@ TEST_F(GiftWhileLocked, TheWaitEndsAfterTenSecondsWithTheFileNamedAndNothingChar
 }
 
 // The caller hanging up while the visit waits ends the wait at once, and
-// the visit ends as on any lost line: the record saved, nothing charged.
+// the visit ends as on any lost line: the record saved, nothing charged,
+// no sale left.
 TEST_F(GiftWhileLocked, AHangUpDuringTheWaitEndsItAtOnce) {
   LockHolder other(Flirt() + ".LCK");
   ASSERT_TRUE(other.held());
@@ -82,6 +83,11 @@ TEST_F(GiftWhileLocked, AHangUpDuringTheWaitEndsItAtOnce) {
   EXPECT_FALSE(host.Exists(Flirt()));
   EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.2"));
   EXPECT_FALSE(CallerSaw(run, "Glitch is only too happy"));
+  // Not a failure of the files: the sale's catch of file errors lets the
+  // hang-up pass, so no order is turned away and the sysop is told nothing.
+  EXPECT_FALSE(CallerSaw(run, kTurnedAway));
+  EXPECT_EQ(run.visit.line.localReport, std::vector<std::string>{});
+  EXPECT_FALSE(host.Exists(host.moduleDir + "SALE.1"));
 }
 
 // A hang-up while the hint waits for the recipient's mail box, after the
