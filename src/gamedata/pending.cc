@@ -145,6 +145,27 @@ void SettleAppend(GameFiles& files, const std::string& path, PendingAppend& appe
   Add(files, path, append, p, note);
 }
 
+// Adds the lines the change `p` gives the mail box and the news, in that
+// order, each unless it went in already when `settling`. A lock that
+// another process held leaves those lines and the rest for later, the note
+// kept: answers why (empty text: every line is in).
+std::string AddLines(GameFiles& files, Pending& p, const std::string& note, bool settling) {
+  const std::pair<std::string, PendingAppend*> appends[] = {
+      {MailBoxPath(files.paths, p.mailBox), &p.mail}, {files.paths.newsFilePath, &p.news}};
+  try {
+    for (const auto& [path, append] : appends) {
+      if (settling) {
+        SettleAppend(files, path, *append, p, note);
+      } else {
+        Add(files, path, *append, p, note);
+      }
+    }
+  } catch (const LockNotHad& error) {
+    return error.what();
+  }
+  return {};
+}
+
 // How the fields a change touches stand in `now`: all as after it, all as
 // before it, or mixed (something else changed them since).
 enum class Standing { kAfter, kBefore, kMixed };
@@ -197,32 +218,87 @@ void SettleRecord(GameFiles& files, int number, const std::string& before,
 }
 
 // Finishes handing a delivery over (`note` its pending file): each step
-// not yet made is made.
-void SettleHanded(GameFiles& files, Pending& p, const std::string& note) {
+// not yet made is made, those that need no lock first. Answers why lines
+// wait, as AddLines does.
+std::string SettleHanded(GameFiles& files, Pending& p, const std::string& note) {
   std::string flirt = DeliveryFileName(files.paths, p.record);
   if (files.disk.Exists(flirt)) {
     std::string now = files.disk.ReadAt(flirt, p.deliveryAt, p.delivery.size());
     if (now == p.delivery) files.disk.WriteAt(flirt, p.kindAt, "0");
   }
-  SettleAppend(files, MailBoxPath(files.paths, p.mailBox), p.mail, p, note);
-  SettleAppend(files, files.paths.newsFilePath, p.news, p, note);
   SettleRecord(files, p.record, p.before, p.after);
+  return AddLines(files, p, note, true);
 }
 
 // Finishes a sale when its delivery was left, and drops it when not: the
 // buyer's records in the recipient's file outnumber those counted before
 // exactly when it was (none of them is taken out while the sale is
-// pending).
-void SettleSale(GameFiles& files, Pending& p, const std::string& note) {
-  if (p.count < 0) return;
+// pending). The count needs the lock of that file: LockNotHad when another
+// process holds it. Answers why the hint waits, as AddLines does.
+std::string SettleSale(GameFiles& files, Pending& p, const std::string& note) {
+  if (p.count < 0) return {};
   std::string flirt = DeliveryFileName(files.paths, p.recipient);
   size_t now = files.disk.Exists(flirt) ? RecordsFrom(files.disk.ReadLocked(flirt), p.record) : 0;
-  if (static_cast<int64_t>(now) <= p.count) return;
+  if (static_cast<int64_t>(now) <= p.count) return {};
   SettleRecord(files, p.record, p.before, p.after);
-  SettleAppend(files, MailBoxPath(files.paths, p.mailBox), p.mail, p, note);
+  return AddLines(files, p, note, true);
+}
+
+// The notes of player `recordNumber`, each settled and removed, but one
+// whose lines wait for a lock (kept; the first such answer is returned).
+// `sweep`: what dead processes left of the notes' replacements goes first.
+std::string SettleNotes(GameFiles& files, int recordNumber,
+                        const std::function<void(const std::string&)>& tellSysop, bool sweep) {
+  const std::pair<std::string, std::string> notes[] = {
+      {HandedFileName(files.paths, recordNumber), "HANDED"},
+      {SaleFileName(files.paths, recordNumber), "SALE"}};
+  std::string waiting;
+  for (const auto& [path, kind] : notes) {
+    // A visit killed while writing its note left the note's temporary
+    // file, and the note may not be written again for a long time.
+    if (sweep) files.disk.SweepTemporaries(path);
+    if (!files.disk.Exists(path)) continue;
+    std::optional<Pending> pending = ParsePending(files.disk.ReadFile(path));
+    std::string left;
+    if (!pending || pending->record != recordNumber || pending->kind != kind) {
+      tellSysop("Sysop: " + path + " could not be read and was removed.");
+    } else if (pending->kind == "HANDED") {
+      left = SettleHanded(files, *pending, path);
+    } else {
+      left = SettleSale(files, *pending, path);
+    }
+    if (left.empty()) {
+      files.disk.Remove(path);
+    } else if (waiting.empty()) {
+      waiting = left;
+    }
+  }
+  return waiting;
+}
+
+// A new change of the player writes its note where the last one's stands:
+// what that one left for later (lines whose lock another process held) is
+// finished first, or the new change is not begun.
+void FinishEarlierChange(GameFiles& files, int recordNumber) {
+  std::string waiting;
+  try {
+    waiting = SettleNotes(
+        files, recordNumber, [](const std::string&) {}, false);
+  } catch (const FileError& error) {
+    throw StepNotMade(error);
+  } catch (const LockWaitBrokenOff& broken) {
+    throw ChangeNotBegun(broken.Why());
+  }
+  if (!waiting.empty()) throw StepNotMade(LockNotHad(waiting));
 }
 
 }  // namespace
+
+StepNotMade::StepNotMade(const FileError& cause)
+    : FileError(cause.what()),
+      lockHeld_(dynamic_cast<const LockNotHad*>(&cause) != nullptr ||
+                (dynamic_cast<const StepNotMade*>(&cause) != nullptr &&
+                 dynamic_cast<const StepNotMade&>(cause).LockHeld())) {}
 
 std::string HandedFileName(const HostPaths& paths, int recordNumber) {
   return paths.ModuleFile("HANDED." + std::to_string(recordNumber));
@@ -240,9 +316,11 @@ size_t RecordsFrom(const std::string& text, int sender) {
   return count;
 }
 
-void GiveDelivery(GameFiles& files, const CallerRecord& caller, const std::string& callerName,
-                  const Delivery& delivery, const std::string& snapshot,
-                  const std::string& recordBefore, const Handover& effects) {
+std::string GiveDelivery(GameFiles& files, const CallerRecord& caller,
+                         const std::string& callerName, const Delivery& delivery,
+                         const std::string& snapshot, const std::string& recordBefore,
+                         const Handover& effects) {
+  FinishEarlierChange(files, caller.recordNumber);
   Pending p;
   p.kind = "HANDED";
   p.record = caller.recordNumber;
@@ -252,25 +330,27 @@ void GiveDelivery(GameFiles& files, const CallerRecord& caller, const std::strin
   p.kindAt = static_cast<int64_t>(delivery.kindAt);
   p.delivery = snapshot.substr(delivery.offset, delivery.end - delivery.offset);
   p.mailBox = delivery.sender;
-  std::string mailBox = MailBoxPath(files.paths, delivery.sender);
   std::string handed = HandedFileName(files.paths, p.record);
   p.mail = ToAppend(effects.mail);
   p.news = ToAppend(effects.news);
   try {
     files.disk.Replace(handed, PendingText(p));
   } catch (const FileError& error) {
-    throw StepNotMade(error.what());
+    throw StepNotMade(error);
   }
+  // The steps that need no lock first: a lock held by another process
+  // then leaves only lines for later.
   files.disk.WriteAt(DeliveryFileName(files.paths, p.record), p.kindAt, "0");
-  Add(files, mailBox, p.mail, p, handed);
-  Add(files, files.paths.newsFilePath, p.news, p, handed);
   if (p.before != p.after) WriteRecordAt(files, p.record, p.after);
-  files.disk.Remove(handed);
+  std::string waiting = AddLines(files, p, handed, false);
+  if (waiting.empty()) files.disk.Remove(handed);
+  return waiting;
 }
 
-void SellDelivery(GameFiles& files, const CallerRecord& caller, const std::string& callerName,
-                  int recipient, const std::string& record, const std::string& recordBefore,
-                  const std::string& hint) {
+std::string SellDelivery(GameFiles& files, const CallerRecord& caller,
+                         const std::string& callerName, int recipient, const std::string& record,
+                         const std::string& recordBefore, const std::string& hint) {
+  FinishEarlierChange(files, caller.recordNumber);
   Pending p;
   p.kind = "SALE";
   p.record = caller.recordNumber;
@@ -279,7 +359,6 @@ void SellDelivery(GameFiles& files, const CallerRecord& caller, const std::strin
   p.recipient = recipient;
   p.delivery = record;
   p.mailBox = recipient;
-  std::string mailBox = MailBoxPath(files.paths, recipient);
   std::string flirt = DeliveryFileName(files.paths, recipient);
   std::string sale = SaleFileName(files.paths, p.record);
   p.mail = ToAppend(hint);
@@ -303,16 +382,17 @@ void SellDelivery(GameFiles& files, const CallerRecord& caller, const std::strin
     files.disk.AppendLocked(flirt, record);
   } catch (const FileError& error) {
     dropSale();
-    throw StepNotMade(error.what());
-  } catch (const CutShort&) {
+    throw StepNotMade(error);
+  } catch (const LockWaitBrokenOff& broken) {
     // A hang-up or a stop signal during a wait for the delivery file's
     // lock ends the visit, with no report of files that failed.
     dropSale();
-    throw;
+    throw ChangeNotBegun(broken.Why());
   }
   WriteRecordAt(files, p.record, p.after);
-  Add(files, mailBox, p.mail, p, sale);
-  files.disk.Remove(sale);
+  std::string waiting = AddLines(files, p, sale, false);
+  if (waiting.empty()) files.disk.Remove(sale);
+  return waiting;
 }
 
 void TidyDeliveries(GameFiles& files, int recordNumber, size_t snapshotSize) {
@@ -334,26 +414,9 @@ void TidyDeliveries(GameFiles& files, int recordNumber, size_t snapshotSize) {
       });
 }
 
-void SettlePending(GameFiles& files, int recordNumber,
-                   const std::function<void(const std::string&)>& tellSysop) {
-  const std::pair<std::string, std::string> notes[] = {
-      {HandedFileName(files.paths, recordNumber), "HANDED"},
-      {SaleFileName(files.paths, recordNumber), "SALE"}};
-  for (const auto& [path, kind] : notes) {
-    // A visit killed while writing its note left the note's temporary
-    // file, and the note may not be written again for a long time.
-    files.disk.SweepTemporaries(path);
-    if (!files.disk.Exists(path)) continue;
-    std::optional<Pending> pending = ParsePending(files.disk.ReadFile(path));
-    if (!pending || pending->record != recordNumber || pending->kind != kind) {
-      tellSysop("Sysop: " + path + " could not be read and was removed.");
-    } else if (pending->kind == "HANDED") {
-      SettleHanded(files, *pending, path);
-    } else {
-      SettleSale(files, *pending, path);
-    }
-    files.disk.Remove(path);
-  }
+std::string SettlePending(GameFiles& files, int recordNumber,
+                          const std::function<void(const std::string&)>& tellSysop) {
+  return SettleNotes(files, recordNumber, tellSysop, true);
 }
 
 }  // namespace wmbls

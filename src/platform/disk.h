@@ -20,6 +20,14 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Raised when a lock was not had within the bounded wait (another process
+// held it all along): the step that needed it was not made, and the visit
+// can go on without it.
+class LockNotHad : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 // A lock held for as long as this object lives (the system releases it
 // when the process ends, however it ends).
 class HeldLock {
@@ -94,7 +102,8 @@ class Disk {
   // The exclusive lock of the file's lock file (its name + ".LCK"), for a
   // step that reads, changes and replaces the file as one. Waits for it as
   // every lock is waited for (bounded; see platform/lock_wait.h) and raises
-  // FileError naming the file when it is not had.
+  // LockNotHad naming the file when another process holds it longer,
+  // LockWaitBrokenOff when the wait is broken off, FileError otherwise.
   virtual std::unique_ptr<HeldLock> HoldLock(const std::string& path) = 0;
 };
 

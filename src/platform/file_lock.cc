@@ -80,7 +80,7 @@ FileLock::FileLock(const std::string& lockPath, const std::string& guarded, Lock
   if (error != 0) LockFailed(lockPath, guarded, error);
   std::string message = "cannot lock " + guarded + ": " + why + " (lock file " + lockPath + ")";
   if (!wait.BrokenOff().empty()) throw LockWaitBrokenOff(message);
-  throw FileError(message);
+  throw LockNotHad(message);
 }
 
 FileLock::~FileLock() { close(fd_); }

@@ -24,9 +24,10 @@ class LockWait;
 
 class FileLock : public HeldLock {
  public:
-  // Waits, as `wait` allows, until the lock on `lockPath` is ours. Raises
-  // FileError, naming `guarded` (the file the lock is for), when the lock
-  // file cannot be made or locked, or another process holds it longer.
+  // Waits, as `wait` allows, until the lock on `lockPath` is ours. Raises,
+  // naming `guarded` (the file the lock is for), LockNotHad when another
+  // process holds it longer, LockWaitBrokenOff when the wait is broken off,
+  // and FileError when the lock file cannot be made or locked.
   FileLock(const std::string& lockPath, const std::string& guarded, LockWait& wait);
   ~FileLock() override;
   FileLock(const FileLock&) = delete;

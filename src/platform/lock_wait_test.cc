@@ -138,7 +138,7 @@ TEST_P(HeldLockStep, EndsAfterTenSecondsNamingTheFileAndChangesNothing) {
   try {
     step.run(*disk, step.file);
     ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
+  } catch (const LockNotHad& error) {
     EXPECT_EQ(std::string(error.what()), "cannot lock " + real +
                                              ": another process has held it for 10 seconds "
                                              "(lock file " +
@@ -188,6 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Disk& disk, const std::string& file) { disk.AppendLocked(file, "gift\r\n"); }},
         HeldStep{"append to a mail box", "MAIL.2",
                  [](Disk& disk, const std::string& file) { disk.Append(file, "line\r\n"); }},
+        HeldStep{"place a hint in a mail box", "MAIL.3",
+                 [](Disk& disk, const std::string& file) {
+                   disk.AppendPlaced(file, "hint\r\n",
+                                     PlaceNote{"NOTE.3", [](int64_t) { return "note"; }, {}});
+                 }},
         HeldStep{"read a delivery file", "FLIRT.1",
                  [](Disk& disk, const std::string& file) { disk.ReadLocked(file); }},
         HeldStep{"take out what was handed over", "FLIRT.3",

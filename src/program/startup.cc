@@ -14,6 +14,7 @@
 #include "program/serial_startup.h"
 #include "session/timer.h"
 #include "shop/location_loop.h"
+#include "shop/shop_prompts.h"
 #include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/monitor_status.h"
@@ -39,6 +40,24 @@ const char* const kNodeMessage[] = {
                "`6 in here, on another node. One of you at a time, please.'" + kCrLf + kCrLf);
   WriteLocalLine(visit.line,
                  "Sysop: " + visit.label.callerName + " is already inside on another node.");
+  PressAnyKey(visit.line);
+  ExitVisit(visit);
+}
+
+// What a dead visit of the player left cannot be finished yet (a lock
+// another process held all through the wait, `why` naming it): the record
+// is not used until it can be, so the caller is told to come back, and
+// this visit leaves without writing it.
+[[noreturn]] void TurnAwayWhileJammed(Visit& visit, const FoundPlayer& caller,
+                                      const std::string& why) {
+  CallerRecord probe;
+  TakeCallerCopy(probe, caller);
+  ShowText(visit.line, kCrLf);
+  SayStockRoomJammed(visit.line, probe.address, kTryAgainLater);
+  ShowText(visit.line, kCrLf);
+  WriteLocalLine(visit.line, "Sysop: what " + visit.label.callerName +
+                                 "'s last visit left could not be finished yet.");
+  WriteLocalLine(visit.line, why);
   PressAnyKey(visit.line);
   ExitVisit(visit);
 }
@@ -139,8 +158,16 @@ void StartVisit(Visit& visit) {
   // then the record as it is now that this visit holds it: another node's
   // visit of the same player may have saved it just before it let go.
   int16_t held = caller->recordNumber;
-  SettlePending(visit.files, held,
-                [&visit](const std::string& line) { WriteLocalLine(visit.line, line); });
+  try {
+    std::string linesWait = SettlePending(
+        visit.files, held, [&visit](const std::string& line) { WriteLocalLine(visit.line, line); });
+    // The record is settled; lines still owed wait for this visit's next
+    // change or the next start.
+    if (!linesWait.empty())
+      TellSysopLinesWait(visit.line, "mail or news the last visit owes", linesWait);
+  } catch (const LockNotHad& error) {
+    TurnAwayWhileJammed(visit, *caller, error.what());
+  }
   caller = FindPlayer(visit.files, visit.label.callerName);
   if (!caller || caller->recordNumber != held)
     RaiseError("the record of " + visit.label.callerName + " moved while the visit began");

@@ -21,8 +21,10 @@ CommandResult BuyGift(ShopVisit& visit, int gift);
 
 // "T": the deliveries, then Glitch's survey.
 CommandResult TalkToGlitch(ShopVisit& visit);
-// The deliveries waiting for the caller, one screen each.
-void VisitCounter(ShopVisit& visit);
+// The deliveries waiting for the caller, one screen each. False when a
+// lock that another process held ended the talk early: Glitch has told the
+// caller, and what is left waits for the next talk.
+bool VisitCounter(ShopVisit& visit);
 // The survey question of the day.
 void RunSurvey(ShopVisit& visit);
 

@@ -12,6 +12,7 @@
 #include "session/timer.h"
 #include "shop/answer_prompt.h"
 #include "shop/commands.h"
+#include "shop/shop_prompts.h"
 #include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
@@ -73,10 +74,27 @@ void HandOverNastyGift(CallerRecord& caller, const std::string& callerName,
   ChangePopularity(caller, -1);
 }
 
+// Glitch cannot get at the stock room: a lock another process held all
+// through the wait. The talk ends there, and the caller is told to come
+// back.
+void StockRoomJammed(ShopVisit& visit) {
+  ShowText(visit.line, kCrLf);
+  SayStockRoomJammed(visit.line, visit.caller.address, kTryAgainLater);
+  ShowText(visit.line, kCrLf);
+  PressAnyKey(visit.line);
+}
+
+// The sysop's lines when a talk ends early for a lock (`why` names it).
+void TellSysopTalkEnded(ShopVisit& visit, const std::string& why) {
+  WriteLocalLine(visit.line, "Sysop: the talk ended early; what is left waits for the next one.");
+  WriteLocalLine(visit.line, why);
+}
+
 // One delivery: shown, answered, and then handed over on the disk in one
 // step, so that a visit cut short gives it whole or leaves it for the next
-// talk. What the caller is told of the outcome follows the step.
-void HandOver(ShopVisit& visit, const Delivery& delivery, const std::string& snapshot) {
+// talk. What the caller is told of the outcome follows the step. False when
+// a lock another process held ended the talk (the caller has been told).
+bool HandOver(ShopVisit& visit, const Delivery& delivery, const std::string& snapshot) {
   DrawStatusLine(visit.line);
   ShowText(visit.line, kCrLf + "`9You step up to the counter to talk to glitch." + kCrLf +
                            delivery.message + kCrLf + kCrLf);
@@ -98,21 +116,39 @@ void HandOver(ShopVisit& visit, const Delivery& delivery, const std::string& sna
     case DeliveryKind::kHandedOver:
       break;  // never among the deliveries waiting
   }
+  std::string linesWait;
   try {
-    GiveDelivery(visit.files, visit.caller, visit.label.callerName, delivery, snapshot, before,
-                 effects);
-  } catch (const StepNotMade&) {
-    visit.caller.player = copy;
+    linesWait = GiveDelivery(visit.files, visit.caller, visit.label.callerName, delivery, snapshot,
+                             before, effects);
+  } catch (const ChangeNotBegun&) {
+    visit.caller.player = copy;  // the visit ends before the hand-over began
     visit.caller.experience = experience;
     throw;
+  } catch (const StepNotMade& error) {
+    visit.caller.player = copy;
+    visit.caller.experience = experience;
+    if (!error.LockHeld()) throw;
+    // Not handed over: it waits for the next talk, as the rest does.
+    TellSysopTalkEnded(visit, error.what());
+    StockRoomJammed(visit);
+    return false;
   }
-  ShowText(visit.line, told + kCrLf + kCrLf);
-  PressAnyKey(visit.line);
+  if (linesWait.empty()) {
+    ShowText(visit.line, told + kCrLf + kCrLf);
+    PressAnyKey(visit.line);
+    return true;
+  }
+  // Handed over, its outcome the caller's; only the reply or the news waits
+  // for its lock. A next hand-over would wait for it first: the talk ends.
+  ShowText(visit.line, told + kCrLf);
+  TellSysopLinesWait(visit.line, "the reply or the news of this hand-over", linesWait);
+  StockRoomJammed(visit);
+  return false;
 }
 
 }  // namespace
 
-void VisitCounter(ShopVisit& visit) {
+bool VisitCounter(ShopVisit& visit) {
   // Senders append whole records under the file's lock, so the snapshot
   // holds only whole records unless the file was damaged; what cannot be
   // read as records is dropped and the sysop told. Each delivery is marked
@@ -121,7 +157,14 @@ void VisitCounter(ShopVisit& visit) {
   // talk read is taken out, once every record is done. A talk that ends
   // early leaves what it has not handed over.
   std::string path = DeliveryFileName(visit.files.paths, visit.caller.recordNumber);
-  std::string snapshot = visit.files.disk.ReadLocked(path);
+  std::string snapshot;
+  try {
+    snapshot = visit.files.disk.ReadLocked(path);
+  } catch (const LockNotHad& error) {
+    TellSysopTalkEnded(visit, error.what());
+    StockRoomJammed(visit);
+    return false;
+  }
   DeliveryScan scan = ScanDeliveries(snapshot);
   for (const std::string& note : scan.damage) {
     std::string report = "Sysop: broken delivery in " + path;
@@ -130,9 +173,18 @@ void VisitCounter(ShopVisit& visit) {
   }
   for (const Delivery& delivery : scan.deliveries) {
     SafePoint(visit.timer);
-    HandOver(visit, delivery, snapshot);
+    if (!HandOver(visit, delivery, snapshot)) return false;
   }
-  TidyDeliveries(visit.files, visit.caller.recordNumber, snapshot.size());
+  try {
+    TidyDeliveries(visit.files, visit.caller.recordNumber, snapshot.size());
+  } catch (const LockNotHad& error) {
+    // Everything is handed over; what was marked so is taken out at the
+    // next talk instead.
+    WriteLocalLine(visit.line, "Sysop: the deliveries handed over stay marked in " + path +
+                                   " until the next talk.");
+    WriteLocalLine(visit.line, error.what());
+  }
+  return true;
 }
 
 }  // namespace wmbls

@@ -10,7 +10,6 @@
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
-#include "platform/cut_short.h"
 #include "platform/disk.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
@@ -85,10 +84,8 @@ std::optional<int32_t> ContinueRun(CallerRecord& caller, const FoundPlayer& reci
 // The delivery could not be written: nothing has been charged. The caller
 // hears it from Glitch; the sysop sees why.
 void TurnOrderAway(ShopVisit& visit, const std::string& path, const FileError& error) {
-  ShowText(visit.line, "`6 'Sorry, " + visit.caller.address +
-                           ",' `9Glitch sighs, `6'my stock room is jammed shut. I can't take any "
-                           "orders right now.'" +
-                           kCrLf + "`9He pushes your money back across the counter." + kCrLf);
+  SayStockRoomJammed(visit.line, visit.caller.address, kNoOrdersNow);
+  ShowText(visit.line, "`9He pushes your money back across the counter." + kCrLf);
   WriteLocalLine(visit.line,
                  "Sysop: a gift could not be left in " + path + "; nothing was charged.");
   WriteLocalLine(visit.line, error.what());
@@ -161,8 +158,9 @@ CommandResult BuyGift(ShopVisit& visit, int gift) {
   SetMarker(visit.caller.player, ShopMarker::kGiftDayMark, Today(visit.timer.clock));
   visit.caller.moneyOnHand.Add(-price);
   std::optional<int32_t> refund = ContinueRun(visit.caller, visit.chosenPlayer, gift, price);
+  std::string hintWaits;
   try {
-    SellDelivery(
+    hintWaits = SellDelivery(
         visit.files, visit.caller, visit.label.callerName, visit.chosenPlayer.recordNumber,
         DeliveryRecordText(Delivery{
             .sender = visit.caller.recordNumber,
@@ -180,12 +178,17 @@ CommandResult BuyGift(ShopVisit& visit, int gift) {
     TurnOrderAway(visit, DeliveryFileName(visit.files.paths, visit.chosenPlayer.recordNumber),
                   error);
     return kCounter;
-  } catch (const CutShort&) {
-    // The visit ends before the delivery was left: nothing is charged.
+  } catch (const ChangeNotBegun&) {
+    // The visit ends before the delivery was left: nothing is charged. (Cut
+    // short once it was left, the sale stands, charged as the copy says.)
     visit.caller.player = copy;
     visit.caller.moneyOnHand = money;
     throw;
   }
+
+  // Sold and paid for; only the hint waits for the recipient's mail box,
+  // and goes with the caller's next change or next start.
+  if (!hintWaits.empty()) TellSysopLinesWait(visit.line, "the hint of this sale", hintWaits);
 
   const PlayerRecord& recipient = visit.chosenPlayer.record;
   ShowText(visit.line,

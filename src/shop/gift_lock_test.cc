@@ -103,6 +103,10 @@ TEST_F(GiftWhileLocked, AHangUpWhileTheHintWaitsEndsTheVisitWithoutAnErrorReport
   EXPECT_TRUE(host.Exists(Flirt()));
   EXPECT_TRUE(host.Exists(host.moduleDir + "SALE.1"));
   EXPECT_EQ(run.visit.line.localReport, std::vector<std::string>{});
+  // The rose was left, so it stays paid for: the record saved on the way
+  // out holds the payment, as the sale's own write did.
+  EXPECT_EQ(run.visit.caller.moneyOnHand.Text(), "700");
+  EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand, "700");
 }
 
 }  // namespace

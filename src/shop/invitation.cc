@@ -95,8 +95,9 @@ CommandResult SendInvitation(ShopVisit& visit) {
   PlayerRecord copy = visit.caller.player;
   std::string before = CallerRecordBytes(visit.caller, visit.label.callerName);
   SetMarker(visit.caller.player, ShopMarker::kPopularity, '0');
+  std::string hintWaits;
   try {
-    SellDelivery(
+    hintWaits = SellDelivery(
         visit.files, visit.caller, visit.label.callerName, invited.recordNumber,
         DeliveryRecordText(Delivery{.sender = visit.caller.recordNumber,
                                     .senderName = visit.label.callerName,
@@ -107,10 +108,21 @@ CommandResult SendInvitation(ShopVisit& visit) {
         before,
         "`4Psstt.... `@Go to the Wimblestall and talk to Glitch... `4It's VERY important..." +
             kCrLf + "    " + kCrLf);
-  } catch (const StepNotMade&) {
-    visit.caller.player = copy;
+  } catch (const ChangeNotBegun&) {
+    visit.caller.player = copy;  // the visit ends before the invitation was left
     throw;
+  } catch (const StepNotMade& error) {
+    // Not left: the popularity is kept, the caller told, the sysop shown why.
+    visit.caller.player = copy;
+    ShowText(visit.line, kCrLf);
+    SayStockRoomJammed(visit.line, visit.caller.address, kNoOrdersNow);
+    WriteLocalLine(visit.line, "Sysop: an invitation could not be left in " +
+                                   DeliveryFileName(visit.files.paths, invited.recordNumber) +
+                                   "; nothing was charged.");
+    WriteLocalLine(visit.line, error.what());
+    return CommandResult::kPromptAgain;
   }
+  if (!hintWaits.empty()) TellSysopLinesWait(visit.line, "the hint of this sale", hintWaits);
   ShowText(visit.line, kCrLf);
   ShowLines(visit.line, {"`9Okay... when " + invited.record.name +
                          "`9 talks to Glitch, you might get a visitor."});

@@ -6,6 +6,7 @@
 #include "gamedata/stuff_file.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
+#include "shop/shop_prompts.h"
 #include "shop/shop_visit.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
@@ -22,6 +23,17 @@ CommandResult UseSpinningDoor(ShopVisit& visit) {
   std::string invention =
       PickRandomLine(visit.files.disk, visit.random, visit.files.paths.moduleDirectory,
                      "INVENTS.DAT", visit.files.paths.ModuleFile(""));
+  // Then the news, before anything is told or given: a news file whose
+  // lock another process holds leaves the door as it was, to try again.
+  try {
+    AppendNews(visit.files,
+               "`%" + visit.label.callerName + "`7 invented `%" + invention + "`7 today!", 1);
+  } catch (const LockNotHad& error) {
+    SayStockRoomJammed(visit.line, visit.caller.address, kTryAgainLater);
+    WriteLocalLine(visit.line, "Sysop: the spinning door did not turn; nothing was given.");
+    WriteLocalLine(visit.line, error.what());
+    return CommandResult::kPromptAgain;
+  }
 
   ShowText(visit.line,
            "`9You step into the spiral door and feel all your stored wisdom being put to" + kCrLf +
@@ -36,8 +48,6 @@ CommandResult UseSpinningDoor(ShopVisit& visit) {
                " `9and`3" + NumberText(experience) + " Experience`9." + kCrLf);
   visit.caller.experience.Add(experience);
   visit.caller.moneyOnHand.Add(bucks);
-  AppendNews(visit.files,
-             "`%" + visit.label.callerName + "`7 invented `%" + invention + "`7 today!", 1);
 
   ShowText(visit.line, kCrLf);
   SetMarker(visit.caller.player, ShopMarker::kIntelligence, '0');

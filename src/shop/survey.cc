@@ -52,7 +52,7 @@ void AwaitAnswer(CallerLine& line) {
 }  // namespace
 
 CommandResult TalkToGlitch(ShopVisit& visit) {
-  VisitCounter(visit);
+  if (!VisitCounter(visit)) return CommandResult::kRedraw;
   DrawStatusLine(visit.line);
   ShowText(visit.line, kCrLf +
                            "`9Glitch asks if you're interested in his moron survey and you say "
