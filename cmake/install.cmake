@@ -46,6 +46,9 @@ file(GLOB WMBLS_SERVICE_EXAMPLES CONFIGURE_DEPENDS
 if(WMBLS_SERVICE_EXAMPLES)
   install(FILES ${WMBLS_SERVICE_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
+# The fail2ban filter and jail of the login's refusals, laid out as under
+# /etc/fail2ban.
+install(DIRECTORY sysop/fail2ban/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/fail2ban)
 install(FILES docs/SYSOP.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The licence as a machine-readable copyright file, made from LICENSE: the

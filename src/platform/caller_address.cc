@@ -54,12 +54,26 @@ std::string SocketPeer() {
   return {};
 }
 
+// OpenSSH's "<client address> <client port> <server port>".
+std::string SshClient() {
+  const char* text = std::getenv("SSH_CLIENT");
+  if (text == nullptr) return {};
+  std::string value = text;
+  size_t blank = value.find(' ');
+  if (blank == std::string::npos) return {};
+  std::string address = CheckedAddress(value.substr(0, blank).c_str());
+  if (address.empty()) return {};
+  std::string rest = value.substr(blank + 1);
+  return WithPort(address, CheckedPort(rest.substr(0, rest.find(' ')).c_str()));
+}
+
 }  // namespace
 
 std::string CallerAddress() {
   std::string address = CheckedAddress(std::getenv("REMOTE_ADDR"));
   if (!address.empty()) return WithPort(address, CheckedPort(std::getenv("REMOTE_PORT")));
-  address = SocketPeer();
+  address = SshClient();
+  if (address.empty()) address = SocketPeer();
   return address.empty() ? "local" : address;
 }
 

@@ -6,10 +6,10 @@
 namespace wmbls {
 
 // "<address> port <port>": from REMOTE_ADDR and REMOTE_PORT, as systemd
-// sets them for a socket with Accept=yes (an address that is no IPv4 or
-// IPv6 address is not taken), else from the peer of a TCP socket on
-// standard input; "local" when neither tells (a pipe, a terminal, a
-// socket pair).
+// sets them for a socket with Accept=yes, else from SSH_CLIENT, as OpenSSH
+// sets it for a session (an address that is no IPv4 or IPv6 address is not
+// taken), else from the peer of a TCP socket on standard input; "local"
+// when none tells (a pipe, a terminal, a socket pair).
 std::string CallerAddress();
 
 }  // namespace wmbls
