@@ -1,7 +1,7 @@
 # The web front's page: our own files of web/page and, from the npm
 # packages of web/package-lock.json (installed by `npm ci` into the build
 # tree), the terminal emulator and its WebGL renderer, laid out together in
-# <build>/web/page, which websockify serves and which is installed as
+# <build>/web/page, which nginx serves and which is installed as
 # share/wmbls/web. The page loads nothing from anywhere else.
 find_program(NPM npm)
 if(NOT NPM)
@@ -55,16 +55,31 @@ foreach(entry ${WMBLS_WEB_FILES})
 endforeach()
 add_custom_target(web_page ALL DEPENDS ${WMBLS_WEB_OUTPUTS})
 install(FILES ${WMBLS_WEB_OUTPUTS} DESTINATION ${CMAKE_INSTALL_DATADIR}/wmbls/web)
+# nginx's configuration for the page and the front's bounds, naming the
+# page of the prefix it is installed under.
+install(CODE "set(WMBLS_DOOR \"${CMAKE_SOURCE_DIR}/sysop/wmbls-web-nginx.conf\")
+  set(WMBLS_DOOR_BUILT \"${CMAKE_BINARY_DIR}/units\")")
+install(SCRIPT cmake/install_web_door.cmake)
 
 # make play-web called from headless Chromium, beside make play-telnet;
-# skipped without Chromium, websockify, socat or tmux.
+# skipped without Chromium, nginx, websocketd, socat or tmux.
 add_test(NAME web_browser_calls COMMAND sh ${CMAKE_SOURCE_DIR}/web/browser_test.sh ${CMAKE_BINARY_DIR})
 # It runs make in the build tree, as the tests that take turns at it do.
 set_tests_properties(web_browser_calls PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
                      RESOURCE_LOCK wmbls_build_tree)
 
-# The package serves the page only with websockify beside it.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS websockify)
+# The package serves the page only with nginx, websocketd and socat beside it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "nginx, websocketd, socat")
+
+# The web front's bounds: a caller who never reads, 300 half-open
+# handshakes, calls per address (through make play-web's engines).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME web_front_limits
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/test/front_limits_test.py
+                   ${CMAKE_BINARY_DIR})
+  set_tests_properties(web_front_limits PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
+endif()
 
 # The npm step without a network, on the packages this build installed.
 add_test(NAME web_npm_offline COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/npm_install_test.sh

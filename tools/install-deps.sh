@@ -18,8 +18,11 @@ have_cmd groff || need="$need groff-base"
 have_cmd dpkg-shlibdeps || need="$need dpkg-dev"
 have_cmd lintian || need="$need lintian"
 have_cmd less || need="$need less"
-# The web front: websockify, npm for the page's terminal emulator, and the
+# The web front: nginx, socat and websocketd (websockify only for the
+# engines' comparison), npm for the page's terminal emulator, and the
 # browser of its tests with a monospaced font for the letters.
+have_cmd nginx || [ -x /usr/sbin/nginx ] || need="$need nginx"
+have_cmd websocketd || need="$need websocketd"
 have_cmd websockify || need="$need websockify"
 have_cmd node || need="$need nodejs"
 have_cmd npm || need="$need npm"

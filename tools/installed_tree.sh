@@ -17,7 +17,7 @@ expected_files() {
       share/man/man6/wmbls.6.gz share/man/man8/wmbls-setup.8.gz \
       share/man/man8/wmbls-monitor.8.gz share/man/man8/wmbls-launch.8.gz bin/wmbls-launch \
       share/doc/wmbls/copyright share/doc/wmbls/changelog.Debian.gz \
-      lib/sysusers.d/wmbls.conf lib/tmpfiles.d/wmbls.conf
+      lib/sysusers.d/wmbls.conf lib/tmpfiles.d/wmbls.conf share/wmbls/web-nginx.conf
     for file in $web_files; do echo "share/wmbls/web/$file"; done
     for unit in "$source_dir"/sysop/*.service "$source_dir"/sysop/*.socket; do
       [ -f "$unit" ] && echo "lib/systemd/system/$(basename "$unit")"
@@ -84,6 +84,10 @@ check_tree() {
   done
   grep -q "^ExecStart=$prefix/bin/wmbls-launch " "$tree/lib/systemd/system/wmbls-telnet@.service" ||
     fail "wmbls-telnet@.service does not start $prefix/bin/wmbls-launch"
+  # nginx serves the page of this tree.
+  sed -e "s|/usr/share/|$prefix/share/|g" "$source_dir/sysop/wmbls-web-nginx.conf" |
+    cmp -s - "$tree/share/wmbls/web-nginx.conf" ||
+    fail "share/wmbls/web-nginx.conf does not name the page under $prefix"
   check_copyright "$tree/share/doc/wmbls/copyright"
   # The changelog's latest entry is this version's first package.
   gzip -dc "$tree/share/doc/wmbls/changelog.Debian.gz" | head -n 1 |

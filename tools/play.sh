@@ -9,8 +9,8 @@
 #   tools/play.sh telnet   the telnet front on 127.0.0.1 port $PORT (2323):
 #                          every connection becomes a visit on a free node
 #   tools/play.sh web      the web front on 127.0.0.1 port $WEB_PORT (8023):
-#                          websockify serves the page and bridges each
-#                          browser's call to the board's plain port
+#                          nginx serves the page and passes each browser's
+#                          call to websocketd on the board's port
 #                          $BOARD_PORT (2324), where it becomes a visit
 #   tools/play.sh summary  tells again what the last visit changed
 #
@@ -288,17 +288,21 @@ telnet_front() {
   exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork,nodelay" "EXEC:./telnet-front.sh,nofork"
 }
 
-# The web front: the board's own front (socat here, systemd or inetd on a
-# board) listens on a plain port of 127.0.0.1 that speaks UTF-8, and
-# websockify serves the page and bridges each WebSocket to that port. Both
-# stop together, on Ctrl-C or when either ends.
+# The web front: nginx serves the page on 127.0.0.1 port $WEB_PORT and
+# passes each page's WebSocket to websocketd on the board's port
+# $BOARD_PORT, which runs the launcher for each call with the call on its
+# standard input and output (pipes), sending UTF-8. nginx runs with the
+# package's own configuration, its paths and ports made the demo host's;
+# WEB_STALL_SECONDS (120) is how long a caller may take no byte.
 web_front() {
   need_build
-  need_socat
-  if ! command -v websockify >/dev/null 2>&1; then
-    echo "websockify is missing: tools/install-deps.sh installs it" >&2
-    exit 1
-  fi
+  for engine in websocketd nginx; do
+    if ! command -v $engine >/dev/null 2>&1 && [ ! -x /usr/sbin/$engine ]; then
+      echo "$engine is missing: tools/install-deps.sh installs it" >&2
+      exit 1
+    fi
+  done
+  nginx=$(command -v nginx || echo /usr/sbin/nginx)
   if [ ! -f "$WEB_PAGE/index.html" ] || [ ! -f "$WEB_PAGE/xterm.js" ]; then
     echo "$WEB_PAGE is missing: run make first" >&2
     exit 1
@@ -306,6 +310,7 @@ web_front() {
   lay_out
   web_port=${WEB_PORT:-8023}
   board_port=${BOARD_PORT:-2324}
+  stall=${WEB_STALL_SECONDS:-120}
   set -- "$LAUNCH" --charset utf-8
   if [ -n "${LOGIN:-}" ]; then
     login_callers
@@ -315,23 +320,36 @@ web_front() {
   fi
   front_script web-front.sh "$@" --log web.log host module
   cd "$PLAY"
-  # nodelay: each echo goes out at once, not held back for the last one's
-  # acknowledgement.
-  socat "TCP-LISTEN:$board_port,bind=127.0.0.1,reuseaddr,fork,nodelay" \
-    "EXEC:./web-front.sh,nofork" &
+  run=$PLAY/web-run
+  rm -rf "$run"
+  mkdir -p "$run"
+  sed -e "s|/run/wmbls-web-nginx/|$run/|g" -e "s|/usr/share/wmbls/web|$WEB_PAGE|g" \
+    -e "s|127\.0\.0\.1:8023|127.0.0.1:$web_port|g" \
+    -e "s|127\.0\.0\.1:2324|127.0.0.1:$board_port|g" \
+    -e "s|_timeout 120s|_timeout ${stall}s|g" \
+    "$ROOT/sysop/wmbls-web-nginx.conf" >"$run/nginx.conf"
+  # websocketd runs the launcher for each call, on the port after the
+  # board's; socat relays each call to it from the board's port, cutting
+  # off a caller who takes no byte for $stall seconds (TCP_USER_TIMEOUT on
+  # the line from nginx, which stops reading when the caller does).
+  websocketd --binary --address 127.0.0.1 --port "$((board_port + 1))" --maxforks 12 \
+    --closems 2000 --loglevel access ./web-front.sh >>websocketd.log 2>&1 &
   board_pid=$!
-  websockify --web "$WEB_PAGE" "127.0.0.1:$web_port" "127.0.0.1:$board_port" \
-    >>websockify.log 2>&1 &
-  bridge_pid=$!
-  trap 'kill $board_pid $bridge_pid 2>/dev/null || true' EXIT
+  socat "TCP-LISTEN:$board_port,bind=127.0.0.1,reuseaddr,fork,nodelay,max-children=12,setsockopt-int=6:18:${stall}000" \
+    "TCP:127.0.0.1:$((board_port + 1)),nodelay" >>socat.log 2>&1 &
+  relay_pid=$!
+  "$nginx" -p "$run" -e stderr -c "$run/nginx.conf" -g 'daemon off;' >>nginx.log 2>&1 &
+  door_pid=$!
+  trap 'kill $board_pid $relay_pid $door_pid 2>/dev/null || true' EXIT
   trap 'exit 130' INT TERM
   echo "Web front on 127.0.0.1 port $web_port (the board's port $board_port behind it)."
   echo "Open  http://127.0.0.1:$web_port/  in a web browser: one visit per tab."
   echo "Each caller gets a free node of 1 to 8; the module's reports go to $PLAY/web.log."
-  echo "Ctrl-C stops the front (visits going on are not cut)."
+  echo "Ctrl-C stops the front and hangs up its calls (each visit saved)."
   # Whichever ends first takes the other with it.
-  while kill -0 $board_pid 2>/dev/null && kill -0 $bridge_pid 2>/dev/null; do
-    wait $board_pid $bridge_pid 2>/dev/null || true
+  while kill -0 $board_pid 2>/dev/null && kill -0 $relay_pid 2>/dev/null &&
+    kill -0 $door_pid 2>/dev/null; do
+    wait $board_pid $relay_pid $door_pid 2>/dev/null || true
   done
 }
 

@@ -12,7 +12,9 @@ build=$(cd "$1" && pwd)
 needs="the web front cannot be called here"
 . "$source_dir/src/testing/tmux_harness.sh"
 . "$source_dir/src/testing/tmux_terminals.sh"
-need_tools "$needs" socat make websockify node flock python3
+need_tools "$needs" socat make websocketd node flock python3
+nginx=$(command -v nginx || echo /usr/sbin/nginx)
+[ -x "$nginx" ] || { echo "SKIPPED: nginx is not installed, so $needs"; exit 77; }
 chromium=${CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
 if [ -z "$chromium" ] || [ ! -x "$chromium" ]; then
   echo "SKIPPED: Chromium is not installed (tools/install-deps.sh installs it; CHROMIUM= names another), so $needs"
@@ -28,7 +30,7 @@ web_play="$work/web demo"
 telnet_play="$work/telnet demo"
 cleanup_more() { wait_for_visits_to_end; }
 fail_more() {
-  for log in "$web_play/web.log" "$web_play/websockify.log" "$telnet_play/telnet.log"; do
+  for log in "$web_play/web.log" "$web_play/websocketd.log" "$web_play/nginx.log" "$telnet_play/telnet.log"; do
     [ -s "$log" ] && { echo "--- $log:"; tail -n 20 "$log"; }
   done
   return 0
@@ -56,20 +58,28 @@ wait_until "the web front does not listen on port $web_port" web listening "$web
 wait_until "the board does not listen on port $board_port" web listening "$board_port"
 
 "$build/cp437_to_utf8" <"$web_play/module/WIMBLEST.ANS" >"$work/title.utf8"
+# A page whose board cannot be reached: the front's own nginx, on a port of
+# its own, passing the line to a port where nothing listens.
+lonely_port=$(free_port)
+dead_port=$(free_port)
+mkdir "$work/lonely"
+sed -e "s|$web_play/web-run/|$work/lonely/|g" -e "s|127\.0\.0\.1:$web_port|127.0.0.1:$lonely_port|" \
+  -e "s|127\.0\.0\.1:$board_port|127.0.0.1:$dead_port|" "$web_play/web-run/nginx.conf" >"$work/lonely/nginx.conf"
 # The test beside the build's npm packages, where node finds them.
 mkdir "$work/browser"
 ln -s "$build/web/node_modules" "$work/browser/node_modules"
 cp "$source_dir/web/test/browser_test.mjs" "$work/browser/"
 status=0
 WEB_URL="http://127.0.0.1:$web_port/" PLAY="$web_play" TITLE_UTF8="$work/title.utf8" \
-  TELNET_PORT="$telnet_port" WEB_PAGE="$build/web/page" CHROMIUM="$chromium" WORK="$work" \
+  TELNET_PORT="$telnet_port" LONELY_PORT="$lonely_port" CHROMIUM="$chromium" WORK="$work" \
+  NGINX="$nginx" LONELY_CONF="$work/lonely/nginx.conf" \
   node "$work/browser/browser_test.mjs" || status=$?
 [ "$status" -eq 0 ] || fail "the browser's calls (above)" web telnet
 
 # Ctrl-C stops both of the web front's servers.
 keys web C-c
-wait_until "websockify still listens on port $web_port after Ctrl-C" web eval "! listening $web_port"
+wait_until "nginx still listens on port $web_port after Ctrl-C" web eval "! listening $web_port"
 wait_until "the board still listens on port $board_port after Ctrl-C" web eval "! listening $board_port"
 wait_until "a server of the web front outlived Ctrl-C" web eval \
-  "! pgrep -f '127.0.0.1:$board_port' >/dev/null"
+  "! pgrep -f -- '--port $board_port' >/dev/null && ! pgrep -f '$web_play/web-run' >/dev/null"
 echo "PASSED: make play-web called from Chromium, and stopped with Ctrl-C"

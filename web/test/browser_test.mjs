@@ -4,14 +4,16 @@
 // nodes, a closed tab's visit saved and its node freed, the notices of an
 // ended call and of a board that cannot be reached, the screen scaled to
 // the window, and the key-to-echo latency of the web path beside that of
-// the telnet front.
+// the telnet front; then the screen reader switch, and a phone's window in
+// portrait and landscape with its key row.
 //
 // Settings, from the environment:
 //   WEB_URL        the page of make play-web
 //   PLAY           that front's demo host
 //   TITLE_UTF8     the title screen file converted to UTF-8
 //   TELNET_PORT    a make play-telnet front of another demo host
-//   WEB_PAGE       the page's directory, for a front with no board behind it
+//   NGINX          nginx, and LONELY_CONF its configuration for a front
+//   LONELY_PORT    that listens on LONELY_PORT with no board behind it
 //   CHROMIUM       the browser
 //   WORK           a private directory for the browser's profile
 // Exit status 0 when every check held.
@@ -562,14 +564,12 @@ async function Run(browser) {
   Check(NodeBusy(1), 'the call again is not on node 1');
 
   // A page whose board cannot be reached says so.
-  const deadPort = await FreePort();
-  const bridgePort = await FreePort();
-  const bridge = spawn('websockify', ['--web', env.WEB_PAGE, `127.0.0.1:${bridgePort}`,
-    `127.0.0.1:${deadPort}`], { stdio: 'ignore' });
+  const bridge = spawn(env.NGINX, ['-p', path.dirname(env.LONELY_CONF), '-e', 'stderr',
+    '-c', env.LONELY_CONF, '-g', 'daemon off;'], { stdio: 'ignore' });
   try {
-    await Until('websockify with no board behind it did not start', () =>
-      spawnSync('socat', ['-T1', '/dev/null', `TCP:127.0.0.1:${bridgePort}`]).status === 0);
-    const lonely = await Open(browser, `http://127.0.0.1:${bridgePort}/`);
+    await Until('nginx with no board behind it did not start', () =>
+      spawnSync('socat', ['-T1', '/dev/null', `TCP:127.0.0.1:${env.LONELY_PORT}`]).status === 0);
+    const lonely = await Open(browser, `http://127.0.0.1:${env.LONELY_PORT}/`);
     await WaitForNotice(lonely, 'The board cannot be reached just now.');
     await lonely.close();
   } finally {
@@ -606,15 +606,257 @@ async function Run(browser) {
   await second.close();
 }
 
-function FreePort() {
-  return new Promise((done, failed) => {
-    const server = net.createServer();
-    server.on('error', failed);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
+// ---------------------------------------------------------------------------
+// The screen reader switch: the rows as text in the accessibility tree.
+
+// Every name in an accessibility snapshot, one a line.
+function Names(node) {
+  if (!node) return '';
+  return [node.name || '', ...(node.children || []).map(Names)].join('\n');
+}
+// The accessibility tree once it holds `text` (the rows follow the screen
+// a frame or so behind), or as it is after TIMEOUT.
+async function TreeWith(page, text) {
+  const end = Date.now() + TIMEOUT;
+  for (;;) {
+    const tree = await page.accessibility.snapshot();
+    if (Names(tree).includes(text) || Date.now() > end) return tree;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}
+async function RunReader(browser) {
+  const expected = ExpectedTitle(fs.readFileSync(env.TITLE_UTF8, 'utf8'));
+  const titleRows = expected.slice(0, TITLE_ROWS).map((row) => row.map((c) => c.glyph).join('').trim())
+    .filter((row) => /[A-Za-z]{4}/.test(row));
+  Require(titleRows.length > 0, 'the title has no row of words');
+
+  // In front, so that it draws (and its accessibility tree follows).
+  const page = await Open(browser, `${env.WEB_URL}?reader=1`);
+  await page.bringToFront();
+  await WaitFor(page, PROMPT);
+  let tree = await TreeWith(page, PROMPT);
+  let names = Names(tree);
+  const missing = titleRows.filter((row) => !names.includes(row));
+  Check(missing.length === 0, `with the screen reader on, the accessibility tree lacks the title's rows: ${missing.slice(0, 3).join(' | ')}; it holds: ${names.slice(0, 300)}`);
+  Check(names.includes(PROMPT), 'with the screen reader on, the accessibility tree lacks the title\'s prompt');
+  const button = (node) => node.role === 'button' && node.name === 'Screen reader' ? node
+    : (node.children || []).map(button).find(Boolean);
+  Check(button(tree)?.pressed === true, 'the screen reader switch is not a pressed button named "Screen reader"');
+  await page.keyboard.type('x');
+  await WaitFor(page, 'Your Command?');
+  names = Names(await TreeWith(page, 'Your Command?'));
+  Check(names.includes('Your Command?'), 'with the screen reader on, the shop\'s "Your Command?" is not in the accessibility tree');
+
+  // Remembered: a page without ?reader=1 has it on; the switch, reached by
+  // Tab, turns it off, and that is remembered too.
+  await page.close();
+  const again = await Open(browser);
+  await again.bringToFront();
+  await WaitFor(again, PROMPT);
+  Check(await again.evaluate(() => wmblsCall.terminal.options.screenReaderMode),
+    'the screen reader choice was not remembered');
+  // Out of the terminal (which takes Tab as a key), Tab goes round the
+  // page: the switch is the first it reaches.
+  await again.evaluate(() => document.activeElement.blur());
+  const reached = [];
+  for (let i = 0; i < 3 && reached.at(-1) !== 'reader'; i++) {
+    await again.keyboard.press('Tab');
+    reached.push(await again.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+  }
+  Check(reached.at(-1) === 'reader' && reached.every((id) => id === 'reader' || id === 'BODY'),
+    `Tab does not reach the screen reader switch first: ${reached.join(', ')}`);
+  await again.keyboard.press('Enter');
+  Check(await again.evaluate(() => !wmblsCall.terminal.options.screenReaderMode &&
+    document.getElementById('reader').getAttribute('aria-pressed') === 'false' &&
+    localStorage.getItem('wmbls-screen-reader') === '0'), 'the switch did not turn the screen reader off for good');
+  tree = await again.accessibility.snapshot();
+  Check(!Names(tree).includes(PROMPT), 'with the screen reader off the rows are still in the accessibility tree');
+  await again.close();
+}
+
+// ---------------------------------------------------------------------------
+// A phone: 390x844 at three device pixels a pixel, touch, in portrait and
+// landscape. A browser of its own, whose screen really has three device
+// pixels a pixel (the renderer sizes its canvas from the screen's, which
+// emulation alone leaves at one).
+
+// The centre of each full block in its colour and of each blank cell black,
+// in a screenshot of the page (device pixels) where the screen is `box`.
+function CheckCentres(png, box, expected, what) {
+  const bad = [];
+  let blocks = 0;
+  const [w, h] = [box.width / COLUMNS, box.height / ROWS];
+  for (let r = 0; r < TITLE_ROWS; r++) {
+    for (let c = 0; c < COLUMNS; c++) {
+      const cell = expected[r][c];
+      if (cell.glyph !== '█' && cell.glyph !== ' ') continue;
+      if (cell.glyph === '█') blocks++;
+      const x = Math.floor(box.x + (c + 0.5) * w);
+      const y = Math.floor(box.y + (r + 0.5) * h);
+      const i = (y * png.width + x) * 4;
+      const pixel = [png.data[i], png.data[i + 1], png.data[i + 2]];
+      const want = COLOURS[cell.glyph === '█' ? cell.fg : cell.bg];
+      if (Distance(pixel, want) > 8) bad.push(`row ${r + 1} column ${c + 1} "${cell.glyph}" ${pixel}`);
+    }
+  }
+  Check(blocks > 100, `${what}: the title has only ${blocks} full blocks`);
+  Check(bad.length === 0, `${what}: cells not drawn in their colour (${bad.length}): ${bad.slice(0, 5).join('; ')}`);
+}
+const PHONE = { deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+async function PhoneView(page, width, height) {
+  await page.setViewport({ width, height, ...PHONE });
+  await page.waitForFunction((w, h) => window.innerWidth === w && window.innerHeight === h,
+    { timeout: TIMEOUT }, width, height);
+  await Drawn(page);
+  await Drawn(page);
+}
+function Layout(page) {
+  return page.evaluate(() => {
+    const box = (e) => e.getBoundingClientRect().toJSON();
+    const keys = document.getElementById('keys');
+    return {
+      screen: box(document.querySelector('.xterm-screen')),
+      keys: window.getComputedStyle(keys).display === 'none' ? null : box(keys),
+      labels: [...keys.querySelectorAll('button')].map((b) => b.getAttribute('aria-label') || b.textContent),
+      fontSize: wmblsCall.terminal.options.fontSize,
+      focused: document.activeElement === wmblsCall.terminal.textarea,
+    };
   });
+}
+// The visual viewport shrunk to `height` under a page of unchanged size, as
+// a phone's keyboard does; the cursor's row then on the screen, in layout
+// pixels from the top of what is visible.
+async function CursorRowWithView(page, height) {
+  return page.evaluate((h) => new Promise((done) => {
+    const view = window.visualViewport;
+    Object.defineProperty(view, 'height', { configurable: true, get: () => h });
+    view.dispatchEvent(new Event('resize'));
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+      const row = box.height / wmblsCall.terminal.rows;
+      const y = wmblsCall.terminal.buffer.active.cursorY;
+      done({ top: box.top + y * row, bottom: box.top + (y + 1) * row, visible: h });
+    }));
+  }), height);
+}
+async function RestoreView(page) {
+  await page.evaluate(() => new Promise((done) => {
+    delete window.visualViewport.height;
+    window.visualViewport.dispatchEvent(new Event('resize'));
+    requestAnimationFrame(() => requestAnimationFrame(done));
+  }));
+}
+async function Tap(page, selector) {
+  const box = await (await page.$(selector)).boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+const KEY = (name) => `#keys button[data-key="${name}"]`;
+
+async function RunPhone() {
+  const expected = ExpectedTitle(fs.readFileSync(env.TITLE_UTF8, 'utf8'));
+  const profile = fs.mkdtempSync(path.join(env.WORK, 'phone-'));
+  const phone = await puppeteer.launch({
+    executablePath: env.CHROMIUM, headless: true, userDataDir: profile,
+    args: [...flags, '--force-device-scale-factor=3'],
+  });
+  try {
+    const page = await phone.newPage();
+    page.on('pageerror', (error) => Check(false, `the page threw: ${error.message}`));
+    await page.setViewport({ width: 390, height: 844, ...PHONE });
+    await page.goto(env.WEB_URL);
+    await PhoneView(page, 390, 844);
+    await WaitFor(page, PROMPT);
+    await Drawn(page);
+
+    // Portrait: the screen at the top at the window's width, the key row
+    // under it.
+    let at = await Layout(page);
+    const cell = at.screen.width / COLUMNS;
+    Check(Math.abs(at.screen.top) < 0.5 && Math.abs(at.screen.left) < 0.5,
+      `in portrait the screen is not at the top: ${JSON.stringify(at.screen)}`);
+    Check(Math.abs(390 - at.screen.width) < cell, `in portrait the screen is ${at.screen.width} wide in a 390 window`);
+    Check(at.keys !== null && at.keys.top >= at.screen.bottom - 0.5 && at.keys.bottom <= 844,
+      `in portrait the key row is not under the screen: ${JSON.stringify(at.keys)}`);
+    Check(JSON.stringify(at.labels) === JSON.stringify(['Enter', 'Backspace', 'Esc', '0', '1', '2', '3', '4']),
+      `the key row holds ${JSON.stringify(at.labels)}`);
+    const portrait = PNG.sync.read(Buffer.from(await page.screenshot()));
+    Check(portrait.width === 1170 && portrait.height === 2532, `the portrait screenshot is ${portrait.width}x${portrait.height}`);
+    CheckCentres(portrait, { x: at.screen.left * 3, y: at.screen.top * 3, width: at.screen.width * 3,
+      height: at.screen.height * 3 }, expected, 'in portrait');
+
+    // A tap on the screen gives the terminal the focus (a phone's keyboard
+    // opens); the keys of the row keep it there.
+    await page.evaluate(() => document.activeElement.blur());
+    await page.touchscreen.tap(195, at.screen.height / 2);
+    Check((await Layout(page)).focused, 'a tap on the screen did not give the terminal the focus');
+
+    // Each key of the row sends its bytes, and the module sees them.
+    await RecordSent(page);
+    await Tap(page, KEY('1'));
+    await WaitFor(page, 'Your Command? [SE*]:');
+    await page.keyboard.type('e');
+    await WaitFor(page, '[BELTGR]:');
+    await page.keyboard.type('b');
+    await WaitFor(page, 'Who are you shopping for? (full or partial name):');
+    await page.keyboard.type('Barx');
+    await WaitFor(page, 'Barx');
+    await Tap(page, KEY('backspace'));
+    await page.keyboard.type('n');
+    await Tap(page, KEY('enter'));
+    await WaitFor(page, 'Do you mean Barnaby Fuzz (Y/N)?');
+    Check(!(await OnScreen(page, 'Barx')), 'the key row\'s Backspace did not erase the slip');
+    await page.keyboard.type('y');
+    await WaitFor(page, '[12340]');
+    await Tap(page, KEY('2'));
+    await WaitFor(page, 'Will you pay that? (Y/n):');
+    await page.keyboard.type('n');
+    await WaitFor(page, '[BELTGR]:');
+    let sent = await SentBytes(page);
+    Check(JSON.stringify(sent) === JSON.stringify([49, 101, 98, 66, 97, 114, 120, 127, 110, 13, 121, 50, 110]),
+      `the key row and the keyboard sent ${JSON.stringify(sent)}`);
+    for (const key of ['escape', '0', '3', '4']) await Tap(page, KEY(key));
+    // A tap's click comes after the touch has ended.
+    await page.waitForFunction(() => window.sentBytes.length >= 4, { timeout: TIMEOUT }).catch(() => {});
+    sent = await SentBytes(page);
+    Check(JSON.stringify(sent) === JSON.stringify([27, 48, 51, 52]), `Esc, 0, 3 and 4 went out as ${JSON.stringify(sent)}`);
+    Check((await Layout(page)).focused, 'a tap on the key row took the focus from the terminal');
+
+    // The visual viewport shrunk to half: the cursor's row stays in view.
+    let row = await CursorRowWithView(page, 422);
+    Check(row.top >= 0 && row.bottom <= row.visible + 0.5,
+      `in portrait with the view shrunk to half the cursor's row is at ${row.top}-${row.bottom}`);
+    await RestoreView(page);
+
+    // Landscape: the largest whole font size, the key row beside the screen.
+    await PhoneView(page, 844, 390);
+    at = await Layout(page);
+    Check(Number.isInteger(at.fontSize) && at.screen.right <= (at.keys ? at.keys.left + 0.5 : 844) &&
+      at.screen.bottom <= 390.5 && at.screen.top >= -0.5, `in landscape the screen does not fit: ${JSON.stringify(at)}`);
+    Check(at.keys !== null && at.keys.bottom <= 390.5, `in landscape the key row is not beside the screen: ${JSON.stringify(at.keys)}`);
+    Check(at.screen.height > 390 - 2 * (at.screen.height / ROWS) || at.screen.width > 844 - (at.keys?.width || 0) - 2 * cell,
+      `in landscape the screen of ${at.screen.width}x${at.screen.height} is not as large as fits`);
+    await page.keyboard.type('r');
+    await WaitFor(page, '[SE*]:');
+    await page.keyboard.type('*');
+    await WaitForNotice(page, 'The call has ended.');
+    await page.click('#call-again');
+    await WaitFor(page, PROMPT);
+    await Drawn(page);
+    at = await Layout(page);
+    const landscape = PNG.sync.read(Buffer.from(await page.screenshot()));
+    CheckCentres(landscape, { x: at.screen.left * 3, y: at.screen.top * 3, width: at.screen.width * 3,
+      height: at.screen.height * 3 }, expected, 'in landscape');
+    // Half of a landscape window is less than the screen: it moves up.
+    row = await CursorRowWithView(page, 195);
+    Check(row.top >= 0 && row.bottom <= row.visible + 0.5,
+      `in landscape with the view shrunk to half the cursor's row is at ${row.top}-${row.bottom}`);
+    await RestoreView(page);
+    Check(Math.abs((await Layout(page)).screen.top - at.screen.top) < 0.5,
+      'the screen did not come back when the view grew again');
+    await page.close();
+  } finally {
+    await phone.close();
+  }
 }
 
 const profile = fs.mkdtempSync(path.join(env.WORK, 'chromium-'));
@@ -623,6 +865,8 @@ const browser = await puppeteer.launch({
 });
 try {
   await Run(browser);
+  await RunReader(browser);
+  await RunPhone();
 } catch (error) {
   failures++;
   console.log(`FAILED: ${error instanceof Fatal ? error.message : error.stack}`);

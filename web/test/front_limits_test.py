@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""The web front's bounds, through `make play-web`'s own engines.
+
+- A caller who types a key every 0.2 s and never reads: the front's memory
+  stays within a few MB, and the call is cut off once the line has taken no
+  byte for the stall time (WEB_STALL_SECONDS, shortened here to STALL; the
+  default of two minutes is what the shipped configuration and units say),
+  its visit ended and its node freed.
+- 300 half-sent handshakes: every one closed within 10 s, and the front's
+  memory and processes back to what they were.
+- Three calls at once from one address; a fourth is refused, one from
+  another address is not.
+
+Usage: front_limits_test.py <build directory>. Exit 0 when every check
+held, 77 when an engine is missing.
+"""
+
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import front_probe  # noqa: E402
+
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+STALL = 6
+failures = 0
+
+
+def check(holds, what):
+    global failures
+    if not holds:
+        failures += 1
+        print(f"FAILED: {what}")
+    return holds
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def listening(port):
+    try:
+        socket.create_connection(("127.0.0.1", port), 0.5).close()
+        return True
+    except OSError:
+        return False
+
+
+def node_busy(play, node):
+    lock = os.path.join(play, "host", f"NODE.{node}.LCK")
+    return os.path.exists(lock) and subprocess.run(
+        ["flock", "-n", lock, "true"]).returncode != 0
+
+
+def wait(what, condition, seconds):
+    end = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > end:
+            return check(False, what)
+        time.sleep(0.1)
+    return True
+
+
+def defaults():
+    """The stall time when nothing shortens it: two minutes at the door and
+    at the relay, in the package and in make play-web."""
+    with open(os.path.join(SOURCE, "sysop", "wmbls-web-nginx.conf")) as f:
+        door = f.read()
+    check(re.search(r"^\s*send_timeout 120s;", door, re.M) is not None,
+          "the shipped nginx configuration does not cut a caller off after 120 s")
+    check(re.search(r"^\s*client_header_timeout [1-9]s;", door, re.M) is not None,
+          "the shipped nginx configuration gives a handshake more than 9 s")
+    with open(os.path.join(SOURCE, "sysop", "wmbls-web@.service")) as f:
+        relay = f.read()
+    check("setsockopt-int=6:18:120000 " in relay,
+          "the shipped relay does not cut a line that takes no byte for 120 s")
+    with open(os.path.join(SOURCE, "tools", "play.sh")) as f:
+        play = f.read()
+    check("stall=${WEB_STALL_SECONDS:-120}" in play,
+          "make play-web does not stall callers for 120 s by default")
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    nginx = shutil.which("nginx") or "/usr/sbin/nginx"
+    for tool in ("websocketd", "socat", "flock"):
+        if not shutil.which(tool):
+            print(f"SKIPPED: {tool} is not installed, so the web front cannot run here")
+            return 77
+    if not os.access(nginx, os.X_OK):
+        print("SKIPPED: nginx is not installed, so the web front cannot run here")
+        return 77
+    defaults()
+
+    work = tempfile.mkdtemp(prefix="front-limits-")
+    play = os.path.join(work, "play")
+    web_port, board_port = free_port(), free_port()
+    while board_port + 1 == web_port:
+        board_port = free_port()
+    env = dict(os.environ, BUILD=build, PLAY_DIR=play, WEB_PORT=str(web_port),
+               BOARD_PORT=str(board_port), WEB_STALL_SECONDS=str(STALL), PLAYER="",
+               WMBLS_RUNTIME_DIR=os.path.join(work, "monitor"))
+    log = open(os.path.join(work, "front.log"), "wb")
+    front = subprocess.Popen([os.path.join(SOURCE, "tools", "play.sh"), "web"], env=env,
+                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                             start_new_session=True)
+    try:
+        if not wait("make play-web does not listen", lambda: listening(web_port), 20):
+            return 1
+        wait("the board's port does not listen", lambda: listening(board_port), 10)
+        time.sleep(0.5)
+        roots = [front.pid]
+
+        # The typist.
+        inner = (board_port, board_port + 1)
+        samples, cut = front_probe.typist(web_port, roots, STALL + 90,
+                                          ports=(web_port,) + inner, inner_ports=inner)
+        # The front's processes and what the kernel holds in its sockets.
+        grown = max(s[1] + s[3] for s in samples)
+        print(f"typist: front grew by at most {grown / 1024:.1f} MiB, its sockets holding "
+              f"{max(s[3] for s in samples) / 1024:.1f} MiB (module "
+              f"{max(s[2] for s in samples) / 1024:.1f} MiB), cut at {cut} s")
+        check(grown < 8 * 1024, f"a caller who never reads grew the front by {grown} KiB")
+        check(cut is not None, f"a caller who never reads was not cut off in {STALL + 90} s")
+        check(cut is None or cut >= STALL, f"the caller was cut off after {cut} s, before "
+              f"the stall time of {STALL} s")
+        wait("the node of the cut-off call stayed busy", lambda: not node_busy(play, 1), 10)
+
+        # The half-open handshakes.
+        time.sleep(1)
+        half = front_probe.half_open(web_port, roots, 300, wait=12)
+        print(f"300 half-open: front {half['before'][0] / 1024:.1f} MiB before, "
+              f"{half['during'][0] / 1024:.1f} with, {half['after'][0] / 1024:.1f} after; "
+              f"{half['closed']} closed, the last after {half['last_closed']} s")
+        check(half["closed"] == 300 and half["last_closed"] is not None and
+              half["last_closed"] <= 10, "not every half-open handshake was closed within 10 s")
+        check(half["after"][0] - half["before"][0] < 1024,
+              "the front's memory did not come back after the half-open handshakes")
+        check(half["after"][2] == half["before"][2],
+              "the front's processes did not come back after the half-open handshakes")
+
+        # Three calls at once from one address.
+        calls = [front_probe.open_call(web_port) for _ in range(3)]
+        try:
+            front_probe.open_call(web_port).close()
+            check(False, "a fourth call at once from one address was let in")
+        except front_probe.Refused as refused:
+            check(" 429 " in str(refused) + " ", f"the fourth call was answered {refused}")
+        try:
+            front_probe.open_call(web_port, source="127.0.0.2").close()
+        except front_probe.Refused as refused:
+            check(False, f"a call from another address was refused: {refused}")
+        for call in calls:
+            call.close()
+    finally:
+        os.killpg(front.pid, signal.SIGTERM)
+        front.wait()
+        if failures:
+            for name in ("front.log", "play/nginx.log", "play/socat.log", "play/websocketd.log"):
+                path = os.path.join(work, name)
+                if os.path.exists(path):
+                    with open(path, errors="replace") as f:
+                        print(f"--- {name}:\n" + "".join(f.readlines()[-15:]))
+        shutil.rmtree(work, ignore_errors=True)
+    if failures == 0:
+        print("PASSED: the web front's bounds")
+    return 0 if failures == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
