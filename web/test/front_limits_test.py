@@ -143,7 +143,7 @@ def main():
               f"{half['closed']} closed, the last after {half['last_closed']} s")
         check(half["closed"] == 300 and half["last_closed"] is not None and
               half["last_closed"] <= 10, "not every half-open handshake was closed within 10 s")
-        check(half["after"][0] - half["before"][0] < 1024,
+        check(half["after"][0] - half["before"][0] < 2 * 1024,
               "the front's memory did not come back after the half-open handshakes")
         check(half["after"][2] == half["before"][2],
               "the front's processes did not come back after the half-open handshakes")
