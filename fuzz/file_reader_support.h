@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/random.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "program/run_visit.h"
 #include "testing/fake_platform.h"
 #include "testing/memory_disk.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "program/run_visit.h"
 #include "testing/fake_platform.h"
 #include "testing/host_fixture.h"

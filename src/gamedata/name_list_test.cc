@@ -6,7 +6,6 @@
 
 #include "common/error.h"
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
 #include "platform/disk.h"
 #include "testing/host_fixture.h"
 

@@ -3,7 +3,6 @@
 
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
-#include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "testing/shop_caller.h"
 #include "testing/shop_fixture.h"
@@ -37,7 +36,7 @@ class OwnStats : public ::testing::Test {
   std::string Show() {
     size_t before = run.Sent().size();
     run.world.Caller("k");
-    ShowOwnStats(run.visit.line, run.visit.caller, run.visit.stuff, run.visit.currencyName);
+    ShowOwnStats(run.visit.line, run.visit.caller, run.visit.stuff, "Crazy Bucks");
     return run.Sent().substr(before);
   }
   bool Shows(const std::string& colourText) {

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
 #include "listings/listings.h"
 #include "testing/shop_caller.h"
 #include "testing/shop_fixture.h"

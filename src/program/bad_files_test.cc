@@ -16,7 +16,7 @@
 #include "common/text.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "shop/location_loop.h"
 #include "testing/damaged_files.h"
 #include "testing/host_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "common/error.h"
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "program/exits.h"

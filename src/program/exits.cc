@@ -5,7 +5,7 @@
 #include "common/error.h"
 #include "common/text.h"
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "program/host_files.h"
 #include "session/timer.h"
 #include "terminal/colour_text.h"

@@ -4,7 +4,7 @@
 #include "common/host_config.h"
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 
 namespace wmbls {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "gamedata/player_file.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "terminal/colour_text.h"
 #include "testing/host_fixture.h"
 

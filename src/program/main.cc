@@ -5,7 +5,7 @@
 
 #include "codec/cp437.h"
 #include "common/random.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "platform/lock_wait.h"
 #include "platform/platform.h"
 #include "platform/process.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/error.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "program/exits.h"
 #include "program/startup.h"
 #include "terminal/caller_keys.h"

@@ -2,7 +2,7 @@
 
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "platform/serial.h"
 #include "program/host_files.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/error.h"
 #include "common/text.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "testing/host_fixture.h"
 
 namespace wmbls {

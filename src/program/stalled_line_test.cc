@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "session/line_output.h"
 #include "terminal/colour_text.h"
 #include "testing/host_fixture.h"

@@ -8,7 +8,7 @@
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "program/exits.h"
 #include "program/host_files.h"
 #include "program/serial_startup.h"
@@ -131,9 +131,7 @@ void StartVisit(Visit& visit) {
     SafePoint(visit.timer);
   });
 
-  // Names, the item tables, the random seed.
-  visit.programVersion = "1.0a";
-  visit.currencyName = "Crazy Bucks";
+  // The item tables, the random seed.
   visit.stuff = InStep("STUFF.DAT is i/c.", ErrorReport::kItemTables,
                        [&visit] { return LoadStuffTables(visit.files); });
   visit.random.Seed(-static_cast<int32_t>(visit.io.clock.SecondsSinceMidnight()));

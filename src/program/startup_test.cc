@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "common/text.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "program/run_visit.h"
 #include "testing/host_fixture.h"
 #include "testing/recording_disk.h"

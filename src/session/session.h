@@ -51,8 +51,6 @@ struct Session {
   VisitTimer timer;
   CallerLine line;
   SerialSettings serial;
-  std::string programVersion = "1.0a";
-  std::string currencyName = "Crazy Bucks";
 
   // Errors.
   std::string lastError;  // what the last error said, for the sysop's log

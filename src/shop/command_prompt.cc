@@ -17,7 +17,7 @@ namespace {
 void ShowPrompt(ShopVisit& visit, const std::string& keys) {
   std::string timeText =
       TrimTrailingBlanks(StatusTimeText(visit.timer.minutesLeft, visit.timer.secondsLeft));
-  ShowText(visit.line, "`9 Time Left: `2" + timeText + "`7 - " + "`9 " + visit.currencyName +
+  ShowText(visit.line, "`9 Time Left: `2" + timeText + "`7 - " + "`9 " + kCurrencyName +
                            ": `2" + visit.caller.moneyOnHand.Text() + "`7 - " +
                            "`9 Your Command? `7");
   std::string allButLast = keys.empty() ? "" : keys.substr(0, keys.size() - 1);

@@ -14,7 +14,7 @@ using enum CommandResult;
 
 CommandResult Redraw(ShopVisit&) { return kRedraw; }
 CommandResult OwnStats(ShopVisit& visit) {
-  ShowOwnStats(visit.line, visit.caller, visit.stuff, visit.currencyName);
+  ShowOwnStats(visit.line, visit.caller, visit.stuff, kCurrencyName);
   return kRedraw;
 }
 CommandResult PatientListing(ShopVisit& visit) {

@@ -3,7 +3,6 @@
 #include "gamedata/delivery_scan.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
-#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "terminal/colour_text.h"
 #include "testing/at_top.h"

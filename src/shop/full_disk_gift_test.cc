@@ -6,7 +6,6 @@
 
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
-#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
@@ -36,7 +35,7 @@ TEST(FullDisk, AGiftTheDiskCannotHoldIsNotDeliveredAndNotCharged) {
   host.Write(module + "FLIRT.2", waiting);
   SmallTmpfs::Fill(module + "FILLER");
 
-  run.visit.chosenPlayer = FindPlayer(run.visit.files, "Alice").value_or(FoundPlayer{});
+  run.shop.chosenPlayer = FindPlayer(run.visit.files, "Alice").value_or(FoundPlayer{});
   run.world.Caller("Y").Caller("x");
   EXPECT_EQ(BuyGift(run.shop, 2), CommandResult::kCounter);
 

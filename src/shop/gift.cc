@@ -133,7 +133,7 @@ CommandResult BuyGift(ShopVisit& visit, int gift) {
   if (gift < 1 || gift > 4) return kCounter;
   int32_t price = PriceAtLevel(visit.stuff, visit.caller.level);
   ShowText(visit.line, "`@Glitch explains that it will cost" + NumberText(price) + " " +
-                           visit.currencyName + "." + kCrLf);
+                           kCurrencyName + "." + kCrLf);
   ShowText(visit.line, "`@Will you pay that? (Y/n): ");
   std::string answer = AskYesNo(visit.line);
   ShowText(visit.line, kCrLf);
@@ -197,7 +197,7 @@ CommandResult BuyGift(ShopVisit& visit, int gift) {
                            (SexOf(recipient) == Sex::kFemale ? "her" : "him") + "." + kCrLf);
   if (refund) {
     ShowText(visit.line, "`@Glitch appreciates your business and gives you a`5" +
-                             NumberText(*refund) + " `@ Crazy Buck Refund!" + kCrLf);
+                             NumberText(*refund) + " `@ " + kCurrencyUnit + " Refund!" + kCrLf);
   }
   ShowText(visit.line, kCrLf);
   PressAnyKey(visit.line);

@@ -5,7 +5,6 @@
 
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
-#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "testing/host_fixture.h"
@@ -25,7 +24,7 @@ class GiftWhileLocked : public ::testing::Test {
     host.WritePlayers({MakePlayer("Bobby", "M", 3), MakePlayer("Alice", "F", 5)});
     host.WriteNameList({"Bob Jones~Bobby", "Alice Smith~Alice"});
     EnterShop(run);
-    run.visit.chosenPlayer = FindPlayer(run.visit.files, "Alice").value_or(FoundPlayer{});
+    run.shop.chosenPlayer = FindPlayer(run.visit.files, "Alice").value_or(FoundPlayer{});
   }
   // Buys the rose, answering Yes and then a key at the closing prompt.
   CommandResult BuyRose() {

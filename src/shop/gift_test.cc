@@ -5,7 +5,6 @@
 #include "common/text.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
-#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "testing/shop_caller.h"
@@ -43,7 +42,7 @@ class Gift : public ::testing::Test {
 
   // The recipient, as the choice leaves it.
   void For(const std::string& name) {
-    run.visit.chosenPlayer = FindPlayer(run.visit.files, name).value_or(FoundPlayer{});
+    run.shop.chosenPlayer = FindPlayer(run.visit.files, name).value_or(FoundPlayer{});
   }
   // Buys gift k answering `answer`, with a key for the closing prompt.
   CommandResult Buy(int k, const std::string& answer = "Y") {
@@ -76,7 +75,7 @@ TEST_F(Gift, ThePurchaseScreenOffersTheListForTheTwoSexes) {
     VisitRun visit(fresh);
     fresh.WritePlayers(Players());
     EnterShop(visit, c.caller);
-    visit.visit.chosenPlayer = FindPlayer(visit.visit.files, c.recipient).value_or(FoundPlayer{});
+    visit.shop.chosenPlayer = FindPlayer(visit.visit.files, c.recipient).value_or(FoundPlayer{});
     ShowPurchaseScreen(visit.shop);
     std::string separator = "`6" + std::string(75, '\xC4') + "\r\n";
     std::string tail = Ansi(separator + c.list);
@@ -86,7 +85,7 @@ TEST_F(Gift, ThePurchaseScreenOffersTheListForTheTwoSexes) {
     visit.world.Caller("Y").Caller("x");
     BuyGift(visit.shop, 1);
     std::vector<std::string> lines = SplitLines(fresh.Read(
-        fresh.moduleDir + "FLIRT." + std::to_string(visit.visit.chosenPlayer.recordNumber)));
+        fresh.moduleDir + "FLIRT." + std::to_string(visit.shop.chosenPlayer.recordNumber)));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[2], c.kind) << c.caller << " for " << c.recipient;
   }
@@ -167,7 +166,7 @@ TEST_F(Gift, OnePurchaseADayByTheLastDigitOfTheDay) {
     fresh.WritePlayers(Players());
     EnterShop(visit);
     visit.world.clock.Set(c.month, c.day, 2026, 36000);
-    visit.visit.chosenPlayer = FindPlayer(visit.visit.files, "Alice").value_or(FoundPlayer{});
+    visit.shop.chosenPlayer = FindPlayer(visit.visit.files, "Alice").value_or(FoundPlayer{});
     visit.world.Caller("Y").Caller("x");
     BuyGift(visit.shop, 1);
     visit.world.clock.Set(c.laterMonth, c.laterDay, c.laterMonth < c.month ? 2027 : 2026, 36000);
@@ -226,8 +225,8 @@ TEST_F(Gift, TheRecipientIsNamedAndConfirmed) {
     EXPECT_EQ(sent.find(Ansi("`7  Do you mean")) != std::string::npos, c.offered)
         << "'" << c.typed << "'";
     if (c.lastLine.empty()) {
-      EXPECT_EQ(visit.visit.chosenPlayer.record.name, "Alice");
-      EXPECT_EQ(visit.visit.chosenPlayer.recordNumber, 2);
+      EXPECT_EQ(visit.shop.chosenPlayer.record.name, "Alice");
+      EXPECT_EQ(visit.shop.chosenPlayer.recordNumber, 2);
     } else {
       std::string last = Ansi(c.lastLine + "\r\n");
       ASSERT_GE(sent.size(), last.size());
@@ -329,7 +328,7 @@ TEST_F(Gift, EachGiftCarriesItsMessage) {
   for (const Case& c : cases) {
     For(c.recipient);
     Buy(c.gift);
-    std::vector<std::string> lines = SplitLines(Flirt(run.visit.chosenPlayer.recordNumber));
+    std::vector<std::string> lines = SplitLines(Flirt(run.shop.chosenPlayer.recordNumber));
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[lines.size() - 2], std::to_string(c.gift));
     EXPECT_EQ(lines.back(), c.message);
@@ -359,7 +358,7 @@ TEST_F(Gift, BuyingAListInOrderEarnsARefund) {
     EnterShop(visit);
     SetMarker(visit.visit.caller.player, ShopMarker::kGiftRunOtherSex, c.otherSexRun);
     SetMarker(visit.visit.caller.player, ShopMarker::kGiftRunSameSex, c.sameSexRun);
-    visit.visit.chosenPlayer = FindPlayer(visit.visit.files, c.recipient).value_or(FoundPlayer{});
+    visit.shop.chosenPlayer = FindPlayer(visit.visit.files, c.recipient).value_or(FoundPlayer{});
     visit.world.Caller("Y").Caller("x");
     BuyGift(visit.shop, c.gift);
     std::string what = c.recipient + " gift " + std::to_string(c.gift);

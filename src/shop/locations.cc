@@ -18,7 +18,7 @@ void ShowMenu(CallerLine& line, ShopPlace place) {
 }
 
 void ShowHeader(ShopVisit& visit, const std::string& name) {
-  ShowText(visit.line, "`9The `2W`9imblestall of `2G`9limmerfold: `7" + visit.programVersion +
+  ShowText(visit.line, "`9The `2W`9imblestall of `2G`9limmerfold: `7" + kProgramVersion +
                            " `8-- `7Location: `%" + name + kCrLf);
   ShowSeparator(visit.line);
 }

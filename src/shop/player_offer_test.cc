@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "common/error.h"
-#include "gamedata/visit.h"
 #include "terminal/colour_text.h"
 #include "testing/host_fixture.h"
 

@@ -1,6 +1,7 @@
 // What the shop's screens and commands are handed: the parts of the visit
-// they use. The start-up, the exits, the error reports and the serial
-// settings stay with the visit that owns these parts.
+// they use (program/visit.h's ShopOf gives them). The start-up, the exits,
+// the error reports and the serial settings stay with the visit that owns
+// these parts.
 #pragma once
 
 #include <string>
@@ -16,7 +17,18 @@
 
 namespace wmbls {
 
-struct Visit;
+// The module's version as the shop's sign shows it, and the game's money,
+// as every screen names it; a refund names one of them.
+inline const std::string kProgramVersion = "1.0a";
+inline const std::string kCurrencyName = "Crazy Bucks";
+inline const std::string kCurrencyUnit = "Crazy Buck";
+
+// What the shop keeps between its screens, owned by the visit.
+struct ShopState {
+  // The player the caller picked for a gift, from the choice to the
+  // purchase; the shop clears it when the caller leaves the purchase screen.
+  FoundPlayer chosenPlayer;
+};
 
 struct ShopVisit {
   CallerLine& line;
@@ -26,14 +38,7 @@ struct ShopVisit {
   CallerRecord& caller;
   const StuffTables& stuff;
   RandomSource& random;
-  // The player the caller picked for a gift, from the choice to the
-  // purchase; the shop clears it when the caller leaves the purchase screen.
-  FoundPlayer& chosenPlayer;
-  const std::string& currencyName;
-  const std::string& programVersion;
+  FoundPlayer& chosenPlayer;  // the ShopState's
 };
-
-// The shop's parts of `visit`, for as long as the visit lasts.
-ShopVisit ShopOf(Visit& visit);
 
 }  // namespace wmbls

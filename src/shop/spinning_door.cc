@@ -44,7 +44,7 @@ CommandResult UseSpinningDoor(ShopVisit& visit) {
   ShowText(visit.line,
            "`9Quillon appears and tells you that your invention will greatly benefit" + kCrLf +
                "`9mankind.  As your mind begins to drift off, he assures you that" + kCrLf +
-               "`9he will remember.  You gain`3" + NumberText(bucks) + " " + visit.currencyName +
+               "`9he will remember.  You gain`3" + NumberText(bucks) + " " + kCurrencyName +
                " `9and`3" + NumberText(experience) + " Experience`9." + kCrLf);
   visit.caller.experience.Add(experience);
   visit.caller.moneyOnHand.Add(bucks);

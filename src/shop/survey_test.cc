@@ -2,7 +2,6 @@
 
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
-#include "gamedata/visit.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"

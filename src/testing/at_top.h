@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "program/run_visit.h"
 #include "session/session.h"
 

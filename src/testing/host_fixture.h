@@ -9,7 +9,7 @@
 
 #include "common/random.h"
 #include "gamedata/player_record.h"
-#include "gamedata/visit.h"
+#include "program/visit.h"
 #include "platform/disk.h"
 #include "platform/lock_wait.h"
 #include "shop/shop_visit.h"
