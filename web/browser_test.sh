@@ -30,7 +30,8 @@ web_play="$work/web demo"
 telnet_play="$work/telnet demo"
 cleanup_more() { wait_for_visits_to_end; }
 fail_more() {
-  for log in "$web_play/web.log" "$web_play/websocketd.log" "$web_play/nginx.log" "$telnet_play/telnet.log"; do
+  for log in "$web_play/web.log" "$web_play/websocketd.log" "$web_play/nginx.log" "$telnet_play/telnet.log" \
+    "${login_play:-}/web.log" "${login_play:-}/websocketd.log" "${login_play:-}/nginx.log"; do
     [ -s "$log" ] && { echo "--- $log:"; tail -n 20 "$log"; }
   done
   return 0
@@ -65,6 +66,9 @@ login_board_port=$(free_port)
 start login "make play-web BUILD='$build' PLAY_DIR='$login_play' WEB_PORT=$login_web_port BOARD_PORT=$login_board_port LOGIN=1"
 wait_for login "Open  http://127.0.0.1:$login_web_port/  in a web browser"
 wait_until "the login's web front does not listen on port $login_web_port" login listening "$login_web_port"
+wait_until "the login's board does not listen on port $login_board_port" login listening "$login_board_port"
+wait_until "the login's websocketd does not listen on port $((login_board_port + 1))" login \
+  listening "$((login_board_port + 1))"
 login_password=$(sed -n 's/^Tess Whitfield://p' "$login_play/callers.passwords")
 [ -n "$login_password" ] || fail "make play-web LOGIN=1 laid out no password for Tess Whitfield" login
 # The passwords are shown with the names (the last of them is on the
