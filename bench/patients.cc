@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "testing/shop_caller.h"
+#include "testing/host/shop_caller.h"
 
 namespace wmbls {
 namespace {

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <string>
 
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "terminal/colour_text.h"
 #include "terminal/screen_writer.h"
-#include "testing/shop_caller.h"
+#include "testing/host/shop_caller.h"
 
 namespace wmbls {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/disk.h"
 #include "session/session.h"
 #include "terminal/screen_writer.h"
-#include "testing/fake_platform.h"
+#include "testing/platform/fake_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::unique_ptr<wmbls::Disk> disk = wmbls::MakeSystemDisk("/nonexistent/");

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "common/random.h"
-#include "program/visit.h"
 #include "program/run_visit.h"
-#include "testing/fake_platform.h"
-#include "testing/memory_disk.h"
+#include "program/visit.h"
+#include "testing/platform/fake_platform.h"
+#include "testing/platform/memory_disk.h"
 
 namespace wmbls {
 

@@ -7,7 +7,7 @@
 
 #include "common/error.h"
 #include "common/host_config.h"
-#include "testing/memory_disk.h"
+#include "testing/platform/memory_disk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "gamedata/player_file.h"
-#include "program/visit.h"
 #include "program/run_visit.h"
-#include "testing/fake_platform.h"
-#include "testing/host_fixture.h"
+#include "program/visit.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/fake_platform.h"
 
 namespace wmbls {
 

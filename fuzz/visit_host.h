@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "testing/memory_disk.h"
+#include "testing/platform/memory_disk.h"
 
 namespace wmbls {
 

@@ -2,11 +2,11 @@
 # Holds the sources to the table of layers in src/LAYERS: every
 # #include "folder/..." in a folder that holds code must name the folder
 # itself or one that the folder's row lets it use (a test, a file named
-# *_test.cc, may also use testing/). The folders are those of src/, named
-# by their own names, and every other folder of the tree with a .cc or .h
-# file in it (tools, tools/faults, tools/load, fuzz, bench), named by its
-# path from the top (and included by its last name); the build trees,
-# play/ and hidden folders are left out.
+# *_test.cc, may also use the rows of testing/). The folders are those of
+# src/, named by their paths there (codec, testing/platform), and every
+# other folder of the tree with a .cc or .h file in it (tools, tools/faults,
+# tools/load, fuzz, bench), named by its path from the top (and included by
+# its last name); the build trees, play/ and hidden folders are left out.
 #
 # A folder that a "pure:" line of the table names holds code that takes
 # data and gives data and calls nothing of the system: its files include
@@ -25,13 +25,18 @@ table="src/LAYERS"
 [ -r "$table" ] || { echo "check_layers: no table $top/$table" >&2; exit 2; }
 
 rows=$(awk '/^[ \t]*#/ || NF == 0 || $1 == "pure:" { next } { sub(/:$/, "", $1); print $1 }' "$table")
+# The rows of the tests' rigs, which a test may also use.
+testing=$(echo "$rows" | awk '$1 == "testing" || $1 ~ /^testing\// { print $1 }' | tr "\n" " ")
 # The folders that the table's "pure:" lines name.
 pure=$(awk '/^[ \t]*#/ { next } $1 == "pure:" { for (i = 2; i <= NF; i++) print $i }' "$table")
 
-# Each folder as "<row name> <directory>", one a line.
+# Each folder as "<row name> <directory>", one a line. A folder of src/ is
+# named by its path there (testing/platform); one that holds only other
+# folders (and perhaps scripts) is no row of its own.
 folders() {
-  for dir in src/*/; do
-    [ -d "$dir" ] && echo "$(basename "$dir") ${dir%/}"
+  find src -mindepth 1 -type d ! -name '.*' | sort | while read -r dir; do
+    code=$(find "$dir" -maxdepth 1 -type f \( -name '*.cc' -o -name '*.h' \) | head -n 1)
+    if [ -n "$code" ] || [ -z "$(ls -A "$dir")" ]; then echo "${dir#src/} $dir"; fi
   done
   find . -mindepth 1 \( -path ./src -o -path ./build -o -path './build-*' -o -path ./play \
     -o -name '.*' -o -name node_modules \) -prune \
@@ -68,11 +73,19 @@ while read -r folder dir; do
     [ -f "$file" ] || continue
     # A folder outside src/ is also included by its last name, as tools/load
     # is "load/" from tools/.
-    uses="$folder ${folder##*/} $allowed"
-    case "$file" in *_test.cc) uses="$uses testing" ;; esac
-    grep -n '^[ \t]*#[ \t]*include[ \t]*"[^"/]*/' "$file" |
-      sed 's/^\([0-9]*\):[ \t]*#[ \t]*include[ \t]*"\([^"/]*\)\/.*/\1 \2/' |
+    uses="$folder $allowed"
+    case "$dir" in src/*) ;; *) uses="$uses ${folder##*/}" ;; esac
+    case "$file" in *_test.cc) uses="$uses $testing" ;; esac
+    # The folder an include names: the longest leading part of its path
+    # that is a row (testing/platform/fake_platform.h: testing/platform),
+    # else its first part.
+    grep -n '^[ \t]*#[ \t]*include[ \t]*"[^"]*/' "$file" |
+      sed 's/^\([0-9]*\):[ \t]*#[ \t]*include[ \t]*"\([^"]*\)\/[^"/]*".*/\1 \2/' |
       while read -r line used; do
+        while :; do
+          case " $(echo $rows) " in *" $used "*) break ;; esac
+          case "$used" in */*) used=${used%/*} ;; *) break ;; esac
+        done
         case " $uses " in
           *" $used "*) ;;
           *)

@@ -25,9 +25,9 @@
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
-#include "testing/host_fixture.h"
-#include "testing/shop_caller.h"
-#include "testing/text_file_checks.h"
+#include "testing/host/host_fixture.h"
+#include "testing/host/shop_caller.h"
+#include "testing/host/text_file_checks.h"
 
 namespace wmbls {
 namespace {

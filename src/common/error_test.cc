@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/disk.h"
-#include "testing/caught_error.h"
+#include "testing/platform/caught_error.h"
 
 namespace wmbls {
 namespace {
@@ -29,7 +29,7 @@ class StepFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(StepFailure, CarriesTheStepsCauseAndReport) {
   const FailureCase& c = GetParam();
   std::optional<ModuleError> error =
-      CaughtModuleError([&] { InStep("ITEMS.DAT is odd.", ErrorReport::kItemTables, c.raise); });
+      Caught<ModuleError>([&] { InStep("ITEMS.DAT is odd.", ErrorReport::kItemTables, c.raise); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->what(), c.message);
   EXPECT_TRUE(error->HasContext());
@@ -56,7 +56,7 @@ TEST(InStep, AnErrorOutsideAnyStepNamesNoCauseAndCallsForTheMainReport) {
 
 TEST(InStep, AnEmptyCauseIsACauseNamed) {
   std::optional<ModuleError> error =
-      CaughtModuleError([] { InStep("", ErrorReport::kMain, [] { RaiseError("x"); }); });
+      Caught<ModuleError>([] { InStep("", ErrorReport::kMain, [] { RaiseError("x"); }); });
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->HasContext());
   EXPECT_EQ(error->Context(), "");
@@ -64,7 +64,7 @@ TEST(InStep, AnEmptyCauseIsACauseNamed) {
 
 // Of steps inside one another, the innermost names the cause and the report.
 TEST(InStep, TheInnermostStepsCauseIsKept) {
-  std::optional<ModuleError> error = CaughtModuleError([] {
+  std::optional<ModuleError> error = Caught<ModuleError>([] {
     InStep("outer", ErrorReport::kMain,
            [] { InStep("inner", ErrorReport::kNoName, [] { throw FileError("cannot read"); }); });
   });
@@ -76,7 +76,7 @@ TEST(InStep, TheInnermostStepsCauseIsKept) {
 
 // The cause belongs to its step: a failure after the step names none.
 TEST(InStep, AFailureAfterTheStepNamesNoCause) {
-  std::optional<ModuleError> error = CaughtModuleError([] {
+  std::optional<ModuleError> error = Caught<ModuleError>([] {
     InStep("the step", ErrorReport::kNoName, [] {});
     RaiseError("later");
   });

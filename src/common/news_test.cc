@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/disk.h"
-#include "testing/host_fixture.h"
-#include "testing/recording_disk.h"
+#include "testing/platform/recording_disk.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/shop_caller.h"
+#include "testing/host/shop_caller.h"
 
 namespace wmbls {
 namespace {

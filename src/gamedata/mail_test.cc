@@ -4,7 +4,7 @@
 
 #include "common/news.h"
 #include "platform/disk.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

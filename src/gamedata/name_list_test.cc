@@ -7,7 +7,7 @@
 #include "common/error.h"
 #include "gamedata/player_file.h"
 #include "platform/disk.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

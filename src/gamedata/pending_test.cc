@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "session/host_paths.h"
-#include "testing/memory_disk.h"
+#include "testing/platform/memory_disk.h"
 
 namespace wmbls {
 namespace {

@@ -7,7 +7,7 @@
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
 #include "platform/disk.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "launch/login_test_support.h"
 #include "launch/password_check.h"
-#include "testing/sanitized.h"
+#include "testing/platform/sanitized.h"
 
 namespace wmbls {
 namespace {

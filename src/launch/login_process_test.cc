@@ -13,9 +13,9 @@
 
 #include "launch/login_test_support.h"
 #include "platform/launch.h"
-#include "testing/host_fixture.h"
-#include "testing/module_child.h"
-#include "testing/output_reader.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/module_child.h"
+#include "testing/platform/output_reader.h"
 
 namespace wmbls {
 namespace {

@@ -11,7 +11,7 @@
 #include "launch/callers_file.h"
 #include "launch/login_test_support.h"
 #include "platform/signals.h"
-#include "testing/fake_platform.h"
+#include "testing/platform/fake_platform.h"
 
 namespace wmbls {
 namespace {

@@ -4,8 +4,8 @@
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "listings/listings.h"
-#include "testing/shop_caller.h"
-#include "testing/shop_fixture.h"
+#include "testing/host/shop_caller.h"
+#include "testing/host/shop_fixture.h"
 
 namespace wmbls {
 namespace {

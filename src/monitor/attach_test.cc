@@ -16,7 +16,7 @@
 #include "codec/screen_render.h"
 #include "monitor/node_link.h"
 #include "platform/waiter.h"
-#include "testing/fake_platform.h"
+#include "testing/platform/fake_platform.h"
 #include "watch/monitor_protocol.h"
 #include "watch/monitor_socket.h"
 

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "platform/disk.h"
-#include "testing/failing_sync.h"
-#include "testing/host_fixture.h"
+#include "testing/platform/failing_sync.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {

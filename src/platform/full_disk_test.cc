@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/disk.h"
-#include "testing/host_fixture.h"
-#include "testing/small_tmpfs.h"
+#include "testing/platform/small_tmpfs.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {

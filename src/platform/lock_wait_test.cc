@@ -23,10 +23,10 @@
 #include "platform/file_lock.h"
 #include "platform/launch.h"
 #include "platform/signals.h"
-#include "testing/case_names.h"
-#include "testing/fake_platform.h"
-#include "testing/host_fixture.h"
-#include "testing/lock_holder.h"
+#include "testing/platform/case_names.h"
+#include "testing/platform/fake_platform.h"
+#include "testing/platform/lock_holder.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {

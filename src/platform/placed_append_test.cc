@@ -17,10 +17,10 @@
 #include <tuple>
 
 #include "platform/disk.h"
-#include "testing/case_names.h"
-#include "testing/host_fixture.h"
-#include "testing/memory_disk.h"
-#include "testing/recording_disk.h"
+#include "testing/platform/case_names.h"
+#include "testing/platform/memory_disk.h"
+#include "testing/platform/recording_disk.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "testing/host_fixture.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {
@@ -48,8 +48,7 @@ TEST_F(PrivateFile, ADirectoryOthersMayWriteIsRefusedUnlessItIsSticky) {
   std::string directory = dir.path().substr(0, dir.path().size() - 1);
   chmod(directory.c_str(), 0777);
   EXPECT_EQ(Read(), "the directory " + directory + " of " + path +
-                        " may be written by its group or by others (chmod go-w " + directory +
-                        ")");
+                        " may be written by its group or by others (chmod go-w " + directory + ")");
   chmod(directory.c_str(), 01777);  // as /tmp: only the file's owner may replace it
   EXPECT_EQ(Read(), "");
   chmod(directory.c_str(), 0700);
@@ -61,8 +60,7 @@ TEST_F(PrivateFile, AMissingFileALinkAndADirectoryAreNamed) {
   ASSERT_EQ(symlink(path.c_str(), (dir.path() + "link").c_str()), 0);
   EXPECT_EQ(ReadPrivateFile(dir.path() + "link", contents),
             dir.path() + "link is a symbolic link: name the file itself");
-  EXPECT_EQ(ReadPrivateFile(dir.path(), contents),
-            dir.path() + " is not a regular file");
+  EXPECT_EQ(ReadPrivateFile(dir.path(), contents), dir.path() + " is not a regular file");
 }
 
 TEST_F(PrivateFile, AFileTooLargeIsNotRead) {
@@ -74,8 +72,9 @@ TEST_F(PrivateFile, AFileTooLargeIsNotRead) {
 TEST_F(PrivateFile, AFileOfAnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
   ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
-  EXPECT_EQ(Read(), path + " belongs to the user 65534, who is neither root nor the user this "
-                           "program runs as");
+  EXPECT_EQ(Read(), path +
+                        " belongs to the user 65534, who is neither root nor the user this "
+                        "program runs as");
   ASSERT_EQ(chown(path.c_str(), 0, 65534), 0);  // root's, the group's to read: as packaged
   EXPECT_EQ(Read(), "");
 }

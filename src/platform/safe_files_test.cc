@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "platform/disk.h"
-#include "testing/host_fixture.h"
-#include "testing/other_user.h"
+#include "testing/platform/other_user.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {

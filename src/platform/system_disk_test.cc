@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "platform/disk.h"
-#include "testing/dead_process.h"
-#include "testing/host_fixture.h"
+#include "testing/platform/dead_process.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/serial_device.h"
 #include "platform/signals.h"
 #include "platform/waiter.h"
-#include "testing/pty_pair.h"
+#include "testing/platform/pty_pair.h"
 
 namespace wmbls {
 namespace {

@@ -18,10 +18,10 @@
 #include "gamedata/shop_markers.h"
 #include "program/visit.h"
 #include "shop/location_loop.h"
-#include "testing/damaged_files.h"
-#include "testing/host_fixture.h"
-#include "testing/shop_caller.h"
-#include "testing/shop_fixture.h"
+#include "testing/host/host_fixture.h"
+#include "testing/host/shop_caller.h"
+#include "testing/host/shop_fixture.h"
+#include "testing/platform/damaged_files.h"
 
 namespace wmbls {
 namespace {

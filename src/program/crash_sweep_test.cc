@@ -14,9 +14,9 @@
 #include "gamedata/delivery_scan.h"
 #include "gamedata/player_file.h"
 #include "terminal/colour_text.h"
-#include "testing/dead_process.h"
-#include "testing/host_fixture.h"
-#include "testing/shop_fixture.h"
+#include "testing/host/host_fixture.h"
+#include "testing/host/shop_fixture.h"
+#include "testing/platform/dead_process.h"
 
 namespace wmbls {
 namespace {

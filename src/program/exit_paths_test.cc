@@ -11,16 +11,16 @@
 
 #include "common/error.h"
 #include "gamedata/player_file.h"
-#include "program/visit.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "program/exits.h"
 #include "program/run_visit.h"
+#include "program/visit.h"
 #include "terminal/caller_keys.h"
 #include "terminal/colour_text.h"
 #include "terminal/terminal_test_support.h"
-#include "testing/host_fixture.h"
-#include "testing/recording_disk.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/recording_disk.h"
 
 namespace wmbls {
 namespace {

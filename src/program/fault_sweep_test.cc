@@ -26,8 +26,8 @@
 #include "common/text.h"
 #include "gamedata/delivery_scan.h"
 #include "gamedata/player_file.h"
-#include "testing/faulted_process.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/faulted_process.h"
 
 namespace wmbls {
 namespace {
@@ -700,7 +700,8 @@ PairReport RunPairAtOnce(const SetupPair& pair, const SetupReference& install,
   if (pair.installedBefore) RunProgram(SetupRunOf(host, "install", Fault{}, false));
   RunResult results[2];
   {
-    std::thread second([&] { results[1] = RunProgram(SetupRunOf(host, pair.verbs[1], {}, false)); });
+    std::thread second(
+        [&] { results[1] = RunProgram(SetupRunOf(host, pair.verbs[1], {}, false)); });
     results[0] = RunProgram(SetupRunOf(host, pair.verbs[0], Fault{}, false));
     second.join();
   }

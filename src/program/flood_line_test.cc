@@ -16,10 +16,10 @@
 #include <fstream>
 #include <string>
 
-#include "testing/host_fixture.h"
-#include "testing/module_child.h"
-#include "testing/output_reader.h"
-#include "testing/sanitized.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/module_child.h"
+#include "testing/platform/output_reader.h"
+#include "testing/platform/sanitized.h"
 
 namespace wmbls {
 namespace {

@@ -15,11 +15,11 @@
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "platform/lock_wait.h"
-#include "testing/case_names.h"
-#include "testing/host_fixture.h"
-#include "testing/lock_holder.h"
-#include "testing/shop_caller.h"
-#include "testing/shop_fixture.h"
+#include "testing/host/host_fixture.h"
+#include "testing/host/shop_caller.h"
+#include "testing/host/shop_fixture.h"
+#include "testing/platform/case_names.h"
+#include "testing/platform/lock_holder.h"
 
 namespace wmbls {
 namespace {

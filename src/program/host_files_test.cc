@@ -8,8 +8,8 @@
 #include "common/error.h"
 #include "gamedata/stuff_file.h"
 #include "platform/disk.h"
-#include "testing/caught_error.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/caught_error.h"
 
 namespace wmbls {
 namespace {
@@ -85,14 +85,14 @@ TEST_F(HostFiles, AMissingOrShortConfigurationIsAnErrorOfItsOwnContext) {
   std::string config = ConfigFile({"r1", "NEWS.TXT", "r3", "r4", "r5", "DATA\\"});
   for (const std::string& contents : {std::string(), config.substr(0, 479)}) {
     host.Write(host.hostDir + "QUORVEX.CFG", contents);
-    std::optional<ModuleError> error = CaughtModuleError([&] { LoadHostConfig(visit()); });
+    std::optional<ModuleError> error = Caught<ModuleError>([&] { LoadHostConfig(visit()); });
     ASSERT_TRUE(error) << contents.size();
     EXPECT_EQ(error->Context(), "EL.CFG:");
     EXPECT_EQ(error->Report(), ErrorReport::kMain);
   }
   // A file that cannot be opened: the file's error, with the same cause.
   std::filesystem::remove(host.hostDir + "QUORVEX.CFG");
-  std::optional<ModuleError> error = CaughtModuleError([&] { LoadHostConfig(visit()); });
+  std::optional<ModuleError> error = Caught<ModuleError>([&] { LoadHostConfig(visit()); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->Context(), "EL.CFG:");
   EXPECT_EQ(error->what(),

@@ -10,7 +10,7 @@
 #include "gamedata/player_file.h"
 #include "program/visit.h"
 #include "terminal/colour_text.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

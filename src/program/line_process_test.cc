@@ -22,9 +22,9 @@
 
 #include "codec/telnet.h"
 #include "platform/launch.h"
-#include "testing/host_fixture.h"
-#include "testing/module_child.h"
-#include "testing/output_reader.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/module_child.h"
+#include "testing/platform/output_reader.h"
 
 namespace wmbls {
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "gamedata/player_file.h"
-#include "testing/host_fixture.h"
-#include "testing/lock_holder.h"
-#include "testing/module_child.h"
-#include "testing/output_reader.h"
-#include "testing/pty_pair.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/lock_holder.h"
+#include "testing/platform/module_child.h"
+#include "testing/platform/output_reader.h"
+#include "testing/platform/pty_pair.h"
 
 namespace wmbls {
 namespace {

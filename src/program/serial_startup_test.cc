@@ -5,7 +5,7 @@
 #include "common/error.h"
 #include "common/text.h"
 #include "program/visit.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -7,7 +7,7 @@
 #include "program/visit.h"
 #include "session/line_output.h"
 #include "terminal/colour_text.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

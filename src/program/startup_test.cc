@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "common/text.h"
-#include "program/visit.h"
 #include "program/run_visit.h"
-#include "testing/host_fixture.h"
-#include "testing/recording_disk.h"
+#include "program/visit.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/recording_disk.h"
 
 namespace wmbls {
 namespace {

@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "testing/host_fixture.h"
-#include "testing/module_child.h"
-#include "testing/output_reader.h"
-#include "testing/pty_pair.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/module_child.h"
+#include "testing/platform/output_reader.h"
+#include "testing/platform/pty_pair.h"
 
 namespace wmbls {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/signals.h"
 #include "session/session.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -2,7 +2,7 @@
 // in one run, with IGM.DAT or QUORVEX.CFG emptied, cut, given stray bytes,
 // long lines, absurd numbers and random changes. Each run must end by
 // itself, and the other modules' lines of the list must stay as they were.
-#include "testing/damaged_files.h"
+#include "testing/platform/damaged_files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "common/text.h"
 #include "setup/igm_list.h"
 #include "setup/installer.h"
-#include "testing/setup_fixture.h"
+#include "testing/host/setup_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -9,8 +9,8 @@
 #include "setup/igm_list.h"
 #include "setup/installer.h"
 #include "setup/local_screen.h"
-#include "testing/recording_disk.h"
-#include "testing/setup_fixture.h"
+#include "testing/host/setup_fixture.h"
+#include "testing/platform/recording_disk.h"
 
 namespace wmbls {
 namespace {
@@ -123,15 +123,17 @@ TEST_F(ListUpdateTest, UninstallingWhenNotListedChangesNothing) {
 // stand; the lines of other modules stay byte for byte, also those whose
 // directory holds the letters WMBLS.
 TEST_F(ListUpdateTest, UninstallRemovesEveryOwnLineAndKeepsTheRest) {
-  Write("host/IGM.DAT", "`!T`3he Other Place\r\n" + kModuleTitle +
-                            "\r\nC:\\WMBLS\\WMBLS.EXE N* #C:\\WMBLS\\\r\n"
-                            "  keep  me  \r\nc:\\old\\WmBlS.bat\r\n\r\nC:\\OTHER\\OTHER.EXE\r\n"
-                            "`!T`3he Tool Shed\r\n/srv/bbs/wmbls-tools/TOOLS.EXE N* #/srv/bbs/wmbls-tools/"
-                            "\r\nd:\\old\\wmbls.exe N* #d:\\old\\\r\n");
+  Write("host/IGM.DAT",
+        "`!T`3he Other Place\r\n" + kModuleTitle +
+            "\r\nC:\\WMBLS\\WMBLS.EXE N* #C:\\WMBLS\\\r\n"
+            "  keep  me  \r\nc:\\old\\WmBlS.bat\r\n\r\nC:\\OTHER\\OTHER.EXE\r\n"
+            "`!T`3he Tool Shed\r\n/srv/bbs/wmbls-tools/TOOLS.EXE N* #/srv/bbs/wmbls-tools/"
+            "\r\nd:\\old\\wmbls.exe N* #d:\\old\\\r\n");
   ASSERT_TRUE(Update(false));
-  EXPECT_EQ(Read("host/IGM.DAT"),
-            "`!T`3he Other Place\r\n  keep  me  \r\nc:\\old\\WmBlS.bat\r\n\r\nC:\\OTHER\\OTHER.EXE\r\n"
-            "`!T`3he Tool Shed\r\n/srv/bbs/wmbls-tools/TOOLS.EXE N* #/srv/bbs/wmbls-tools/\r\n");
+  EXPECT_EQ(
+      Read("host/IGM.DAT"),
+      "`!T`3he Other Place\r\n  keep  me  \r\nc:\\old\\WmBlS.bat\r\n\r\nC:\\OTHER\\OTHER.EXE\r\n"
+      "`!T`3he Tool Shed\r\n/srv/bbs/wmbls-tools/TOOLS.EXE N* #/srv/bbs/wmbls-tools/\r\n");
   EXPECT_EQ(Read("daily/NEWS.TXT"), NewsEntry("`9 locked up its doors today."));
   EXPECT_EQ(ColourOf(RowHolding(kNowUninstalled), 1, kNowUninstalled.size()), kLightGreen);
   EXPECT_EQ(RowHolding(kNotFound), 0);

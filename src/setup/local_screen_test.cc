@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/setup_fixture.h"
+#include "testing/host/setup_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -5,8 +5,8 @@
 #include "common/text.h"
 #include "setup/igm_list.h"
 #include "setup/installer.h"
-#include "testing/case_names.h"
-#include "testing/setup_fixture.h"
+#include "testing/host/setup_fixture.h"
+#include "testing/platform/case_names.h"
 
 namespace wmbls {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -5,9 +5,9 @@
 #include "gamedata/shop_markers.h"
 #include "shop/commands.h"
 #include "terminal/colour_text.h"
-#include "testing/at_top.h"
-#include "testing/case_names.h"
-#include "testing/shop_caller.h"
+#include "testing/host/at_top.h"
+#include "testing/host/shop_caller.h"
+#include "testing/platform/case_names.h"
 
 namespace wmbls {
 namespace {

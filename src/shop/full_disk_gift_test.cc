@@ -9,8 +9,8 @@
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
-#include "testing/shop_caller.h"
-#include "testing/small_tmpfs.h"
+#include "testing/host/shop_caller.h"
+#include "testing/platform/small_tmpfs.h"
 
 namespace wmbls {
 namespace {

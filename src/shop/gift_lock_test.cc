@@ -7,9 +7,9 @@
 #include "gamedata/shop_markers.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
-#include "testing/host_fixture.h"
-#include "testing/lock_holder.h"
-#include "testing/shop_caller.h"
+#include "testing/host/host_fixture.h"
+#include "testing/host/shop_caller.h"
+#include "testing/platform/lock_holder.h"
 
 namespace wmbls {
 namespace {

@@ -7,8 +7,8 @@
 #include "gamedata/shop_markers.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
-#include "testing/shop_caller.h"
-#include "testing/shop_fixture.h"
+#include "testing/host/shop_caller.h"
+#include "testing/host/shop_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/shop_fixture.h"
+#include "testing/host/shop_fixture.h"
 
 namespace wmbls {
 namespace {

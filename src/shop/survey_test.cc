@@ -5,9 +5,9 @@
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
-#include "testing/at_top.h"
-#include "testing/case_names.h"
-#include "testing/shop_caller.h"
+#include "testing/host/at_top.h"
+#include "testing/host/shop_caller.h"
+#include "testing/platform/case_names.h"
 
 namespace wmbls {
 namespace {

@@ -5,8 +5,8 @@
 #include "common/news.h"
 #include "common/text.h"
 #include "gamedata/shop_markers.h"
-#include "testing/host_fixture.h"
-#include "testing/shop_fixture.h"
+#include "testing/host/host_fixture.h"
+#include "testing/host/shop_fixture.h"
 
 namespace wmbls {
 namespace {

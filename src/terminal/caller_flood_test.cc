@@ -17,9 +17,9 @@
 #include "terminal/input.h"
 #include "terminal/prompts.h"
 #include "terminal/terminal_test_support.h"
-#include "testing/fake_platform.h"
-#include "testing/host_fixture.h"
-#include "testing/memory_disk.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/fake_platform.h"
+#include "testing/platform/memory_disk.h"
 
 namespace wmbls {
 namespace {

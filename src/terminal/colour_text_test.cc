@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/at_top.h"
-#include "testing/host_fixture.h"
+#include "testing/host/at_top.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

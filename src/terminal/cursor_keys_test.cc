@@ -12,8 +12,8 @@
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 #include "terminal/prompts.h"
-#include "testing/host_fixture.h"
-#include "testing/shop_fixture.h"
+#include "testing/host/host_fixture.h"
+#include "testing/host/shop_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -7,8 +7,8 @@
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_test_support.h"
-#include "testing/at_top.h"
-#include "testing/host_fixture.h"
+#include "testing/host/at_top.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "session/session.h"
 #include "terminal/input.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

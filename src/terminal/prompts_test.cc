@@ -4,10 +4,11 @@
 
 #include <optional>
 
+#include "common/error.h"
 #include "session/session.h"
 #include "terminal/colour_text.h"
-#include "testing/caught_error.h"
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
+#include "testing/platform/caught_error.h"
 
 namespace wmbls {
 namespace {
@@ -134,7 +135,7 @@ TEST_F(RandomLine, ReadsFromTheDirectoryItIsGiven) {
 TEST_F(RandomLine, ACountBeyondTheLinesRaisesTheErrorNamingTheFile) {
   // A count of 3 over two lines: k = 3 is one line too far.
   VisitRun r(host, {0.9});
-  std::optional<ModuleError> error = CaughtModuleError([&] { Pick(r, "3\r\nA\r\nB\r\n"); });
+  std::optional<ModuleError> error = Caught<ModuleError>([&] { Pick(r, "3\r\nA\r\nB\r\n"); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->Context(), "Couldn't read from " + host.moduleDir + "INVENTS.DAT");
   EXPECT_EQ(error->Report(), ErrorReport::kMain);
@@ -170,7 +171,7 @@ TEST_F(RandomLine, ACountBeyondAnyNumberRaisesTheErrorWhateverTheDraw) {
 TEST_F(RandomLine, AMissingFileRaisesTheErrorNamingTheFile) {
   VisitRun r(host);
   r.visit.paths.hostDataDirectory = host.dataDir;
-  std::optional<ModuleError> error = CaughtModuleError(
+  std::optional<ModuleError> error = Caught<ModuleError>(
       [&] { PickRandomLine(r.visit.io.disk, r.visit.random, host.dataDir, "NOSUCH.DAT"); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->Context(), "Couldn't read from " + host.dataDir + "NOSUCH.DAT");

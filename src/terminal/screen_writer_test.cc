@@ -8,8 +8,8 @@
 #include "session/timer.h"
 #include "terminal/colour_text.h"
 #include "terminal/terminal_test_support.h"
-#include "testing/at_top.h"
-#include "testing/host_fixture.h"
+#include "testing/host/at_top.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

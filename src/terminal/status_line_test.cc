@@ -5,8 +5,8 @@
 #include "common/text.h"
 #include "session/session.h"
 #include "session/timer.h"
-#include "testing/at_top.h"
-#include "testing/host_fixture.h"
+#include "testing/host/at_top.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

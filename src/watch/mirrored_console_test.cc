@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "platform/runtime_dir.h"
-#include "testing/fake_platform.h"
+#include "testing/platform/fake_platform.h"
 #include "watch/monitor_protocol.h"
 #include "watch/monitor_socket.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/case_names.h"
+#include "testing/platform/case_names.h"
 
 namespace wmbls {
 namespace {

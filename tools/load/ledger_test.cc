@@ -12,9 +12,9 @@
 #include "gamedata/player_file.h"
 #include "launch/node_files.h"
 #include "load/load_host.h"
-#include "testing/case_names.h"
-#include "testing/host_fixture.h"
-#include "testing/shop_caller.h"
+#include "testing/host/host_fixture.h"
+#include "testing/host/shop_caller.h"
+#include "testing/platform/case_names.h"
 
 namespace wmbls {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "platform/disk.h"
 #include "setup/local_screen.h"
-#include "testing/confined_disk.h"
-#include "testing/fake_platform.h"
-#include "testing/host_fixture.h"
+#include "testing/platform/confined_disk.h"
+#include "testing/platform/fake_platform.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
 

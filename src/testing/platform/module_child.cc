@@ -1,4 +1,4 @@
-#include "testing/module_child.h"
+#include "testing/platform/module_child.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

@@ -1,4 +1,4 @@
-#include "testing/faulted_process.h"
+#include "testing/platform/faulted_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "testing/pty_pair.h"
+#include "testing/platform/pty_pair.h"
 
 extern char** environ;
 

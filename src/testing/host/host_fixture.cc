@@ -1,4 +1,4 @@
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 #include <unistd.h>
 
@@ -9,24 +9,11 @@
 
 #include "gamedata/player_file.h"
 #include "program/run_visit.h"
-#include "testing/confined_disk.h"
+#include "testing/platform/confined_disk.h"
 
 namespace wmbls {
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "wmbls-test-XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = std::string(buffer.data()) + "/";
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
 
 PlayerRecord MakePlayer(const std::string& name, const std::string& sex, int level,
                         const std::string& money, const std::string& experience) {

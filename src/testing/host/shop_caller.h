@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 

@@ -1,8 +1,8 @@
-#include "testing/confined_disk.h"
+#include "testing/platform/confined_disk.h"
 
 #include <gtest/gtest.h>
 
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 namespace {

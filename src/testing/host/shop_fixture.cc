@@ -1,4 +1,4 @@
-#include "testing/shop_fixture.h"
+#include "testing/host/shop_fixture.h"
 
 #include "terminal/colour_text.h"
 

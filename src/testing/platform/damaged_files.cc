@@ -1,4 +1,4 @@
-#include "testing/damaged_files.h"
+#include "testing/platform/damaged_files.h"
 
 #include <algorithm>
 #include <random>

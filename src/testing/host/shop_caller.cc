@@ -1,4 +1,4 @@
-#include "testing/shop_caller.h"
+#include "testing/host/shop_caller.h"
 
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"

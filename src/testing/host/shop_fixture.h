@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/host_fixture.h"
+#include "testing/host/host_fixture.h"
 
 namespace wmbls {
 

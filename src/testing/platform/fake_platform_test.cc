@@ -1,4 +1,4 @@
-#include "testing/fake_platform.h"
+#include "testing/platform/fake_platform.h"
 
 #include <gtest/gtest.h>
 

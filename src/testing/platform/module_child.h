@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/output_reader.h"
+#include "testing/platform/output_reader.h"
 
 namespace wmbls {
 

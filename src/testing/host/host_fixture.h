@@ -9,27 +9,15 @@
 
 #include "common/random.h"
 #include "gamedata/player_record.h"
-#include "program/visit.h"
 #include "platform/disk.h"
 #include "platform/lock_wait.h"
+#include "program/visit.h"
 #include "shop/shop_visit.h"
-#include "testing/fake_platform.h"
-#include "testing/recording_disk.h"
+#include "testing/platform/fake_platform.h"
+#include "testing/platform/recording_disk.h"
+#include "testing/platform/temp_dir.h"
 
 namespace wmbls {
-
-// A fresh directory, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }  // ends in "/"
-
- private:
-  std::string path_;
-};
 
 // One player for a fixture: the fields tests usually care about, the rest
 // filled with recognisable host data.
