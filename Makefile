@@ -72,7 +72,7 @@ load: deps build
 # clang-tidy with the checks of .clang-tidy over every source; any warning
 # fails.
 lint: deps build
-	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(CURDIR)/(src|tools)/'
+	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(CURDIR)/(src|tools|tests)/'
 
 # Playing by hand against the demo host in play/ (see docs/SYSOP.md).
 # PLAYER="<BBS user name>" picks who calls; PLAY_DIR=<dir> puts the demo
@@ -136,9 +136,9 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 # host directory. `make test` runs the quick forms (the kill only, five
 # pairs of each kind).
 faults: build
-	WMBLS_FULL_SWEEP=1 $(BUILD)/wmbls_tests --gtest_filter='FaultSweep.Full'
-	WMBLS_FULL_SWEEP=1 $(BUILD)/wmbls_tests --gtest_filter='FaultSweep.TwoInstallersAtOnceFull'
-	$(BUILD)/wmbls_tests --gtest_filter='CrashSweep.*'
+	WMBLS_FULL_SWEEP=1 $(BUILD)/wmbls_program_tests --gtest_filter='FaultSweep.Full'
+	WMBLS_FULL_SWEEP=1 $(BUILD)/wmbls_program_tests --gtest_filter='FaultSweep.TwoInstallersAtOnceFull'
+	$(BUILD)/wmbls_program_tests --gtest_filter='CrashSweep.*'
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -153,22 +153,22 @@ include(CPack)
 
 # The installed tree and the package, checked by the tests.
 add_test(NAME install_tree
-  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(install_tree PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 add_test(NAME debian_package
-  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/deb_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/deb_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(debian_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
                      FIXTURES_SETUP wmbls_deb)
 # The package that debian_package made: lintian on it, and its maintainer
 # scripts, units and inetd line tried in throw-away roots (as root only).
 add_test(NAME debian_package_lintian
-  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/lintian_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lintian_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 add_test(NAME debian_package_service
-  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/deb_service_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/deb_service_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(debian_package_lintian debian_package_service PROPERTIES
                      SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_REQUIRED wmbls_deb)
 add_test(NAME setup_command_line
-  COMMAND sh ${CMAKE_SOURCE_DIR}/src/setup/setup_command_test.sh $<TARGET_FILE:setup>
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/setup_command_test.sh $<TARGET_FILE:setup>
           ${PROJECT_VERSION})
 set_tests_properties(setup_command_line PROPERTIES TIMEOUT 60)
 # These run make in the build tree, whose ninja must never run twice at once.
@@ -177,10 +177,10 @@ if(TEST play_demo_in_tmux)
   set_tests_properties(play_demo_in_tmux PROPERTIES RESOURCE_LOCK wmbls_build_tree)
 endif()
 add_test(NAME manual_pages
-  COMMAND sh ${CMAKE_SOURCE_DIR}/docs/man/man_test.sh ${PROJECT_VERSION} ${WMBLS_MAN_PAGES})
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/man_test.sh ${PROJECT_VERSION} ${WMBLS_MAN_PAGES})
 set_tests_properties(manual_pages PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
-add_test(NAME manual_page_dates COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/build_manpage_test.sh scdoc)
+add_test(NAME manual_page_dates COMMAND sh ${CMAKE_SOURCE_DIR}/tests/build_manpage_test.sh scdoc)
 set_tests_properties(manual_page_dates PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 add_test(NAME manual_pages_once_scdoc_is_there
-  COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/manpages_later_test.sh ${CMAKE_SOURCE_DIR})
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/manpages_later_test.sh ${CMAKE_SOURCE_DIR})
 set_tests_properties(manual_pages_once_scdoc_is_there PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)

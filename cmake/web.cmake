@@ -82,6 +82,6 @@ if(Python3_Interpreter_FOUND)
 endif()
 
 # The npm step without a network, on the packages this build installed.
-add_test(NAME web_npm_offline COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/npm_install_test.sh
+add_test(NAME web_npm_offline COMMAND sh ${CMAKE_SOURCE_DIR}/tests/npm_install_test.sh
                                       ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 set_tests_properties(web_npm_offline PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -10,8 +10,8 @@ set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 needs="the web front cannot be called here"
-. "$source_dir/src/testing/tmux_harness.sh"
-. "$source_dir/src/testing/tmux_terminals.sh"
+. "$source_dir/tests/tmux_harness.sh"
+. "$source_dir/tests/tmux_terminals.sh"
 need_tools "$needs" socat make websocketd node flock python3
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
 [ -x "$nginx" ] || { echo "SKIPPED: nginx is not installed, so $needs"; exit 77; }
