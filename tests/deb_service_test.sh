@@ -189,8 +189,10 @@ done
 # call <port> <what>: a telnet caller logs in, sees the title, enters and
 # leaves.
 call() {
-  tmux_ kill-session -t caller 2>/dev/null || true
-  tmux_ new-session -d -s caller -x 80 -y 25 "telnet 127.0.0.1 $1; echo '[exit]'; sleep 60"
+  # A terminal of each call's own: killing the last session would end the
+  # tmux server, and the next session could meet it on its way out.
+  tmux_target="caller-$2"
+  tmux_ new-session -d -s "$tmux_target" -x 80 -y 25 "telnet 127.0.0.1 $1; echo '[exit]'; sleep 60"
   wait_for "Name:"
   keys -l "Tess Whitfield"
   keys Enter
