@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "common/text.h"
 #include "setup/igm_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> lines =
-      wmbls::SplitLines(std::string_view(reinterpret_cast<const char*>(data), size));
-  wmbls::ListChange added = wmbls::AddModule(lines, "C:\\WMBLS\\");
-  wmbls::ListChange removed = wmbls::RemoveModule(added.lines);
-  for (const std::string& line : removed.lines)
-    if (wmbls::IsOwnLine(line)) std::abort();
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  wmbls::ModuleList list = wmbls::ParseList(bytes);
+  if (wmbls::ListBytes(list) != bytes) std::abort();  // read and written back byte for byte
+  wmbls::ListChange added = wmbls::AddModule(list, "C:\\WMBLS\\");
+  wmbls::ListChange removed = wmbls::RemoveModule(added.list);
+  for (const wmbls::ListLine& line : removed.list.lines)
+    if (wmbls::IsOwnLine(line.text)) std::abort();
   if (!removed.alreadyThere) std::abort();
-  wmbls::JoinLines(removed.lines);
+  if (removed.list.endMark != list.endMark) std::abort();
   return 0;
 }

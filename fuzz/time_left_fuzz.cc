@@ -19,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const wmbls::ModuleError&) {
     return 0;
   }
+  // Never a negative time, never more than the status line shows.
+  if (run.visit.timer.minutesLeft < 0 || run.visit.timer.minutesLeft > wmbls::kMostMinutesLeft ||
+      run.visit.timer.secondsLeft < 0 || run.visit.timer.secondsLeft > wmbls::kMostSecondsLeft)
+    std::abort();
   wmbls::WriteTimeLeft(run.visit);
   // What was written reads back as the same numbers.
   wmbls::ItemReader reader(run.disk.ReadFile("TimeLeft.0"));

@@ -8,10 +8,16 @@
 #             written in the host directory
 #   nobody    the same for a host directory that the launcher's user cannot
 #             write or cannot read, run as the user nobody (needs root)
+#   links     the user nobody plants each node file (MODEM, TimeLeft,
+#             QUORVEX and the NODE lock) as a link to a file of root's in
+#             a host directory all may write in: the launcher, run as
+#             root, refuses each naming the link and leaves the file as it
+#             was; and the one warning line for directories others may read
+#             (needs root)
 #   socat     a caller whose BBS user name holds a blank, through socat
 #             with the line of docs/SYSOP.md and through the start script
 #             the inetd line runs (needs socat)
-# Usage: launch_test.sh <build directory> refusals|nobody|socat
+# Usage: launch_test.sh <build directory> refusals|nobody|links|socat
 set -eu
 
 build=$(cd "$1" && pwd)
@@ -20,7 +26,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 launch="$build/wmbls-launch"
 
 case $part in
-  nobody)
+  nobody | links)
     if [ "$(id -u)" != 0 ]; then
       echo "SKIPPED: running the launcher as the user nobody needs root"
       exit 77
@@ -127,6 +133,19 @@ refusals() {
   expect 2 "wmbls-launch: --caller takes a name without quotes or control characters" \
     - --caller 'Velma "V" Ortiz' "$host" "$module"
   expect 2 "wmbls-launch: --nodes needs a value" - "$host" "$module" --nodes
+  # Names the name list cannot hold.
+  long=$(printf '%081d' 0)
+  expect 2 "wmbls-launch: --caller takes a name of at most 80 characters, as a line of NAMELIST.DAT holds it" \
+    - --caller "$long" "$host" "$module"
+  expect 2 "wmbls-launch: --caller takes a name without \"~\", which ends the name in NAMELIST.DAT" \
+    - --caller "Velma~Ortiz" "$host" "$module"
+  expect 2 "wmbls-launch: --caller takes a name without blanks at its ends, as NAMELIST.DAT holds it" \
+    - --caller " Velma" "$host" "$module"
+  # A host directory every user may write in.
+  chmod 777 "$host"
+  expect 1 "wmbls-launch: cannot use the host directory $host: other users may write in it (mode 0777) and so swap its files; chmod o-w $host mends it" \
+    - "$host" "$module"
+  chmod 755 "$host"
   echo "PASSED: the launcher refuses what it cannot serve, and says why"
 }
 
@@ -149,7 +168,7 @@ nobody() {
   # Directories it may use, but node 1's lock belongs to another user:
   # that node is not busy, and with no other node the game cannot start.
   chmod 755 "$host" "$module"
-  chown nobody "$host" "$module"
+  chown nobody "$host" "$module" "$work/demo/data"
   : >"$host/NODE.1.LCK"
   chmod 600 "$host/NODE.1.LCK"
   expect 1 "wmbls-launch: node 1: cannot open $host/NODE.1.LCK: Permission denied" \
@@ -157,6 +176,52 @@ nobody() {
   tail -n 1 "$work/err" | grep -qxF "wmbls-launch: no node from 1 to 1 could be taken" ||
     fail "the last report is \"$(tail -n 1 "$work/err")\""
   echo "PASSED: the launcher run as nobody names the directory and the reason"
+}
+
+# A link that nobody plants where the launcher writes one of node 2's
+# files, to a file of root's: refused with the link named, the file kept.
+links() {
+  victim="$work/victim"
+  mode_of() { stat -c %a "$1"; }
+  chmod 1777 "$host"
+  for name in MODEM.2 TimeLeft.2 QUORVEX.2 NODE.2.LCK; do
+    printf 'root\047s own\r\n' >"$victim"
+    chmod 644 "$victim"
+    rm -f "$host/$name"
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups ln -s "$victim" "$host/$name"
+    refused="$host/$name is a symbolic link of user $(id -u nobody) in a directory that others may write in (mode 1777): not followed"
+    want="wmbls-launch: cannot replace $host/$name: $refused"
+    [ "$name" = NODE.2.LCK ] && want="wmbls-launch: node 2: cannot open $host/$name: $refused"
+    status=0
+    "$launch" --nodes 2-2 --program /bin/true "$host" "$module" </dev/null >/dev/null \
+      2>"$work/err" || status=$?
+    [ "$status" = 1 ] || fail "$name: the launcher ended with $status; stderr: $(cat "$work/err")"
+    [ "$(head -n 1 "$work/err")" = "$want" ] ||
+      fail "$name: standard error is \"$(cat "$work/err")\", not \"$want\""
+    [ "$(cat "$victim")" = "$(printf 'root\047s own\r\n')" ] || fail "$name: the file it leads to was written"
+    [ "$(mode_of "$victim")" = 644 ] || fail "$name: the file it leads to has mode $(mode_of "$victim")"
+    [ -L "$host/$name" ] || fail "$name: the link was replaced"
+    rm -f "$host/$name"
+  done
+  chmod 755 "$host"
+
+  # The files it makes are root's only; with the directories open to
+  # others, one warning line names them.
+  rm -f "$host/MODEM.2" "$host/TimeLeft.2" "$host/QUORVEX.2" "$host/NODE.2.LCK"
+  chmod 755 "$host" "$module" "$work/demo/data"
+  "$launch" --nodes 2-2 --program /bin/true "$host" "$module" </dev/null >/dev/null 2>"$work/err" ||
+    fail "the launch failed: $(cat "$work/err")"
+  for name in MODEM.2 TimeLeft.2 QUORVEX.2 NODE.2.LCK; do
+    [ "$(mode_of "$host/$name")" = 600 ] || fail "$name has mode $(mode_of "$host/$name")"
+  done
+  closes() { echo "$1 (mode 0755; chmod o-rwx $1 closes it)"; }
+  warning="wmbls-launch: warning: other users may read the players' files in the host directory $(closes "$host"), the data directory $(closes "$work/demo/data/"), the module directory $(closes "$module/")"
+  [ "$(cat "$work/err")" = "$warning" ] || fail "the launcher said \"$(cat "$work/err")\", not \"$warning\""
+  chmod 750 "$host" "$module" "$work/demo/data"
+  "$launch" --nodes 2-2 --program /bin/true "$host" "$module" </dev/null >/dev/null 2>"$work/err" ||
+    fail "the launch failed: $(cat "$work/err")"
+  [ ! -s "$work/err" ] || fail "with the directories closed the launcher said \"$(cat "$work/err")\""
+  echo "PASSED: no node file through another user's link, the files private, one warning line"
 }
 
 . "$source_dir/tests/free_port.sh"
@@ -229,6 +294,7 @@ through_socat() {
 case $part in
   refusals) refusals ;;
   nobody) nobody ;;
+  links) links ;;
   socat) through_socat ;;
   *) fail "no such part: $part" ;;
 esac

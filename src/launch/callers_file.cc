@@ -24,6 +24,8 @@ std::string NameProblem(std::string_view name, const std::string& cp437) {
   if (cp437.empty()) return "the name is not UTF-8 text that code page 437 can show";
   for (unsigned char c : cp437)
     if (c < 32 || c == 127 || c == '"') return "the name holds a quote or a control character";
+  if (cp437.find('~') != std::string::npos)
+    return "the name holds a \"~\", which ends the name in NAMELIST.DAT";
   if (cp437.size() > kMostNameCharacters)
     return "the name is longer than the " + std::to_string(kMostNameCharacters) +
            " characters a caller can type";

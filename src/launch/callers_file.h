@@ -4,7 +4,7 @@
 //
 // as an htpasswd file holds them, with blank lines and lines beginning
 // with "#" skipped. The name is text in UTF-8 (plain ASCII is the same),
-// blanks around it ignored, as NAMELIST.DAT knows the BBS user; the hash a
+// blanks around it ignored, as NAMELIST.DAT knows the BBS user (no "~"); the hash a
 // crypt(3) string that password_check.h takes. A hash beginning with "!"
 // or "*" locks its caller out without a word. Every other line that cannot
 // serve is left out with a report naming its line.

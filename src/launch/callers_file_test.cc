@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -55,6 +54,7 @@ TEST(CallersFile, EachLineIsTakenOrRefusedWithItsLineNamed) {
       {":" + y, "", "no name before the colon"},
       {"Say \"Hi\":" + y, "", "a quote or a control character"},
       {"Tab\tName:" + y, "", "a quote or a control character"},
+      {"Tilde~Name:" + y, "", "which ends the name in NAMELIST.DAT"},
       {std::string(31, 'x') + ":" + y, "", "longer than the 30 characters"},
       {"Caf\xE9:" + y, "", "not UTF-8 text that code page 437 can show"},
       {"Snow \xE2\x98\x83:" + y, "", "not UTF-8 text that code page 437 can show"},
@@ -136,12 +136,12 @@ TEST(CallersFile, TenThousandLinesAreReadAndSearchedWithinFiftyMilliseconds) {
   std::string text;
   for (int i = 0; i < 10000; ++i)
     text += "Caller number " + std::to_string(i) + ":" + h::kYescrypt + "\n";
-  auto start = std::chrono::steady_clock::now();
+  // The processor time it takes, whatever else the machine is busy with.
+  double start = ThreadSeconds();
   CallersList list = ParseCallers(text, "f");
   const CallerEntry* last = list.Find("CALLER NUMBER 9999");
   const CallerEntry* none = list.Find("Nobody At All");
-  double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  double ms = (ThreadSeconds() - start) * 1000;
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->line, 10000);
   EXPECT_EQ(none, nullptr);

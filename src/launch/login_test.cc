@@ -1,7 +1,6 @@
 #include "launch/login.h"
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <algorithm>
 #include <csignal>
@@ -241,12 +240,6 @@ TEST(Login, AnUnknownNameALockedOneAndAWrongPasswordGetTheSameAnswer) {
   locked.world.Caller("Locked Lou\r").Caller("rose garden\r");
   locked.Run(10);
   EXPECT_EQ(locked.refused, std::vector<std::string>{"Locked Lou"});
-}
-
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // The processor time of one try with `name`, which is refused.

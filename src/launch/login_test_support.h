@@ -1,7 +1,21 @@
-// Hashes for the login's tests, each made by Debian's mkpasswd (whois) or
+// For the login's tests: hashes, each made by Debian's mkpasswd (whois) or
 // htpasswd (apache2-utils) from the password named, with the lowest costs
 // they take so that the tests run quickly.
 #pragma once
+
+#include <time.h>
+
+namespace wmbls {
+
+// The processor time this thread has used, in seconds: what a step costs,
+// whatever else the machine is busy with.
+inline double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+}  // namespace wmbls
 
 namespace wmbls::test_hashes {
 

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_config.h"
 #include "common/item_reader.h"
 #include "common/text.h"
 #include "launch/known_caller.h"
@@ -43,6 +44,7 @@
 #include "platform/disk.h"
 #include "platform/launch.h"
 #include "platform/process.h"
+#include "platform/safe_files.h"
 #include "session/node_file_names.h"
 
 #ifndef WMBLS_VERSION
@@ -97,13 +99,26 @@ int NumberArgument(const std::string& text, const std::string& what) {
   return value;
 }
 
+// The longest BBS user name taken: a line of the name list gives it
+// whole, with room for the "~" and the game name beside it.
+constexpr size_t kLongestCallerName = 80;
+
 // The name goes into the modem file as one item of one line: no line ends
 // or other control characters, and no quote to end the quoted form early.
+// The module looks it up in the name list, which can hold it only as the
+// text before a line's first "~", without blanks at either end.
 const std::string& CallerArgument(const std::string& name) {
   if (name.empty()) Misused("--caller needs a name");
+  if (name.size() > kLongestCallerName)
+    Misused("--caller takes a name of at most " + std::to_string(kLongestCallerName) +
+            " characters, as a line of NAMELIST.DAT holds it");
   for (unsigned char c : name)
     if (c < 32 || c == 127 || c == '"')
       Misused("--caller takes a name without quotes or control characters");
+  if (name.find('~') != std::string::npos)
+    Misused("--caller takes a name without \"~\", which ends the name in NAMELIST.DAT");
+  if (name.front() == ' ' || name.back() == ' ')
+    Misused("--caller takes a name without blanks at its ends, as NAMELIST.DAT holds it");
   return name;
 }
 
@@ -172,24 +187,24 @@ Options ParseOptions(const std::vector<std::string>& args) {
 }
 
 // The BBS user of the host's local node, the caller when no other is named.
-std::string ModemCaller(const fs::path& host) {
-  ItemReader modem(ReadWhole(host / ModemFileName(0)));
+std::string ModemCaller(Disk& host) {
+  ItemReader modem(host.ReadFile(ModemFileName(0)));
   if (modem.AtEnd()) Fail(ModemFileName(0) + " names no caller");
   return modem.NextText();
 }
 
-// The node's files, as the host game writes them before a visit.
-void ReadyNode(const Options& options, int node, const std::string& caller) {
-  const fs::path& host = options.hostDir;
-  WriteWhole(host / HostConfigName(node), ReadWhole(host / HostConfigName(0)));
-  WriteNodeFiles(host, node, caller, 1, options.minutes);
+// The node's files, as the host game writes them before a visit, each
+// replaced whole; a link another user planted in their place is refused.
+void ReadyNode(Disk& host, const Options& options, int node, const std::string& caller) {
+  host.Replace(HostConfigName(node), host.ReadFile(HostConfigName(0)));
+  host.Replace(ModemFileName(node), ModemFileText(caller, 1));
+  host.Replace(TimeLeftFileName(node), TimeLeftText(options.minutes, 0));
 }
 
 // Whether the host's name list knows the caller; the caller is told when it
 // does not. A QUORVEX.CFG that cannot be read is a game that cannot start.
-bool KnownToTheGame(const Options& options, const std::string& caller) {
-  std::unique_ptr<Disk> disk = MakeSystemDisk(options.hostDir.string());
-  NameListAnswer answer = LookUpCaller(*disk, caller);
+bool KnownToTheGame(Disk& host, const std::string& caller) {
+  NameListAnswer answer = LookUpCaller(host, caller);
   if (answer.kind == NameListAnswer::Kind::kNoConfig) Fail(answer.report);
   if (answer.kind == NameListAnswer::Kind::kKnown) return true;
   WriteErrorLine("wmbls-launch: " + answer.report);
@@ -197,11 +212,42 @@ bool KnownToTheGame(const Options& options, const std::string& caller) {
   return false;
 }
 
-// Both directories must be there for the visit to read and write in; a
-// launcher that cannot take a lock there has no busy node to speak of.
+// The directories must be there for the visit to read and write in, and
+// no other user may write in them; a launcher that cannot take a lock
+// there has no busy node to speak of.
 void CheckDirectory(const std::string& what, const std::string& path) {
   std::string problem = DirectoryProblem(path);
   if (!problem.empty()) Fail("cannot use the " + what + " " + path + ": " + problem);
+}
+
+// The data directory that the host configuration names (record 6), or
+// nothing when the configuration cannot be read: copying it then fails
+// with its own report.
+std::string DataDirectory(Disk& host, const Options& options) {
+  try {
+    std::string record = ReadConfigRecords(host, HostConfigName(0), 6)[5];
+    return record.empty() ? std::string() : ResolvePath(options.hostDir.string(), record);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// One line in the log for the directories whose files other users can
+// reach: the players' money, gifts and mail are in them. Not refused, as
+// the host game may need them so.
+void WarnOfOpenDirectories(const std::vector<std::pair<std::string, std::string>>& directories) {
+  std::string open;
+  for (const auto& [what, path] : directories) {
+    if (path.empty()) continue;
+    std::string problem = OpenToOthers(path);
+    if (problem.empty()) continue;
+    open += open.empty() ? "the " : ", the ";
+    open += what;
+    open += " ";
+    open += problem;
+  }
+  if (!open.empty())
+    WriteErrorLine("wmbls-launch: warning: other users may read the players' files in " + open);
 }
 
 int Launch(const Options& options) {
@@ -219,6 +265,9 @@ int Launch(const Options& options) {
   }
   CheckDirectory("host directory", options.hostDir.string());
   CheckDirectory("module directory", options.moduleDir);
+  std::unique_ptr<Disk> host = MakeSystemDisk(options.hostDir.string());
+  std::string data = DataDirectory(*host, options);
+  if (!data.empty()) CheckDirectory("data directory", data);
   std::string caller = options.caller;
   if (!options.login.empty()) {
     int status = 0;
@@ -229,8 +278,8 @@ int Launch(const Options& options) {
     if (!user) return status;
     caller = *user;
   }
-  if (caller.empty()) caller = ModemCaller(options.hostDir);
-  if (!KnownToTheGame(options, caller)) return 0;
+  if (caller.empty()) caller = ModemCaller(*host);
+  if (!KnownToTheGame(*host, caller)) return 0;
   bool faulty = false;  // a node whose lock could not be opened is not busy
   for (int node = options.firstNode; node <= options.lastNode; ++node) {
     std::string lock = (options.hostDir / ("NODE." + std::to_string(node) + ".LCK")).string();
@@ -242,7 +291,10 @@ int Launch(const Options& options) {
       }
       continue;
     }
-    ReadyNode(options, node, caller);
+    ReadyNode(*host, options, node, caller);
+    WarnOfOpenDirectories({{"host directory", options.hostDir.string()},
+                           {"data directory", data},
+                           {"module directory", options.moduleDir}});
     std::map<std::string, std::string> env = {{"WMBLS_COM1", "stdio"},
                                               {"WMBLS_TELNET", options.telnet ? "1" : "0"}};
     if (!options.charset.empty()) env["WMBLS_CHARSET"] = options.charset;

@@ -20,6 +20,14 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Raised by every file service for a file it will not use: one in a
+// directory that other users may write in, a link another user may have
+// planted, a FIFO (platform/safe_files.h). The file may well be there.
+class RefusedFile : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 // Raised when a lock was not had within the bounded wait (another process
 // held it all along): the step that needed it was not made, and the visit
 // can go on without it.

@@ -29,7 +29,7 @@ int OpenOrFail(const std::string& lockPath, const std::string& guarded) {
   std::string refusal;
   int fd = OpenLockFile(lockPath, false, &refusal);
   if (fd >= 0) return fd;
-  if (!refusal.empty()) throw FileError("cannot lock " + guarded + ": " + refusal);
+  if (!refusal.empty()) throw RefusedFile("cannot lock " + guarded + ": " + refusal);
   LockFailed(lockPath, guarded, errno);
 }
 

@@ -53,6 +53,8 @@ std::string ProgramDirectory() {
 }
 
 std::string SendErrorsTo(const std::string& path) {
+  std::string problem = UntrustedDirectory(DirectoryOf(path));
+  if (!problem.empty()) return "cannot use the directory of " + path + ": " + problem;
   OpenedFile log = OpenFile(path, O_WRONLY | O_APPEND, true);
   if (log.fd < 0)
     return "cannot open " + path + ": " +

@@ -113,6 +113,21 @@ std::string FollowedLink(const std::string& link, std::string& refusal) {
   return target;
 }
 
+// Why a file of another user, found where this process is to write, is
+// not used: in a sticky directory that others may write in, a file that
+// is not of the directory's owner may have been made by anyone, before the
+// programs made theirs (the kernel's protected_regular rule). Empty text
+// when it may be used.
+std::string StrangersFile(const std::string& path, const struct stat& file) {
+  struct stat holder {};
+  if (stat(DirectoryOf(path).c_str(), &holder) != 0 || (holder.st_mode & S_IWOTH) == 0 ||
+      file.st_uid == holder.st_uid)
+    return {};
+  return path + " is a file of user " + std::to_string(file.st_uid) +
+         " in a directory that others may write in (mode " + OctalMode(holder.st_mode) +
+         "): not written";
+}
+
 }  // namespace
 
 std::string DirectoryOf(const std::string& path) {
@@ -171,6 +186,14 @@ OpenedFile OpenFile(const std::string& path, int flags, bool create) {
         opened.refusal = current + " is a FIFO, not a file";
         return opened;
       }
+      if (!opened.created && (flags & O_ACCMODE) != O_RDONLY && found.st_uid != geteuid()) {
+        std::string stranger = StrangersFile(current, found);
+        if (!stranger.empty()) {
+          close(fd);
+          opened.refusal = stranger;
+          return opened;
+        }
+      }
       if (!S_ISREG(found.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       if (opened.created) GiveNewFileMode(fd, current);
       opened.fd = fd;
@@ -189,7 +212,11 @@ std::string ReplacedPath(const std::string& path, std::string& refusal) {
   std::string current = path;
   for (int hops = 0; hops <= kMostLinks; ++hops) {
     struct stat found {};
-    if (lstat(current.c_str(), &found) != 0 || !S_ISLNK(found.st_mode)) return current;
+    if (lstat(current.c_str(), &found) != 0) return current;
+    if (!S_ISLNK(found.st_mode)) {
+      refusal = found.st_uid == geteuid() ? std::string() : StrangersFile(current, found);
+      return refusal.empty() ? current : std::string();
+    }
     std::string target = FollowedLink(current, refusal);
     if (target.empty()) {
       if (refusal.empty()) refusal = current + " is a link that cannot be read";

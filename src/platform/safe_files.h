@@ -13,7 +13,10 @@
 //   follow it, whatever that setting is: anywhere but in a sticky directory
 //   that others may write, and there only when it belongs to this user or
 //   to the directory's owner. Its target must lie in a directory of the
-//   kind above. Any other link is refused, and so is a FIFO.
+//   kind above. Any other link is refused, and so is a FIFO; and, in a
+//   sticky directory that others may write in, a file to be written that
+//   belongs neither to this user nor to the directory's owner (the
+//   protected_regular rule): anyone could have made it first.
 // - A file that this process creates gets mode 0600, or 0660 with the
 //   directory's group when the directory is shared with a group of this
 //   process (writable by the group, and the group one of ours).
@@ -53,9 +56,10 @@ struct OpenedFile {
 // with the mode of a new file.
 OpenedFile OpenFile(const std::string& path, int flags, bool create);
 
-// Where a replacement of `path` goes: the path itself, or the target of a
-// link there that the rules above follow (a missing target included).
-// Empty, with `refusal` set, for a link they refuse.
+// Where a replacement (or removal) of `path` goes: the path itself, or the
+// target of a link there that the rules above follow (a missing target
+// included). Empty, with `refusal` set, for a link they refuse or a
+// stranger's file they do not write.
 std::string ReplacedPath(const std::string& path, std::string& refusal);
 
 // Gives a file this process has just made at `path` (open as `fd`) the mode

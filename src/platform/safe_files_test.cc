@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/disk.h"
+#include "testing/platform/file_modes.h"
 #include "testing/platform/other_user.h"
 #include "testing/platform/temp_dir.h"
 
@@ -17,21 +18,6 @@ namespace wmbls {
 namespace {
 
 namespace fs = std::filesystem;
-
-mode_t ModeOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Make(const std::string& path, const std::string& contents, mode_t mode) {
-  std::ofstream(path, std::ios::binary) << contents;
-  chmod(path.c_str(), mode);
-}
 
 std::string Mend(const std::string& directory) { return "chmod o-w " + directory + " mends it"; }
 
@@ -126,7 +112,7 @@ TEST(OpenFile, AFileMadeIsTheOwnersOnlyOrTheBoardGroupsAndAFoundOneKeepsItsMode)
   close(made.fd);
   EXPECT_EQ(ModeOf(root.path() + "NEW.DAT"), 0600u);
 
-  Make(root.path() + "OLD.DAT", "old", 0644);
+  PutFile(root.path() + "OLD.DAT", "old", 0644);
   OpenedFile found = OpenFile(root.path() + "OLD.DAT", O_RDWR, true);
   ASSERT_GE(found.fd, 0);
   EXPECT_FALSE(found.created);
@@ -156,14 +142,14 @@ TEST(OpenFile, AFileMadeIsTheOwnersOnlyOrTheBoardGroupsAndAFoundOneKeepsItsMode)
 TEST(OpenFile, ALinkInADirectoryOthersCannotWriteIsFollowed) {
   TempDir root;
   fs::create_directory(root.path() + "elsewhere");
-  Make(root.path() + "elsewhere/NEWS.TXT", "news\n", 0640);
+  PutFile(root.path() + "elsewhere/NEWS.TXT", "news\n", 0640);
   fs::create_symlink(root.path() + "elsewhere/NEWS.TXT", root.path() + "NEWS.TXT");
   fs::create_symlink("elsewhere/MAIL.3", root.path() + "MAIL.3");  // relative, to nothing yet
   OpenedFile news = OpenFile(root.path() + "NEWS.TXT", O_WRONLY | O_APPEND, true);
   ASSERT_GE(news.fd, 0) << news.refusal;
   EXPECT_EQ(write(news.fd, "more\n", 5), 5);
   close(news.fd);
-  EXPECT_EQ(Contents(root.path() + "elsewhere/NEWS.TXT"), "news\nmore\n");
+  EXPECT_EQ(FileBytes(root.path() + "elsewhere/NEWS.TXT"), "news\nmore\n");
   OpenedFile mail = OpenFile(root.path() + "MAIL.3", O_WRONLY, true);
   ASSERT_GE(mail.fd, 0) << mail.refusal;
   close(mail.fd);
@@ -224,7 +210,7 @@ TEST(OpenFile, AStrangersLinkInAStickySharedDirectoryIsRefused) {
   ASSERT_TRUE(OpenToAll(shared, true));
   ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
   const std::string victim = root.path() + "victim";
-  Make(victim, "root's own\n", 0644);
+  PutFile(victim, "root's own\n", 0644);
   ASSERT_TRUE(PlantLink(*nobody, victim, shared + "MAIL.2"));
   for (int flags : {O_WRONLY | O_APPEND, O_RDWR, O_RDONLY}) {
     OpenedFile opened = OpenFile(shared + "MAIL.2", flags, true);
@@ -238,7 +224,7 @@ TEST(OpenFile, AStrangersLinkInAStickySharedDirectoryIsRefused) {
   EXPECT_EQ(ReplacedPath(shared + "MAIL.2", refusal), "");
   EXPECT_EQ(refusal, shared + "MAIL.2 is a symbolic link of user " + std::to_string(nobody->uid) +
                          " in a directory that others may write in (mode 1777): not followed");
-  EXPECT_EQ(Contents(victim), "root's own\n");
+  EXPECT_EQ(FileBytes(victim), "root's own\n");
   EXPECT_EQ(ModeOf(victim), 0644u);
 
   fs::create_symlink(victim, shared + "OURS");

@@ -61,7 +61,7 @@ std::string MatchEntry(const std::string& directory, const std::string& name) {
 int OpenOrFail(const std::string& what, const std::string& path, int flags, bool create) {
   OpenedFile opened = OpenFile(path, flags, create);
   if (opened.fd >= 0) return opened.fd;
-  if (!opened.refusal.empty()) throw FileError(what + " " + path + ": " + opened.refusal);
+  if (!opened.refusal.empty()) throw RefusedFile(what + " " + path + ": " + opened.refusal);
   Fail(what, path);
 }
 
@@ -70,7 +70,7 @@ int OpenOrFail(const std::string& what, const std::string& path, int flags, bool
 std::string ReplacedOrFail(const std::string& what, const std::string& path) {
   std::string refusal;
   std::string target = ReplacedPath(path, refusal);
-  if (target.empty()) throw FileError(what + " " + path + ": " + refusal);
+  if (target.empty()) throw RefusedFile(what + " " + path + ": " + refusal);
   return target;
 }
 
@@ -415,7 +415,7 @@ class SystemDisk : public Disk {
     if (known == directories_.end())
       known = directories_.emplace(directory, UntrustedDirectory(directory)).first;
     if (!known->second.empty())
-      throw FileError("cannot use the directory " + directory + ": " + known->second);
+      throw RefusedFile("cannot use the directory " + directory + ": " + known->second);
     return real;
   }
   static std::string ReadResolved(const std::string& real) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/disk.h"
+#include "testing/platform/file_modes.h"
 #include "testing/platform/other_user.h"
 #include "testing/platform/temp_dir.h"
 
@@ -17,21 +18,6 @@ namespace wmbls {
 namespace {
 
 namespace fs = std::filesystem;
-
-mode_t ModeOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Make(const std::string& path, const std::string& contents, mode_t mode) {
-  std::ofstream(path, std::ios::binary) << contents;
-  chmod(path.c_str(), mode);
-}
 
 struct Step {
   const char* name;
@@ -79,7 +65,7 @@ TEST(SystemDiskSafety, EveryStepRefusesADirectoryOthersMayWriteIn) {
   TempDir root;
   std::string open = root.path() + "open/";
   fs::create_directory(open);
-  Make(open + "F.DAT", "old", 0600);
+  PutFile(open + "F.DAT", "old", 0600);
   ASSERT_TRUE(OpenToAll(open, false));
   for (const Step& step : kSteps) {
     std::unique_ptr<Disk> disk = MakeSystemDisk(open);
@@ -88,7 +74,7 @@ TEST(SystemDiskSafety, EveryStepRefusesADirectoryOthersMayWriteIn) {
                   ": other users may write in it (mode 0777) and so swap its files; chmod o-w " +
                   root.path() + "open mends it")
         << step.name;
-    EXPECT_EQ(Contents(open + "F.DAT"), "old") << step.name;
+    EXPECT_EQ(FileBytes(open + "F.DAT"), "old") << step.name;
     EXPECT_EQ(fs::directory_iterator(open)->path().filename(), "F.DAT") << step.name;
   }
   // Once mended, the next run uses it.
@@ -115,13 +101,13 @@ TEST(SystemDiskSafety, LinksAStrangerPlantsAreRefusedAndTheirTargetsKept) {
   for (const std::string link : {"F.DAT", "F.DAT.LCK"}) {
     for (const Step& step : kSteps) {
       if (std::string(step.name) == "exists") continue;  // opens nothing
-      Make(victim, "root's own", 0644);
-      Make(victimLock, "", 0640);
+      PutFile(victim, "root's own", 0644);
+      PutFile(victimLock, "", 0640);
       fs::remove(shared + "F.DAT");
       fs::remove(shared + "F.DAT.LCK");
       bool linkedLock = link == "F.DAT.LCK";
       ASSERT_TRUE(PlantLink(*nobody, linkedLock ? victimLock : victim, shared + link));
-      Make(shared + (linkedLock ? "F.DAT" : "F.DAT.LCK"), "", 0600);
+      PutFile(shared + (linkedLock ? "F.DAT" : "F.DAT.LCK"), "", 0600);
       std::unique_ptr<Disk> disk = MakeSystemDisk(shared);
       std::string message = MessageOf(step, *disk);
       if (linkedLock ? step.locks : step.onTheFile) {
@@ -135,11 +121,55 @@ TEST(SystemDiskSafety, LinksAStrangerPlantsAreRefusedAndTheirTargetsKept) {
       } else {
         EXPECT_EQ(message, "(no error)") << link << ", " << step.name;
       }
-      EXPECT_EQ(Contents(victim), "root's own") << link << ", " << step.name;
+      EXPECT_EQ(FileBytes(victim), "root's own") << link << ", " << step.name;
       EXPECT_EQ(ModeOf(victim), 0644u) << link << ", " << step.name;
-      EXPECT_EQ(Contents(victimLock), "") << link << ", " << step.name;
+      EXPECT_EQ(FileBytes(victimLock), "") << link << ", " << step.name;
       EXPECT_EQ(ModeOf(victimLock), 0640u) << link << ", " << step.name;
       EXPECT_TRUE(fs::is_symlink(shared + link)) << link << ", " << step.name;
+    }
+  }
+}
+
+// As root, in the same directory, user nobody makes each file, and each
+// lock file, first, as a file of their own (a lock file holding what a dead
+// writer's pointer would hold): every step that would write it is refused,
+// so nothing of the board's goes into a stranger's file, and no pointer of
+// theirs is followed. Reading their file is no harm.
+TEST(SystemDiskSafety, FilesAStrangerMadeFirstAreNotWritten) {
+  std::string whyNot;
+  std::optional<OtherUser> nobody = Nobody(whyNot);
+  if (!nobody) GTEST_SKIP() << whyNot;
+  TempDir root;
+  ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+  std::string shared = root.path() + "shared/";
+  fs::create_directory(shared);
+  ASSERT_TRUE(OpenToAll(shared, true));
+  for (const std::string made : {"F.DAT", "F.DAT.LCK"}) {
+    for (const Step& step : kSteps) {
+      if (std::string(step.name) == "exists") continue;
+      fs::remove(shared + "F.DAT");
+      fs::remove(shared + "F.DAT.LCK");
+      std::string path = shared + made;
+      const char* at = path.c_str();
+      ASSERT_TRUE(AsUser(*nobody, [at] {
+        int fd = open(at, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        return fd >= 0 && write(fd, "theirs", 6) == 6 && close(fd) == 0;
+      }));
+      bool lockMade = made == "F.DAT.LCK";
+      PutFile(shared + (lockMade ? "F.DAT" : "F.DAT.LCK"), "", 0600);
+      std::unique_ptr<Disk> disk = MakeSystemDisk(shared);
+      std::string message = MessageOf(step, *disk);
+      bool writes = std::string(step.name) != "read" && std::string(step.name) != "read at";
+      if (lockMade ? step.locks : step.onTheFile && writes) {
+        EXPECT_NE(message.find(path + " is a file of user " + std::to_string(nobody->uid) +
+                               " in a directory that others may write in (mode 1777): not "
+                               "written"),
+                  std::string::npos)
+            << made << ", " << step.name << ": " << message;
+      } else {
+        EXPECT_EQ(message, "(no error)") << made << ", " << step.name;
+      }
+      EXPECT_EQ(FileBytes(path), "theirs") << made << ", " << step.name;
     }
   }
 }
@@ -151,18 +181,18 @@ TEST(SystemDiskSafety, LinksAStrangerPlantsAreRefusedAndTheirTargetsKept) {
 TEST(SystemDiskSafety, ALinkOfTheBoardsIsWrittenThroughAndNewFilesArePrivate) {
   TempDir root;
   fs::create_directory(root.path() + "shared");
-  Make(root.path() + "shared/IGM.DAT", "one\r\n", 0644);
+  PutFile(root.path() + "shared/IGM.DAT", "one\r\n", 0644);
   fs::create_symlink(root.path() + "shared/IGM.DAT", root.path() + "IGM.DAT");
   std::unique_ptr<Disk> disk = MakeSystemDisk(root.path());
   disk->Replace("IGM.DAT", "one\r\ntwo\r\n");
   EXPECT_TRUE(fs::is_symlink(root.path() + "IGM.DAT"));
-  EXPECT_EQ(Contents(root.path() + "shared/IGM.DAT"), "one\r\ntwo\r\n");
+  EXPECT_EQ(FileBytes(root.path() + "shared/IGM.DAT"), "one\r\ntwo\r\n");
   EXPECT_EQ(ModeOf(root.path() + "shared/IGM.DAT"), 0644u);
   disk->RewriteLocked("IGM.DAT", [](const std::string& text) { return text + "three\r\n"; });
   EXPECT_TRUE(fs::is_symlink(root.path() + "IGM.DAT"));
-  EXPECT_EQ(Contents(root.path() + "shared/IGM.DAT"), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(FileBytes(root.path() + "shared/IGM.DAT"), "one\r\ntwo\r\nthree\r\n");
 
-  Make(root.path() + "TimeLeft.1", " 25 \r\n 0 \r\n", 0640);
+  PutFile(root.path() + "TimeLeft.1", " 25 \r\n 0 \r\n", 0640);
   disk->Replace("TimeLeft.1", " 7 \r\n 0 \r\n");
   EXPECT_EQ(ModeOf(root.path() + "TimeLeft.1"), 0640u);
 

@@ -80,18 +80,22 @@ TEST_F(ExitPaths, TimeUpWritesZeroAndFiftyNine) {
   EXPECT_EQ(run.Sent().substr(run.Sent().size() - ending.size()), ending);
 }
 
+// A negative time left is read as none: the same first tick ends it, and
+// the host gets no negative time back.
 TEST_F(ExitPaths, AVisitStartingWithNoMinutesEndsAtTheFirstTick) {
-  host.WriteTimeLeft("0\r\n0\r\n");
-  VisitRun run(host);
-  std::string fieldAtTitle;
-  run.world.Do([&] { fieldAtTitle = run.Row(25).substr(54, 9); });
-  double start = run.world.clock.Monotonic();
-  run.Run();
-  EXPECT_EQ(fieldAtTitle, "0:00     ");
-  EXPECT_EQ(TimeLeft(), "-1 \r\n 59 \r\n");
-  EXPECT_EQ(InsideMarker(), ' ');
-  EXPECT_LE(run.world.clock.Monotonic() - start, 1.0);
-  EXPECT_NE(run.Sent().find(ConvertColourCodes("`@Your time is up....")), std::string::npos);
+  for (const char* timeLeft : {"0\r\n0\r\n", "-5\r\n0\r\n", "-5\r\n-5\r\n"}) {
+    host.WriteTimeLeft(timeLeft);
+    VisitRun run(host);
+    std::string fieldAtTitle;
+    run.world.Do([&] { fieldAtTitle = run.Row(25).substr(54, 9); });
+    double start = run.world.clock.Monotonic();
+    run.Run();
+    EXPECT_EQ(fieldAtTitle, "0:00     ") << timeLeft;
+    EXPECT_EQ(TimeLeft(), " 0 \r\n 0 \r\n") << timeLeft;
+    EXPECT_EQ(InsideMarker(), ' ');
+    EXPECT_LE(run.world.clock.Monotonic() - start, 1.0);
+    EXPECT_NE(run.Sent().find(ConvertColourCodes("`@Your time is up....")), std::string::npos);
+  }
 }
 
 // The time can run out while a handler's report stands: the tick takes

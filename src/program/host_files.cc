@@ -17,17 +17,33 @@ void LoadHostConfig(Visit& visit) {
   });
 }
 
+namespace {
+
+// A number of the time-left file as the visit counts it: below 0 no time at
+// all (a visit with no minutes ends at its first tick), above `most` (or
+// beyond what 32 bits hold) `most`.
+int32_t TimeLeftNumber(double value, int32_t most) {
+  if (!(value > 0)) return 0;
+  return value >= most ? most : ToInt32(value);
+}
+
+}  // namespace
+
 void ReadTimeLeft(Visit& visit) {
   ItemReader reader(visit.io.disk.ReadFile(TimeLeftFileName(visit.label.node)));
-  int32_t minutes = ToInt32(reader.NextNumber());
-  int32_t seconds = ToInt32(reader.NextNumber());
+  int32_t minutes = TimeLeftNumber(reader.NextNumber(), kMostMinutesLeft);
+  int32_t seconds = TimeLeftNumber(reader.NextNumber(), kMostSecondsLeft);
   visit.timer.minutesLeft = minutes;
   visit.timer.secondsLeft = seconds;
 }
 
 void WriteTimeLeft(Visit& visit) {
-  visit.io.disk.Replace(TimeLeftFileName(visit.label.node),
-                        TimeLeftText(visit.timer.minutesLeft, visit.timer.secondsLeft));
+  // A time that ran out below 0 minutes (a visit that began with none) is
+  // given back as none: the host is never handed a negative time.
+  bool none = visit.timer.minutesLeft < 0 || visit.timer.secondsLeft < 0;
+  visit.io.disk.Replace(
+      TimeLeftFileName(visit.label.node),
+      none ? TimeLeftText(0, 0) : TimeLeftText(visit.timer.minutesLeft, visit.timer.secondsLeft));
 }
 
 }  // namespace wmbls

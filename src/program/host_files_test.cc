@@ -104,13 +104,29 @@ TEST_F(HostFiles, TheTimeLeftIsTwoFreeFormatNumbers) {
     std::string contents;
     int32_t minutes, seconds;
   } cases[] = {
-      {"25,0", 25, 0},
-      {"25 0\r\n", 25, 0},
-      {"25\r\n0\r\n", 25, 0},
-      {" 17 \r\n 42 \r\n", 17, 42},
-      {"3\r\n75\r\n", 3, 75},
-      {"\r\n  -2 , 5", -2, 5},
-      {"12\r\n\r\n30 99", 12, 30},
+      {"25,0", 25, 0},        {"25 0\r\n", 25, 0},
+      {"25\r\n0\r\n", 25, 0}, {" 17 \r\n 42 \r\n", 17, 42},
+      {"3\r\n75\r\n", 3, 75}, {"12\r\n\r\n30 99", 12, 30},
+  };
+  for (const Case& c : cases) {
+    host.WriteTimeLeft(c.contents);
+    ReadTimeLeft(visit());
+    EXPECT_EQ(visit().timer.minutesLeft, c.minutes) << c.contents;
+    EXPECT_EQ(visit().timer.secondsLeft, c.seconds) << c.contents;
+  }
+}
+
+// A negative time is none (the visit ends at its first tick, as with 0),
+// and one beyond what the status line shows is read as the most it shows;
+// a number no 32-bit count holds is no error.
+TEST_F(HostFiles, ANegativeOrAbsurdTimeLeftIsReadWithinWhatAVisitCounts) {
+  struct Case {
+    std::string contents;
+    int32_t minutes, seconds;
+  } cases[] = {
+      {"-5\r\n0\r\n", 0, 0},     {"\r\n  -2 , 5", 0, 5},    {"25\r\n-30\r\n", 25, 0},
+      {"-99999999999,-1", 0, 0}, {"1000000,0", 999999, 0},  {"99999999999,0", 999999, 0},
+      {"25,100", 25, 99},        {"25,2000000000", 25, 99}, {"999999,99", 999999, 99},
   };
   for (const Case& c : cases) {
     host.WriteTimeLeft(c.contents);
@@ -129,7 +145,7 @@ TEST_F(HostFiles, EachNodeReadsItsOwnTimeLeft) {
 }
 
 TEST_F(HostFiles, AMissingOrShortTimeLeftIsAnError) {
-  for (const char* contents : {"", "25", "25,", "25\r\n\r\n", "99999999999,0"}) {
+  for (const char* contents : {"", "25", "25,", "25\r\n\r\n"}) {
     host.WriteTimeLeft(contents);
     EXPECT_THROW(ReadTimeLeft(visit()), ModuleError) << contents;
   }
@@ -152,7 +168,7 @@ TEST_F(HostFiles, TheTimeLeftIsWrittenAsTwoLinesWithBlanksAround) {
       {17, 42, " 17 \r\n 42 \r\n"},
       {0, 59, " 0 \r\n 59 \r\n"},
       {3, 5, " 3 \r\n 5 \r\n"},
-      {-1, -30, "-1 \r\n-30 \r\n"},
+      {0, 0, " 0 \r\n 0 \r\n"},
   };
   for (const Case& c : cases) {
     host.WriteTimeLeft("a much longer old file\r\n1\r\n2\r\n3\r\n");
@@ -164,9 +180,16 @@ TEST_F(HostFiles, TheTimeLeftIsWrittenAsTwoLinesWithBlanksAround) {
     EXPECT_EQ(visit().timer.minutesLeft, c.minutes);
     EXPECT_EQ(visit().timer.secondsLeft, c.seconds);
   }
+  // A time run out below 0 minutes is given back as none at all.
+  for (auto [minutes, seconds] : {std::pair{-1, 59}, std::pair{-1, -30}, std::pair{5, -1}}) {
+    visit().timer.minutesLeft = minutes;
+    visit().timer.secondsLeft = seconds;
+    WriteTimeLeft(visit());
+    EXPECT_EQ(TimeLeft(), " 0 \r\n 0 \r\n") << minutes << " " << seconds;
+  }
   visit().label.node = 12;
   WriteTimeLeft(visit());
-  EXPECT_EQ(TimeLeft("TimeLeft.12"), "-1 \r\n-30 \r\n");
+  EXPECT_EQ(TimeLeft("TimeLeft.12"), " 0 \r\n 0 \r\n");
 }
 
 }  // namespace

@@ -88,8 +88,13 @@ std::optional<std::string> ModuleDirectoryFromTail(const std::string& tail) {
   size_t hash = tail.find('#');
   if (hash == std::string::npos) return std::nullopt;
   std::string directory = TrimTrailingBlanks(tail.substr(hash + 1));
-  if (directory.empty() || directory.back() != '\\') directory += '\\';
-  return directory;
+  // Ended by a separator, so that it is a prefix of file names: "/" when
+  // it already ends in one, or is written with "/" alone, else "\\". The
+  // reports then name each file with one kind of separator.
+  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) return directory;
+  bool linuxStyle =
+      directory.find('/') != std::string::npos && directory.find('\\') == std::string::npos;
+  return directory + (linuxStyle ? '/' : '\\');
 }
 
 void StartVisit(Visit& visit) {
@@ -124,6 +129,12 @@ void StartVisit(Visit& visit) {
   SetUpTimer(visit.timer);
   LoadHostConfig(visit);
   InStep("DATA directory not found... please run Install.", ErrorReport::kMain, [&visit] {
+    // Every directory the visit uses is looked at by the disk before its
+    // first file there; asked about here, one that other users may write
+    // in is refused before anything is opened or written in any of them.
+    for (const std::string& place :
+         {visit.paths.ModuleFile(""), visit.paths.hostDataDirectory, visit.paths.newsFilePath})
+      visit.io.disk.Exists(place);
     SafePoint(visit.timer);
     OpenSerialLink(visit);
     SafePoint(visit.timer);

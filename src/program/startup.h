@@ -16,7 +16,8 @@ struct Visit;
 std::string NormaliseCommandTail(const std::string& tail);
 // The node number after the first "N", or nothing when there is no "N".
 std::optional<int16_t> NodeFromTail(const std::string& normalisedTail);
-// The module directory after the first "#" (ending in "\"), or nothing.
+// The module directory after the first "#", ending in "\" (or in "/" when
+// it ends so already or is written with "/" alone), or nothing.
 std::optional<std::string> ModuleDirectoryFromTail(const std::string& normalisedTail);
 
 // Runs the start-up sequence and enters the shop; never returns.

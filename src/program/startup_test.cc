@@ -35,7 +35,7 @@ TEST(CommandTail, HighestNodeIsTheHighestTheTailCanName) {
   EXPECT_NE(NodeFromTail(NormaliseCommandTail("N" + beyond + " #X")), kHighestNode + 1);
 }
 
-TEST(CommandTail, ModuleDirectoryAfterTheHashAlwaysEndsInABackslash) {
+TEST(CommandTail, ModuleDirectoryAfterTheHashAlwaysEndsInASeparator) {
   struct Case {
     const char* tail;
     std::optional<std::string> directory;
@@ -44,7 +44,10 @@ TEST(CommandTail, ModuleDirectoryAfterTheHashAlwaysEndsInABackslash) {
       {"N2 #C:\\WMBLS\\", "C:\\WMBLS\\"},
       {"n2 #c:\\wmbls\\  ", "C:\\WMBLS\\"},
       {"N2 #", "\\"},
-      {"N2 #/srv/bbs/wmbls/", "/SRV/BBS/WMBLS/\\"},
+      {"N2 #/srv/bbs/wmbls/", "/SRV/BBS/WMBLS/"},
+      {"N2 #/srv/bbs/wmbls", "/SRV/BBS/WMBLS/"},
+      {"N2 #module/\\", "MODULE/\\"},
+      {"N2 #/srv/bbs\\wmbls", "/SRV/BBS\\WMBLS\\"},
       {"N2", std::nullopt},
   };
   for (const Case& c : cases)
@@ -88,7 +91,7 @@ TEST(StartVisit, AMissingModuleDirectoryIsReportedAsTheCommandLineSpeltIt) {
       run.visit.line.localReport.end())
       << ::testing::PrintToString(run.visit.line.localReport);
   // The texts that show the module directory keep it in capitals.
-  EXPECT_EQ(run.visit.paths.moduleDirectory, FoldUpper(host.RootDir()) + "NOMOD\\");
+  EXPECT_EQ(run.visit.paths.moduleDirectory, FoldUpper(host.RootDir()) + "NOMOD/");
 }
 
 // A disk on which reading the item tables takes a while.

@@ -27,7 +27,7 @@ const std::string kError =
 
 // The lines of a list that belong to other modules.
 std::vector<std::string> OtherLines(const std::string& list) {
-  return RemoveModule(SplitLines(list)).lines;
+  return LineTexts(RemoveModule(ParseList(list)).list);
 }
 
 struct SetupFile {

@@ -36,19 +36,30 @@ std::unique_ptr<HeldLock> LockList(Disk& disk, const SetupPaths& paths) {
 }
 
 std::optional<ListChange> RewriteList(Disk& disk, const SetupPaths& paths, bool install) {
+  // The disk refuses a directory that other users may write in; the
+  // module's is asked about before an entry that runs the module from it
+  // goes into the list.
+  if (install) disk.Exists(paths.setupModuleDirectory);
   const std::string list = paths.setupHostDirectory + "IGM.DAT";
   std::string oldList;
   try {
-    oldList = disk.ReadFile(list);
+    // One byte more than a list holds tells a longer file, which is not
+    // read whole.
+    oldList = disk.ReadAt(list, 0, kLongestModuleList + 1);
+  } catch (const RefusedFile&) {
+    throw;  // there, but not to be used: said as it is
   } catch (const FileError&) {
     return std::nullopt;
   }
-  std::vector<std::string> lines = SplitLines(oldList);
+  if (oldList.size() > kLongestModuleList)
+    throw FileError("cannot read " + list + ": it is longer than " +
+                    std::to_string(kLongestModuleList) + " bytes, which no list of modules is");
+  ModuleList lines = ParseList(oldList);
   ListChange change = install ? AddModule(lines, paths.setupModuleDirectory) : RemoveModule(lines);
   // The new list is written to a temporary file of this run's own beside
   // IGM.DAT and takes its place in one rename, so the host never finds the
   // list missing or half written.
-  disk.Replace(list, JoinLines(change.lines));
+  disk.Replace(list, ListBytes(change.list));
   return change;
 }
 

@@ -120,20 +120,20 @@ TEST_F(ListUpdateTest, UninstallingWhenNotListedChangesNothing) {
 }
 
 // Our title and every command line that runs WMBLS.EXE go, wherever they
-// stand; the lines of other modules stay byte for byte, also those whose
+// stand, and an own command line in a command's place takes its title
+// along; the lines of other modules stay byte for byte, also those whose
 // directory holds the letters WMBLS.
 TEST_F(ListUpdateTest, UninstallRemovesEveryOwnLineAndKeepsTheRest) {
   Write("host/IGM.DAT",
-        "`!T`3he Other Place\r\n" + kModuleTitle +
+        "`!T`3he Other Place\r\nC:\\OTHER\\OTHER.EXE\r\n" + kModuleTitle +
             "\r\nC:\\WMBLS\\WMBLS.EXE N* #C:\\WMBLS\\\r\n"
-            "  keep  me  \r\nc:\\old\\WmBlS.bat\r\n\r\nC:\\OTHER\\OTHER.EXE\r\n"
+            "  keep  me  \r\nc:\\old\\WmBlS.bat\r\n"
             "`!T`3he Tool Shed\r\n/srv/bbs/wmbls-tools/TOOLS.EXE N* #/srv/bbs/wmbls-tools/"
-            "\r\nd:\\old\\wmbls.exe N* #d:\\old\\\r\n");
+            "\r\nOld copy\r\nd:\\old\\wmbls.exe N* #d:\\old\\\r\nC:\\STRAY\\WMBLS.EXE\r\n");
   ASSERT_TRUE(Update(false));
-  EXPECT_EQ(
-      Read("host/IGM.DAT"),
-      "`!T`3he Other Place\r\n  keep  me  \r\nc:\\old\\WmBlS.bat\r\n\r\nC:\\OTHER\\OTHER.EXE\r\n"
-      "`!T`3he Tool Shed\r\n/srv/bbs/wmbls-tools/TOOLS.EXE N* #/srv/bbs/wmbls-tools/\r\n");
+  EXPECT_EQ(Read("host/IGM.DAT"),
+            "`!T`3he Other Place\r\nC:\\OTHER\\OTHER.EXE\r\n  keep  me  \r\nc:\\old\\WmBlS.bat\r\n"
+            "`!T`3he Tool Shed\r\n/srv/bbs/wmbls-tools/TOOLS.EXE N* #/srv/bbs/wmbls-tools/\r\n");
   EXPECT_EQ(Read("daily/NEWS.TXT"), NewsEntry("`9 locked up its doors today."));
   EXPECT_EQ(ColourOf(RowHolding(kNowUninstalled), 1, kNowUninstalled.size()), kLightGreen);
   EXPECT_EQ(RowHolding(kNotFound), 0);

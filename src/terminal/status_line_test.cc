@@ -127,12 +127,13 @@ TEST_F(StatusLine, CountsAtTheEndsOfTheRangeTickWithoutOverflow) {
     EXPECT_EQ(run.visit.timer.minutesLeft, c.minutesAfter) << c.minutes << ":" << c.seconds;
     EXPECT_EQ(run.visit.timer.secondsLeft, c.secondsAfter) << c.minutes << ":" << c.seconds;
   }
-  // Shown, the smallest count is a time long up: the normal way out.
+  // Shown, the smallest count is a time long up: the normal way out, which
+  // hands the host no negative time.
   run.visit.timer.statusLine = true;
   run.visit.timer.minutesLeft = smallest;
   run.visit.timer.secondsLeft = smallest;
   EXPECT_THROW(AsAtTop(run.visit, [&] { return Tick(); }), ProgramEnd);
-  EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), "-2147483648 \r\n 59 \r\n");
+  EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), " 0 \r\n 0 \r\n");
 }
 
 }  // namespace
