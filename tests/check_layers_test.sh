@@ -1,9 +1,11 @@
 #!/bin/sh
 # The layering check on a small tree of its own: an include that climbs a
 # layer fails with a line naming it, in code and in tests alike, in src/
-# and in the folders outside it; includes along the table pass, and tests
-# may use testing/; a folder with code and no row fails, and so does a row
-# with no folder; build trees are left out. A folder on the "pure:" line
+# and in the folders outside it; includes along the table pass; a folder
+# inside src/ is a row named by its path; a test may use the rigs of
+# testing/ at or below its folder, and one that includes a rig above its
+# folder's row fails; a folder with code and no row fails, and so does a
+# row with no folder; build trees are left out. A folder on the "pure:" line
 # may include standard headers only, none of the system's (and its tests
 # <gtest/...> too); others may include them all.
 set -u
@@ -12,16 +14,49 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-mkdir -p "$work/src/low" "$work/src/high" "$work/src/testing" "$work/tools/sub" "$work/build-x/gen"
-printf 'pure: low\nlow:\nhigh: low\ntesting: high low\ntools: high low\ntools/sub:\n' >"$work/src/LAYERS"
+mkdir -p "$work/src/low" "$work/src/high" "$work/src/testing/low" "$work/src/testing/high" \
+  "$work/tools/sub" "$work/build-x/gen"
+printf 'pure: low\nlow:\nhigh: low\ntesting/low: low\ntesting/high: testing/low high low\n' \
+  >"$work/src/LAYERS"
+printf 'tools: high low\ntools/sub:\n' >>"$work/src/LAYERS"
 printf '#include "low/a.h"\n#include <unistd.h>\n#include <sys/stat.h>\n' >"$work/src/high/b.h"
-printf '#include "low/a.h"\n#include <gtest/gtest.h>\n#include "testing/t.h"\n' >"$work/src/low/a_test.cc"
+printf '#include "low/a.h"\n#include <gtest/gtest.h>\n#include "testing/low/t.h"\n' \
+  >"$work/src/low/a_test.cc"
+printf '#include "high/b.h"\n#include "testing/high/u.h"\n#include "testing/low/t.h"\n' \
+  >"$work/src/high/b_test.cc"
 printf '#include <string>\n#include <cstdint>\n' >"$work/src/low/a.h"
-printf '#include "high/b.h"\n' >"$work/src/testing/t.h"
+printf '#include "low/a.h"\n' >"$work/src/testing/low/t.h"
+printf '#include "high/b.h"\n#include "testing/low/t.h"\n' >"$work/src/testing/high/u.h"
 printf '#include "high/b.h"\n#include "own.h"\n' >"$work/tools/tool.cc"
 printf '#include <string>\n' >"$work/tools/sub/inject.cc"
-printf '#include "testing/t.h"\n' >"$work/build-x/gen/made.cc"
+printf '#include "testing/low/t.h"\n' >"$work/build-x/gen/made.cc"
 sh "$check" "$work" 2>"$work/out" || fail "a tree along its table was refused: $(cat "$work/out")"
+
+# A test of the low floor that takes the rig of a floor above its own.
+printf '#include "low/a.h"\n#include "testing/high/u.h"\n' >"$work/src/low/c_test.cc"
+if sh "$check" "$work" 2>"$work/out"; then fail "a test's include of a rig above its folder passed"; fi
+grep -q 'low/c_test.cc:2: low may not include testing/high/' "$work/out" ||
+  fail "unexpected report: $(cat "$work/out")"
+rm "$work/src/low/c_test.cc"
+# Code that is no test takes no rig at all.
+printf '#include "low/a.h"\n#include "testing/low/t.h"\n' >"$work/src/low/d.h"
+if sh "$check" "$work" 2>"$work/out"; then fail "code's include of a rig passed"; fi
+grep -q 'low/d.h:2: low may not include testing/low/' "$work/out" ||
+  fail "unexpected report: $(cat "$work/out")"
+rm "$work/src/low/d.h"
+# A rig that climbs above its own row fails as any folder does.
+printf '#include "high/b.h"\n' >"$work/src/testing/low/t.h"
+if sh "$check" "$work" 2>"$work/out"; then fail "a rig's climbing include passed"; fi
+grep -q 'testing/low/t.h:1: testing/low may not include high/' "$work/out" ||
+  fail "unexpected report: $(cat "$work/out")"
+printf '#include "low/a.h"\n' >"$work/src/testing/low/t.h"
+# A folder that holds only folders is no row; a folder inside one that
+# holds code and has no row fails.
+mkdir "$work/src/testing/stray"
+printf '#include "low/a.h"\n' >"$work/src/testing/stray/s.h"
+if sh "$check" "$work" 2>"$work/out"; then fail "a rig without a row passed"; fi
+grep -q 'src/testing/stray: not in' "$work/out" || fail "unexpected report: $(cat "$work/out")"
+rm -r "$work/src/testing/stray"
 
 printf '#include <string>\n#include "high/b.h"\n' >"$work/src/low/a.h"
 if sh "$check" "$work" 2>"$work/out"; then fail "a climbing include passed"; fi
@@ -50,9 +85,9 @@ if sh "$check" "$work" 2>"$work/out"; then fail "a test's climbing include passe
 grep -q 'low/c_test.cc:1: low may not include high/' "$work/out" || fail "unexpected report: $(cat "$work/out")"
 rm "$work/src/low/c_test.cc"
 
-printf '#include "high/b.h"\n#include "testing/t.h"\n' >"$work/tools/tool.cc"
+printf '#include "high/b.h"\n#include "testing/low/t.h"\n' >"$work/tools/tool.cc"
 if sh "$check" "$work" 2>"$work/out"; then fail "a tool's include beyond its row passed"; fi
-grep -q 'tools/tool.cc:2: tools may not include testing/' "$work/out" ||
+grep -q 'tools/tool.cc:2: tools may not include testing/low/' "$work/out" ||
   fail "unexpected report: $(cat "$work/out")"
 printf '#include "high/b.h"\n' >"$work/tools/tool.cc"
 

@@ -1,8 +1,11 @@
 #!/bin/sh
 # Holds the sources to the table of layers in src/LAYERS: every
 # #include "folder/..." in a folder that holds code must name the folder
-# itself or one that the folder's row lets it use (a test, a file named
-# *_test.cc, may also use the rows of testing/). The folders are those of
+# itself or one that the folder's row lets it use; a test, a file named
+# *_test.cc, may also use the rigs of testing/ at or below its folder (a
+# rig whose row names nothing but the folder, what the folder's row names
+# and other rigs), so that a test of a low floor cannot take a rig of a
+# floor above it. The folders are those of
 # src/, named by their paths there (codec, testing/platform), and every
 # other folder of the tree with a .cc or .h file in it (tools, tools/faults,
 # tools/load, fuzz, bench), named by its path from the top (and included by
@@ -25,8 +28,24 @@ table="src/LAYERS"
 [ -r "$table" ] || { echo "check_layers: no table $top/$table" >&2; exit 2; }
 
 rows=$(awk '/^[ \t]*#/ || NF == 0 || $1 == "pure:" { next } { sub(/:$/, "", $1); print $1 }' "$table")
-# The rows of the tests' rigs, which a test may also use.
+# The rows of the tests' rigs (testing/ and the folders in it).
 testing=$(echo "$rows" | awk '$1 == "testing" || $1 ~ /^testing\// { print $1 }' | tr "\n" " ")
+
+# The rigs a test in <folder>, whose row is <allowed>, may use: those at or
+# below the folder, whose rows name nothing but the folder, what its row
+# names and other rigs.
+rigs_for() {
+  for rig in $testing; do
+    below=yes
+    for used in $(awk -v f="$rig" '
+        /^[ \t]*#/ || NF == 0 { next }
+        { name = $1; sub(/:$/, "", name) }
+        name == f { for (i = 2; i <= NF; i++) print $i }' "$table"); do
+      case " $testing $1 $2 " in *" $used "*) ;; *) below=no ;; esac
+    done
+    [ "$below" = yes ] && printf '%s ' "$rig"
+  done
+}
 # The folders that the table's "pure:" lines name.
 pure=$(awk '/^[ \t]*#/ { next } $1 == "pure:" { for (i = 2; i <= NF; i++) print $i }' "$table")
 
@@ -75,7 +94,7 @@ while read -r folder dir; do
     # is "load/" from tools/.
     uses="$folder $allowed"
     case "$dir" in src/*) ;; *) uses="$uses ${folder##*/}" ;; esac
-    case "$file" in *_test.cc) uses="$uses $testing" ;; esac
+    case "$file" in *_test.cc) uses="$uses $(rigs_for "$folder" "$allowed")" ;; esac
     # The folder an include names: the longest leading part of its path
     # that is a row (testing/platform/fake_platform.h: testing/platform),
     # else its first part.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/host/shop_caller.h"
+#include "testing/gamedata/host_files.h"
 
 namespace wmbls {
 namespace {

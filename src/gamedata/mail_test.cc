@@ -4,7 +4,7 @@
 
 #include "common/news.h"
 #include "platform/disk.h"
-#include "testing/host/host_fixture.h"
+#include "testing/gamedata/caller_rig.h"
 
 namespace wmbls {
 namespace {
@@ -18,7 +18,7 @@ class Mail : public ::testing::Test {
   std::string Box(const std::string& name) { return host.Read(host.dataDir + name); }
 
   HostFixture host;
-  VisitRun run;
+  CallerRig run;
 };
 
 TEST_F(Mail, LinesAreAppendedToTheRecordsMailBox) {

@@ -7,7 +7,8 @@
 #include "common/error.h"
 #include "gamedata/player_file.h"
 #include "platform/disk.h"
-#include "testing/host/host_fixture.h"
+#include "session/visit_end.h"
+#include "testing/gamedata/caller_rig.h"
 
 namespace wmbls {
 namespace {
@@ -34,14 +35,14 @@ class NameList : public ::testing::Test {
     run.visit.paths.hostDataDirectory = host.dataDir;
     run.OpenLine();
   }
-  Visit& visit() { return run.visit; }
+  CallerParts& visit() { return run.visit; }
   std::string Lookup(const std::string& userName) {
     return LookupGameName(visit().files, userName, [this] { ++safePoints; });
   }
   int safePoints = 0;
 
   HostFixture host;
-  VisitRun run;
+  CallerRig run;
 };
 
 TEST_F(NameList, TheUserNameFindsItsGameName) {

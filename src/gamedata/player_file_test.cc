@@ -6,7 +6,7 @@
 
 #include "common/error.h"
 #include "common/text.h"
-#include "testing/host/host_fixture.h"
+#include "testing/gamedata/caller_rig.h"
 
 namespace wmbls {
 namespace {
@@ -37,7 +37,7 @@ class PlayerFile : public ::testing::Test {
     host.Write(Path(), data);
   }
   std::string File() const { return host.Read(Path()); }
-  Visit& visit() { return run.visit; }
+  CallerParts& visit() { return run.visit; }
   // What FindPlayer gives for `name`; not found, an empty record numbered 0.
   FoundPlayer Find(const std::string& name) {
     return FindPlayer(visit().files, name).value_or(FoundPlayer{});
@@ -48,7 +48,7 @@ class PlayerFile : public ::testing::Test {
   }
 
   HostFixture host;
-  VisitRun run;
+  CallerRig run;
 };
 
 TEST_F(PlayerFile, NamesMatchWithLettersFoldedAndBlanksSignificant) {

@@ -10,7 +10,7 @@
 
 #include "common/text.h"
 #include "gamedata/player_file.h"
-#include "testing/host/host_fixture.h"
+#include "testing/gamedata/host_files.h"
 
 namespace wmbls {
 namespace {

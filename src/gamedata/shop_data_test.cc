@@ -7,7 +7,7 @@
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
 #include "platform/disk.h"
-#include "testing/host/host_fixture.h"
+#include "testing/gamedata/caller_rig.h"
 
 namespace wmbls {
 namespace {
@@ -18,7 +18,7 @@ class ShopData : public ::testing::Test {
     visit().paths.hostDataDirectory = host.dataDir;
     visit().paths.moduleDirectory = host.moduleDir;
   }
-  Visit& visit() { return run.visit; }
+  CallerParts& visit() { return run.visit; }
   void WriteStuff(const std::string& contents) { host.Write(host.dataDir + "STUFF.DAT", contents); }
   // The fixture's item tables with one piece of text replaced.
   static std::string StuffWith(const std::string& from, const std::string& to) {
@@ -29,7 +29,7 @@ class ShopData : public ::testing::Test {
   }
 
   HostFixture host;
-  VisitRun run;
+  CallerRig run;
 };
 
 TEST_F(ShopData, EveryGroupGoesToItsTable) {

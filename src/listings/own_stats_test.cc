@@ -4,8 +4,8 @@
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "listings/listings.h"
-#include "testing/host/shop_caller.h"
-#include "testing/host/shop_fixture.h"
+#include "testing/gamedata/caller_rig.h"
+#include "testing/terminal/shown_text.h"
 
 namespace wmbls {
 namespace {
@@ -44,7 +44,7 @@ class OwnStats : public ::testing::Test {
   }
 
   HostFixture host;
-  VisitRun run;
+  CallerRig run;
 };
 
 TEST_F(OwnStats, TheWholeScreen) {

@@ -7,8 +7,8 @@
 
 #include "gamedata/player_file.h"
 #include "listings/listings.h"
-#include "testing/host/shop_caller.h"
-#include "testing/host/shop_fixture.h"
+#include "testing/gamedata/caller_rig.h"
+#include "testing/terminal/shown_text.h"
 
 namespace wmbls {
 namespace {
@@ -42,7 +42,7 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 // who is in the player file but not in the list.
 struct Listing {
   HostFixture host;
-  VisitRun run{host};
+  CallerRig run{host};
 
   void Write(std::vector<PlayerRecord> players, const std::vector<std::string>& lines) {
     players.insert(players.begin(), MakePlayer("Bobby", "M", 3));
@@ -248,20 +248,23 @@ TEST(PatientListing, AnEmptyListDoesNotReadThePlayerFile) {
   EXPECT_NE(listing.Sent().find("Cast of Crazies"), std::string::npos);
 }
 
-TEST(PatientListing, AMissingNameListEndsTheVisitThroughTheMainHandler) {
+// A missing name list is an error of the files, which names the file and
+// no step (the main handler reports it, "Possible: Unknown."); nothing of
+// the listing is shown.
+TEST(PatientListing, AMissingNameListIsAnErrorNamingTheFile) {
   Listing listing;
   EnterShop(listing.run);
-  Visit& visit = listing.run.visit;
-  visit.caller.moneyOnHand = DecimalField("777");
+  CallerParts& visit = listing.run.visit;
   listing.run.disk->Remove(listing.host.dataDir + "NAMELIST.DAT");
-  listing.run.RunRoutine([&visit] { ShowPatientListing(visit.line, visit.files); });
-  EXPECT_EQ(visit.line.localReport,
-            (std::vector<std::string>{"Error Encountered:", "Possible: Unknown.",
-                                      "cannot open " + listing.host.dataDir +
-                                          "NAMELIST.DAT: No such file or directory"}));
+  std::string what;
+  try {
+    ShowPatientListing(visit.line, visit.files);
+  } catch (const FileError& error) {
+    what = error.what();
+  }
+  EXPECT_EQ(what,
+            "cannot open " + listing.host.dataDir + "NAMELIST.DAT: No such file or directory");
   EXPECT_EQ(listing.Sent().find("Cast of Crazies"), std::string::npos);
-  // The way out saved the caller's record.
-  EXPECT_EQ(ParsePlayerRecord(listing.host.PlayerBytes(1)).moneyOnHand, "777");
 }
 
 TEST(PatientListing, OfTwoRecordsWithOneNameTheFirstIsListed) {

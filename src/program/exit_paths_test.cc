@@ -18,6 +18,7 @@
 #include "program/visit.h"
 #include "terminal/caller_keys.h"
 #include "terminal/colour_text.h"
+#include "terminal/prompts.h"
 #include "terminal/terminal_test_support.h"
 #include "testing/host/host_fixture.h"
 #include "testing/platform/recording_disk.h"
@@ -278,6 +279,34 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   1}),
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return param.param.name; });
+
+// A count beyond the lines of a random file: the error handler names the
+// file to the sysop.
+TEST_F(ExitPaths, ARandomLineBeyondItsFileIsReportedNamingTheFile) {
+  host.Write(host.moduleDir + "INVENTS.DAT", "3\r\nA\r\nB\r\n");
+  VisitRun run(host, {0.9});
+  run.RunRoutine([&] {
+    PickRandomLine(run.visit.io.disk, run.visit.random, host.moduleDir, "INVENTS.DAT");
+  });
+  EXPECT_EQ(
+      run.visit.line.localReport,
+      (std::vector<std::string>{
+          "Error Encountered:", "Possible: Couldn't read from " + host.moduleDir + "INVENTS.DAT",
+          "Input past end of file"}));
+}
+
+// Without its title screen the visit ends through the error handler, which
+// names the step in progress to the sysop.
+TEST(TitleScreen, AMissingTitleFileEndsTheVisitThroughTheErrorHandler) {
+  HostFixture host;
+  std::filesystem::remove(host.moduleDir + "WIMBLEST.ANS");
+  VisitRun run(host);
+  run.Run();
+  EXPECT_EQ(run.visit.line.localReport,
+            (std::vector<std::string>{
+                "Error Encountered:", "Possible: Unknown.",
+                "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory"}));
+}
 
 TEST_F(ExitPaths, AnErrorAfterLoadingSavesTheRecordThroughTheMainHandler) {
   std::remove((host.moduleDir + "WIMBLEST.ANS").c_str());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -181,7 +182,8 @@ TEST_F(HostFiles, TheTimeLeftIsWrittenAsTwoLinesWithBlanksAround) {
     EXPECT_EQ(visit().timer.secondsLeft, c.seconds);
   }
   // A time run out below 0 minutes is given back as none at all.
-  for (auto [minutes, seconds] : {std::pair{-1, 59}, std::pair{-1, -30}, std::pair{5, -1}}) {
+  for (auto [minutes, seconds] :
+       {std::pair{-1, 59}, std::pair{-1, -30}, std::pair{5, -1}, std::pair{INT32_MIN, 59}}) {
     visit().timer.minutesLeft = minutes;
     visit().timer.secondsLeft = seconds;
     WriteTimeLeft(visit());

@@ -7,6 +7,8 @@
 #include "common/text.h"
 #include "program/run_visit.h"
 #include "program/visit.h"
+#include "terminal/terminal_test_support.h"
+#include "terminal/colour_text.h"
 #include "testing/host/host_fixture.h"
 #include "testing/platform/recording_disk.h"
 
@@ -129,6 +131,30 @@ TEST(StartVisit, TheFirstStatusLineShowsTheOneHeldTick) {
     RunVisit(visit);
     EXPECT_EQ(fieldAtTitle, c.field) << c.loading;
   }
+}
+
+// The title screen made with an ANSI art editor ends at its Ctrl-Z, on
+// both screens.
+TEST(EndOfText, TheTitleScreenEndsAtCtrlZOnBothScreens) {
+  HostFixture host;
+  host.Write(host.moduleDir + "WIMBLEST.ANS", kArt + SauceTail());
+  VisitRun run(host);
+  std::string localAtTitle;
+  run.world.Do([&] { localAtTitle = run.ScreenText(); }).Caller("x").Caller("*");
+  run.Run();
+
+  // Each line of the art as ShowText sends it, then the cursor to row 24
+  // for the key prompt: nothing of the tail between them.
+  std::string art;
+  for (const std::string& line : SplitLines(kArt)) art += ConvertColourCodes(line);
+  const std::string& sent = run.Sent();
+  size_t at = sent.find(art);
+  ASSERT_NE(at, std::string::npos);
+  const std::string toPrompt = "\x1b[24;1H";
+  EXPECT_EQ(sent.substr(at + art.size(), toPrompt.size()), toPrompt);
+  ExpectNoTail(sent, "the caller's line");
+  ExpectNoTail(localAtTitle, "the local screen");
+  EXPECT_NE(localAtTitle.find("Glitch's place"), std::string::npos) << localAtTitle;
 }
 
 }  // namespace

@@ -6,15 +6,14 @@
 
 #include "platform/signals.h"
 #include "session/session.h"
-#include "testing/host/host_fixture.h"
+#include "testing/session/line_rig.h"
 
 namespace wmbls {
 namespace {
 
 TEST(VisitTimer, TicksAreHeldUntilReleasedAndThenCountOnce) {
-  HostFixture host;
-  VisitRun run(host);
-  Visit& v = run.visit;
+  LineRig run;
+  LineParts& v = run.visit;
   v.timer.minutesLeft = 25;
   SetUpTimer(v.timer);
   run.world.clock.Advance(3);
@@ -43,8 +42,7 @@ TEST(VisitTimer, AStopSignalEndsTheVisitUnlessItIsEndingAlready) {
   InstallStopSignals();
   std::raise(SIGTERM);
   for (const Case& c : cases) {
-    HostFixture host;
-    VisitRun run(host);
+    LineRig run;
     run.visit.timer.ticks.off = c.timerOff;
     run.visit.timer.exitUnderway = c.exitUnderway;
     if (c.cutShort) {

@@ -13,7 +13,7 @@
 #include "common/text.h"
 #include "setup/igm_list.h"
 #include "setup/installer.h"
-#include "testing/host/setup_fixture.h"
+#include "testing/setup/setup_fixture.h"
 
 namespace wmbls {
 namespace {

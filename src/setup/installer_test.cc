@@ -5,7 +5,7 @@
 #include "common/text.h"
 #include "setup/igm_list.h"
 #include "setup/local_screen.h"
-#include "testing/host/setup_fixture.h"
+#include "testing/setup/setup_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -9,7 +9,7 @@
 #include "setup/igm_list.h"
 #include "setup/installer.h"
 #include "setup/local_screen.h"
-#include "testing/host/setup_fixture.h"
+#include "testing/setup/setup_fixture.h"
 #include "testing/platform/recording_disk.h"
 
 namespace wmbls {

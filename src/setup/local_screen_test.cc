@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/host/setup_fixture.h"
+#include "testing/setup/setup_fixture.h"
 
 namespace wmbls {
 namespace {

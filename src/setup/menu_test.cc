@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "setup/local_screen.h"
-#include "testing/host/setup_fixture.h"
+#include "testing/setup/setup_fixture.h"
 
 namespace wmbls {
 namespace {

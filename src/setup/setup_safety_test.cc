@@ -16,9 +16,9 @@
 #include "setup/igm_list.h"
 #include "setup/installer.h"
 #include "setup/setup_command.h"
-#include "testing/host/setup_fixture.h"
 #include "testing/platform/file_modes.h"
 #include "testing/platform/other_user.h"
+#include "testing/setup/setup_fixture.h"
 
 namespace wmbls {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/host/host_fixture.h"
+#include "testing/shop/shop_rig.h"
 
 namespace wmbls {
 namespace {
@@ -69,7 +69,7 @@ class Dispatch : public ::testing::Test {
  protected:
   Dispatch() : run(host) {}
   HostFixture host;
-  VisitRun run;
+  ShopRig run;
 };
 
 TEST_F(Dispatch, KeysRunTheirPlacesCommandsAndOtherKeysThePlacesAnswer) {

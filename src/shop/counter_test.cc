@@ -3,11 +3,11 @@
 #include "gamedata/delivery_scan.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
+#include "session/visit_end.h"
 #include "shop/commands.h"
 #include "terminal/colour_text.h"
-#include "testing/host/at_top.h"
-#include "testing/host/shop_caller.h"
 #include "testing/platform/case_names.h"
+#include "testing/shop/shop_rig.h"
 
 namespace wmbls {
 namespace {
@@ -36,7 +36,7 @@ class CounterTest : public ::testing::Test {
   }
 
   HostFixture host;
-  VisitRun run{host};
+  ShopRig run{host};
 };
 
 const std::string kAtTheCounter = "`9You step up to the counter to talk to glitch.";
@@ -248,7 +248,7 @@ TEST_F(CounterTest, AHangUpDuringTheTalkLeavesOnlyTheGiftsNotYetGiven) {
   Deliver(rose + rose + rose);
   run.world.Key("1").Key(" ").Key("1").Key(" ").DropCarrier();
 
-  EXPECT_THROW(AsAtTop(run.visit, [&] { return VisitCounter(run.shop); }), ProgramEnd);
+  EXPECT_THROW(VisitCounter(run.shop), CarrierLost);
 
   const std::string reply = "`0Bobby`0 promptly put the rose you sent in water.\r\n\r\n";
   EXPECT_EQ(Mail(2), reply + reply);
@@ -258,7 +258,7 @@ TEST_F(CounterTest, AHangUpDuringTheTalkLeavesOnlyTheGiftsNotYetGiven) {
   EXPECT_EQ(left.handed.size(), 2u);
   EXPECT_TRUE(left.damage.empty());
 
-  VisitRun next(host);
+  ShopRig next(host);
   EnterShop(next);
   next.world.Key("1").Key(" ");
   VisitCounter(next.shop);

@@ -9,8 +9,8 @@
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
-#include "testing/host/shop_caller.h"
 #include "testing/platform/small_tmpfs.h"
+#include "testing/shop/shop_rig.h"
 
 namespace wmbls {
 namespace {
@@ -24,7 +24,7 @@ TEST(FullDisk, AGiftTheDiskCannotHoldIsNotDeliveredAndNotCharged) {
   SmallTmpfs tmpfs(module, 16 * kBlock);
   if (!tmpfs.skipReason.empty()) GTEST_SKIP() << tmpfs.skipReason;
   host.WritePlayers({MakePlayer("Bobby", "M", 3), MakePlayer("Alice", "F", 5)});
-  VisitRun run(host);
+  ShopRig run(host);
   EnterShop(run);
   run.visit.paths.moduleDirectory = module;
 

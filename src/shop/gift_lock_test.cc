@@ -5,11 +5,11 @@
 
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
+#include "platform/cut_short.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
-#include "testing/host/host_fixture.h"
-#include "testing/host/shop_caller.h"
 #include "testing/platform/lock_holder.h"
+#include "testing/shop/shop_rig.h"
 
 namespace wmbls {
 namespace {
@@ -35,7 +35,7 @@ class GiftWhileLocked : public ::testing::Test {
   std::string Flirt() const { return host.moduleDir + "FLIRT.2"; }
 
   HostFixture host;
-  VisitRun run;
+  ShopRig run;
 };
 
 TEST_F(GiftWhileLocked, TheWaitEndsAfterTenSecondsWithTheFileNamedAndNothingCharged) {
@@ -69,15 +69,16 @@ TEST_F(GiftWhileLocked, TheWaitEndsAfterTenSecondsWithTheFileNamedAndNothingChar
 }
 
 // The caller hanging up while the visit waits ends the wait at once, and
-// the visit ends as on any lost line: the record saved, nothing charged,
-// no sale left.
+// the visit is cut short as on any lost line: nothing charged, in the
+// caller's copy the way out saves or on the disk, and no sale left.
 TEST_F(GiftWhileLocked, AHangUpDuringTheWaitEndsItAtOnce) {
   LockHolder other(Flirt() + ".LCK");
   ASSERT_TRUE(other.held());
   run.world.Caller("Y").After(1).DropCarrier();
   double start = Now();
-  EXPECT_EQ(run.RunRoutine([&] { BuyGift(run.shop, 2); }), 0);
+  EXPECT_THROW(BuyGift(run.shop, 2), CutShort);
   EXPECT_LE(Now() - start, 1.5);
+  EXPECT_EQ(run.visit.caller.moneyOnHand.Text(), "1000");
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand, "1000");
   EXPECT_FALSE(host.Exists(Flirt()));
   EXPECT_FALSE(host.Exists(host.dataDir + "MAIL.2"));
@@ -90,20 +91,20 @@ TEST_F(GiftWhileLocked, AHangUpDuringTheWaitEndsItAtOnce) {
 }
 
 // A hang-up while the hint waits for the recipient's mail box, after the
-// rose was left: the visit ends as on a lost line, without an error report,
-// and the sale is finished at Bobby's next start.
+// rose was left: the visit is cut short as on a lost line, without an error
+// report, and the sale is finished at Bobby's next start.
 TEST_F(GiftWhileLocked, AHangUpWhileTheHintWaitsEndsTheVisitWithoutAnErrorReport) {
   LockHolder other(host.dataDir + "MAIL.2.LCK");
   ASSERT_TRUE(other.held());
   run.world.Caller("Y").After(1).DropCarrier();
   double start = Now();
-  EXPECT_EQ(run.RunRoutine([&] { BuyGift(run.shop, 2); }), 0);
+  EXPECT_THROW(BuyGift(run.shop, 2), CutShort);
   EXPECT_LE(Now() - start, 1.5);
   EXPECT_TRUE(host.Exists(Flirt()));
   EXPECT_TRUE(host.Exists(host.moduleDir + "SALE.1"));
   EXPECT_EQ(run.visit.line.localReport, std::vector<std::string>{});
-  // The rose was left, so it stays paid for: the record saved on the way
-  // out holds the payment, as the sale's own write did.
+  // The rose was left, so it stays paid for: the caller's copy, which the
+  // way out saves, holds the payment, as the sale's own write did.
   EXPECT_EQ(run.visit.caller.moneyOnHand.Text(), "700");
   EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moneyOnHand, "700");
 }

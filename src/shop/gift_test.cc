@@ -7,8 +7,7 @@
 #include "gamedata/shop_markers.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
-#include "testing/host/shop_caller.h"
-#include "testing/host/shop_fixture.h"
+#include "testing/shop/shop_rig.h"
 
 namespace wmbls {
 namespace {
@@ -59,7 +58,7 @@ class Gift : public ::testing::Test {
   void SetMoney(const std::string& text) { run.visit.caller.moneyOnHand = DecimalField(text); }
 
   HostFixture host;
-  VisitRun run;
+  ShopRig run;
 };
 
 TEST_F(Gift, ThePurchaseScreenOffersTheListForTheTwoSexes) {
@@ -72,7 +71,7 @@ TEST_F(Gift, ThePurchaseScreenOffersTheListForTheTwoSexes) {
   };
   for (const Case& c : cases) {
     HostFixture fresh;
-    VisitRun visit(fresh);
+    ShopRig visit(fresh);
     fresh.WritePlayers(Players());
     EnterShop(visit, c.caller);
     visit.shop.chosenPlayer = FindPlayer(visit.visit.files, c.recipient).value_or(FoundPlayer{});
@@ -162,7 +161,7 @@ TEST_F(Gift, OnePurchaseADayByTheLastDigitOfTheDay) {
   };
   for (const Case& c : cases) {
     HostFixture fresh;
-    VisitRun visit(fresh);
+    ShopRig visit(fresh);
     fresh.WritePlayers(Players());
     EnterShop(visit);
     visit.world.clock.Set(c.month, c.day, 2026, 36000);
@@ -211,7 +210,7 @@ TEST_F(Gift, TheRecipientIsNamedAndConfirmed) {
   };
   for (const Case& c : cases) {
     HostFixture fresh;
-    VisitRun visit(fresh);
+    ShopRig visit(fresh);
     fresh.WritePlayers(Players());
     fresh.WriteNameList({"Bob Jones~Bobby", "Alice Smith~Alice"});
     EnterShop(visit);
@@ -353,7 +352,7 @@ TEST_F(Gift, BuyingAListInOrderEarnsARefund) {
   };
   for (const Case& c : cases) {
     HostFixture fresh;
-    VisitRun visit(fresh);
+    ShopRig visit(fresh);
     fresh.WritePlayers(Players());
     EnterShop(visit);
     SetMarker(visit.visit.caller.player, ShopMarker::kGiftRunOtherSex, c.otherSexRun);
@@ -399,49 +398,6 @@ TEST_F(Gift, ALevelOutsideTheTablesPaysTheFirstLevelsPrice) {
               0u)
         << c.level;
   }
-}
-
-// The whole purchase as the caller makes it at the counter.
-class GiftVisit : public ::testing::Test {
- protected:
-  GiftVisit() : run(host), keys(run) {}
-  HostFixture host;
-  VisitRun run;
-  KeyLog keys;
-};
-
-TEST_F(GiftVisit, BuyingARoseForAlice) {
-  keys.Type({"x", "E", "B", "a", "l", "i", "\r", "Y"});  // 0..7
-  keys.Type({"2", "Y", "k"});                            // 8..10
-  keys.Type({"R", "*"});                                 // 11, 12
-  run.Run();
-  EXPECT_EQ(keys.LocationAt(8), PlaceName(ShopPlace::kBuying));
-  EXPECT_EQ(keys.LocationAt(11), PlaceName(ShopPlace::kCounter));
-  std::string prompt = Ansi("`9 Time Left: `225:00`7 - `9 Crazy Bucks: `2700`7 - ");
-  EXPECT_NE(keys.After(10).find(prompt), std::string::npos);
-  std::string record = host.PlayerBytes(1);
-  EXPECT_EQ(record.substr(15, 8), "700     ");
-  EXPECT_EQ(record[110 + 13], '2');  // the day mark of 12-22
-  EXPECT_EQ(SplitLines(host.Read(host.moduleDir + "FLIRT.2")).size(), 5u);
-}
-
-TEST_F(GiftVisit, AfterSayingNoTheCallerMayShopAgainTheSameDay) {
-  keys.Type({"x", "E", "B", "a", "l", "i", "\r", "Y", "1", "N"});  // 0..9
-  keys.Type({"B", "\r", "R", "*"});                                // 10..13
-  run.Run();
-  EXPECT_EQ(keys.LocationAt(10), PlaceName(ShopPlace::kCounter));
-  EXPECT_NE(keys.After(10).find(Ansi("`3Who are you shopping for?")), std::string::npos);
-  EXPECT_EQ(host.PlayerBytes(1)[110 + 13], ' ');
-}
-
-TEST_F(GiftVisit, ASecondPurchaseTheSameDayIsTurnedAway) {
-  keys.Type({"x", "E", "B", "a", "l", "i", "\r", "Y", "1", "Y", "k"});  // 0..10
-  keys.Type({"B", "R", "*"});                                           // 11..13
-  run.Run();
-  EXPECT_EQ(keys.After(11),
-            Ansi("B\r\n\r\n`9Glitch says he has more important customers to attend to.  "
-                 "Sorry.\r\n`9 Time Left: `225:00`7 - `9 Crazy Bucks: `2700`7 - `9 Your "
-                 "Command? `7`1[`3BELTG`!R`1]: `$"));
 }
 
 }  // namespace

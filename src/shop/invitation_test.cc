@@ -7,8 +7,8 @@
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
-#include "testing/host/shop_caller.h"
 #include "testing/platform/case_names.h"
+#include "testing/shop/shop_rig.h"
 
 namespace wmbls {
 namespace {
@@ -30,7 +30,7 @@ class InvitationTest : public ::testing::Test {
   int Popularity() const { return MarkerValue(run.visit.caller.player, ShopMarker::kPopularity); }
 
   HostFixture host;
-  VisitRun run{host};
+  ShopRig run{host};
 };
 
 TEST_F(InvitationTest, BelowPopularityNineTheCardsStayShut) {

@@ -6,7 +6,7 @@
 
 #include "common/error.h"
 #include "terminal/colour_text.h"
-#include "testing/host/host_fixture.h"
+#include "testing/shop/shop_rig.h"
 
 namespace wmbls {
 namespace {
@@ -17,7 +17,7 @@ class PlayerOffer : public ::testing::Test {
     run.visit.paths.hostDataDirectory = host.dataDir;
     run.OpenLine();
   }
-  Visit& visit() { return run.visit; }
+  CallerParts& visit() { return run.visit; }
   // What the caller is shown when `name` is offered and answered with a
   // printable key, which is echoed.
   static std::string Offer(const std::string& name, const std::string& echo) {
@@ -31,7 +31,7 @@ class PlayerOffer : public ::testing::Test {
   }
 
   HostFixture host;
-  VisitRun run;
+  ShopRig run;
   std::optional<ConfirmedPlayer> confirmed;
 };
 

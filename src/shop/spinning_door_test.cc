@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "common/error.h"
 #include "common/news.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
-#include "testing/host/shop_caller.h"
 #include "testing/platform/case_names.h"
+#include "testing/platform/caught_error.h"
+#include "testing/shop/shop_rig.h"
 
 namespace wmbls {
 namespace {
@@ -29,7 +33,7 @@ class DoorTest : public ::testing::Test {
   std::string News() const { return host.Read(host.dataDir + "NEWS.TXT"); }
 
   HostFixture host;
-  VisitRun run;
+  ShopRig run;
 };
 
 TEST_F(DoorTest, BelowNineQuillonTurnsTheCallerAway) {
@@ -114,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Fractions, DoorDrawTest,
                                            DrawCase{"many\r\nfirst\r\nsecond\r\n", 0.9, "first"}),
                          CaseName<DrawCase>);
 
-// A list that is missing, or shorter than the draw needs, ends the visit
-// through the main error handler; the draw comes before any reward.
+// A list that is missing, or shorter than the draw needs, is an error that
+// calls for the main report; the draw comes before any reward.
 class DoorListFaultTest : public DoorTest, public ::testing::WithParamInterface<bool> {
  protected:
   DoorListFaultTest() : DoorTest({0.9}) {}
@@ -129,14 +133,15 @@ TEST_P(DoorListFaultTest, EndsTheVisitBeforeAnyReward) {
     host.Write(list, "5\r\nfirst\r\nsecond\r\n");  // the draw falls on the fifth name
   }
 
-  run.RunRoutine([this] { UseSpinningDoor(run.shop); });
-
-  EXPECT_EQ(
-      run.visit.line.localReport,
-      (std::vector<std::string>{"Error Encountered:", "Possible: Couldn't read from " + list,
-                                GetParam() ? "cannot open " + list + ": No such file or directory"
-                                           : "Input past end of file"}));
-  PlayerRecord saved = ParsePlayerRecord(host.PlayerBytes(1));
+  std::optional<ModuleError> error = Caught<ModuleError>([this] { UseSpinningDoor(run.shop); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->Report(), ErrorReport::kMain);
+  EXPECT_EQ(error->Context(), "Couldn't read from " + list);
+  EXPECT_EQ(std::string(error->what()), GetParam()
+                                            ? "cannot open " + list + ": No such file or directory"
+                                            : "Input past end of file");
+  // No reward in the caller's copy, which the way out saves, nor news.
+  PlayerRecord saved = run.CallerCopy();
   EXPECT_EQ(saved.moduleArea[19], '9');
   EXPECT_EQ(saved.moneyOnHand, "1000");
   EXPECT_EQ(saved.experience, "500");

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "common/error.h"
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
+#include "session/visit_end.h"
 #include "shop/commands.h"
 #include "shop/location_loop.h"
 #include "terminal/colour_text.h"
-#include "testing/host/at_top.h"
-#include "testing/host/shop_caller.h"
 #include "testing/platform/case_names.h"
+#include "testing/platform/caught_error.h"
+#include "testing/shop/shop_rig.h"
 
 namespace wmbls {
 namespace {
@@ -40,7 +44,7 @@ class SurveyTest : public ::testing::Test {
   }
 
   HostFixture host;
-  VisitRun run;
+  ShopRig run;
 };
 
 TEST_F(SurveyTest, OneSurveyADayCountedByTheLastDigitOfTheDay) {
@@ -199,11 +203,13 @@ TEST_F(SurveyTest, TheLaughTakesTwoLinesBeforeThePrompt) {
   EXPECT_TRUE(after.substr(secondLineEnd).starts_with("\r\n\r\n" + std::string(24, ' ')));
 }
 
+// A hang-up at the question cuts the visit short with the day marked in
+// the caller's copy, which the way out saves.
 TEST_F(SurveyTest, TheDayIsUsedUpOnceTheQuestionIsRead) {
   OnDay(7);
   run.world.DropCarrier();
-  EXPECT_THROW(AsAtTop(run.visit, [&] { return RunSurvey(run.shop); }), ProgramEnd);
-  EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[18], '7');
+  EXPECT_THROW(RunSurvey(run.shop), CarrierLost);
+  EXPECT_EQ(run.CallerCopy().moduleArea[18], '7');
 }
 
 class SurveyFileFaultTest : public SurveyTest, public ::testing::WithParamInterface<bool> {
@@ -211,6 +217,8 @@ class SurveyFileFaultTest : public SurveyTest, public ::testing::WithParamInterf
   SurveyFileFaultTest() : SurveyTest({0.9}) {}
 };
 
+// The error calls for the main report with its cause; the day is not used
+// up in the caller's copy, which the way out saves.
 TEST_P(SurveyFileFaultTest, EndsTheVisitThroughTheMainHandler) {
   std::string file = host.moduleDir + "GLITCH.DAT";
   if (GetParam()) {
@@ -218,13 +226,14 @@ TEST_P(SurveyFileFaultTest, EndsTheVisitThroughTheMainHandler) {
   } else {
     host.Write(file, kTwoQuestions.substr(0, kTwoQuestions.size() - 10));  // block 2 cut short
   }
-  run.RunRoutine([this] { RunSurvey(run.shop); });
-  EXPECT_EQ(
-      run.visit.line.localReport,
-      (std::vector<std::string>{"Error Encountered:", "Possible: No Glitch.dat file",
-                                GetParam() ? "cannot open " + file + ": No such file or directory"
-                                           : "Input past end of file"}));
-  EXPECT_EQ(ParsePlayerRecord(host.PlayerBytes(1)).moduleArea[18], ' ');
+  std::optional<ModuleError> error = Caught<ModuleError>([this] { RunSurvey(run.shop); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->Report(), ErrorReport::kMain);
+  EXPECT_EQ(error->Context(), "No Glitch.dat file");
+  EXPECT_EQ(std::string(error->what()), GetParam()
+                                            ? "cannot open " + file + ": No such file or directory"
+                                            : "Input past end of file");
+  EXPECT_EQ(run.CallerCopy().moduleArea[18], ' ');
 }
 
 INSTANTIATE_TEST_SUITE_P(MissingOrShort, SurveyFileFaultTest, ::testing::Bool(),

@@ -17,7 +17,7 @@
 #include "terminal/input.h"
 #include "terminal/prompts.h"
 #include "terminal/terminal_test_support.h"
-#include "testing/host/host_fixture.h"
+#include "testing/session/line_rig.h"
 #include "testing/platform/fake_platform.h"
 #include "testing/platform/memory_disk.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/host/at_top.h"
-#include "testing/host/host_fixture.h"
+#include "session/visit_end.h"
+#include "testing/session/line_rig.h"
 
 namespace wmbls {
 namespace {
@@ -52,8 +52,7 @@ TEST(PlainName, RemovesCodesAndAsterisksAndAppendsABlank) {
 }
 
 TEST(ShowText, SendsTheWholeTextToTheCallerThenWritesItLocally) {
-  HostFixture host;
-  VisitRun run(host);
+  LineRig run;
   run.OpenLine();
   ShowText(run.visit.line, "`9Hi`7 there\r\n");
   ASSERT_EQ(run.world.serial.sends.size(), 1u);
@@ -65,8 +64,7 @@ TEST(ShowText, SendsTheWholeTextToTheCallerThenWritesItLocally) {
 }
 
 TEST(ShowText, AnEmptyTextSendsAndWritesNothing) {
-  HostFixture host;
-  VisitRun run(host);
+  LineRig run;
   run.OpenLine();
   uint64_t before = run.world.console.Screen().Version();
   ShowText(run.visit.line, "");
@@ -75,14 +73,15 @@ TEST(ShowText, AnEmptyTextSendsAndWritesNothing) {
   EXPECT_EQ(run.world.console.Screen().Version(), before);
 }
 
+// The visit is cut short, for the top of the visit to end it through the
+// common exit.
 TEST(ShowText, ALostCarrierEndsTheVisitBeforeAnythingIsSent) {
-  HostFixture host;
-  VisitRun run(host);
+  LineRig run;
   run.OpenLine();
   run.world.serial.carrier = false;
-  EXPECT_THROW(AsAtTop(run.visit, [&] { return ShowText(run.visit.line, "hello"); }), ProgramEnd);
+  EXPECT_THROW(ShowText(run.visit.line, "hello"), CarrierLost);
   EXPECT_TRUE(run.world.serial.sent.empty());
-  EXPECT_EQ(run.world.serial.closeCount, 1);
+  EXPECT_TRUE(run.Row(1).find("hello") == std::string::npos);
 }
 
 }  // namespace

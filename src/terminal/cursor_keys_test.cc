@@ -12,8 +12,7 @@
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 #include "terminal/prompts.h"
-#include "testing/host/host_fixture.h"
-#include "testing/host/shop_fixture.h"
+#include "testing/session/line_rig.h"
 
 namespace wmbls {
 namespace {
@@ -113,25 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 // The prompts built on WaitKey.
-
-const std::string kNotAFeature =
-    "`9That doesn't appear to be a feature, documented or otherwise, of this IGM.";
-const std::string kShoppingFor = "Who are you shopping for?";
-
-// Down arrow at the counter: one not-a-feature line, no gift bought.
-TEST(CursorKeyAt, TheCountersPromptIsNoCommand) {
-  HostFixture host;
-  VisitRun run(host);
-  KeyLog keys(run);
-  keys.Type({"x", "E", "\x1b[B", "R", "*"});
-  run.Run();
-  std::string after = keys.After(2);
-  EXPECT_EQ(after.rfind("\r\n\r\n" + Ansi(kNotAFeature) + "\r\n", 0), 0u) << after;
-  size_t first = run.Sent().find(Ansi(kNotAFeature));
-  EXPECT_EQ(run.Sent().find(Ansi(kNotAFeature), first + 1), std::string::npos);
-  EXPECT_EQ(run.Sent().find(kShoppingFor), std::string::npos);
-  EXPECT_EQ(keys.LocationAt(3), "counter");  // still at the counter for "R"
-}
 
 // One press, and nothing of the sequence waits for the next prompt.
 TEST(CursorKeyAt, ThePressAnyKeyPromptIsOnePress) {

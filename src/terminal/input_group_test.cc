@@ -9,7 +9,7 @@
 #include "terminal/colour_text.h"
 #include "terminal/input.h"
 #include "terminal/prompts.h"
-#include "testing/host/host_fixture.h"
+#include "testing/session/line_rig.h"
 
 namespace wmbls {
 namespace {

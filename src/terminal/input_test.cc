@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "session/session.h"
+#include "session/visit_end.h"
 #include "terminal/colour_text.h"
 #include "terminal/prompts.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_test_support.h"
-#include "testing/host/at_top.h"
-#include "testing/host/host_fixture.h"
+#include "testing/session/line_rig.h"
 
 namespace wmbls {
 namespace {
@@ -34,19 +33,10 @@ class Input : public ::testing::Test {
     run.world.clock.Set(12, 22, 2026, secondsSinceMidnight);
   }
 
-  HostFixture host;
-  VisitRun run{host};
+  LineRig run;
   FakeWorld& world = run.world;
-  Visit& visit = run.visit;
+  LineParts& visit = run.visit;
 };
-
-// An idle time-out ends the visit the way a lost carrier does: the port is
-// closed and nothing is written, the time left least of all.
-void ExpectEndedWithoutWriting(VisitRun& run) {
-  EXPECT_EQ(run.world.serial.closeCount, 1);
-  EXPECT_TRUE(run.recorder.writes.empty());
-  EXPECT_TRUE(run.visit.timer.ticks.off);
-}
 
 TEST_F(Input, TheFieldExampleSendsExactlyTheseBytes) {
   world.CallerTypes("Bo\b\r");
@@ -250,8 +240,7 @@ TEST_F(Chat, EveryKeyRestartsTheIdleTimeOut) {
 
 TEST_F(Chat, TwoIdleMinutesInAChatEndTheVisit) {
   StartChat().After(100).Key("a").After(121).Key("\x14");
-  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit.line); }), ProgramEnd);
-  ExpectEndedWithoutWriting(run);
+  EXPECT_THROW(WaitKey(visit.line), IdleTimeOut);
 }
 
 // The idle time-out of both routines: how long after the start of the wait
@@ -268,15 +257,13 @@ TEST_F(Input, TheTimeOutWindowsOfBothRoutines) {
       {true, 300, true},     {true, 300.5, false}, {true, 4000, false},
   };
   for (const Case& c : cases) {
-    HostFixture fixture;
-    VisitRun r(fixture);
+    LineRig r;
     r.OpenLine();
     r.world.Do([&] { r.world.clock.Set(12, 22, 2026, kTen + c.elapsed); }).Caller("k");
     if (c.line) r.world.Caller("\r");
     auto read = [&] { return c.line ? InputLine(r.visit.line, 15) : WaitKey(r.visit.line); };
     if (c.ends) {
-      EXPECT_THROW(AsAtTop(r.visit, read), ProgramEnd) << c.line << " " << c.elapsed;
-      ExpectEndedWithoutWriting(r);
+      EXPECT_THROW(read(), IdleTimeOut) << c.line << " " << c.elapsed;
     } else {
       EXPECT_EQ(read(), "k") << c.line << " " << c.elapsed;
     }
@@ -305,8 +292,7 @@ TEST_F(Input, AKeyJustBeforeTheTimeOutKeepsTheVisitGoing) {
       {true, 0.4, 119, false},
   };
   for (const Case& c : cases) {
-    HostFixture fixture;
-    VisitRun r(fixture);
+    LineRig r;
     r.OpenLine();
     r.world.clock.Set(12, 22, 2026, kTen + c.startFraction);
     r.world.After(c.delay).Caller("k");
@@ -315,8 +301,7 @@ TEST_F(Input, AKeyJustBeforeTheTimeOutKeepsTheVisitGoing) {
     std::string label = std::to_string(c.line) + " " + std::to_string(c.startFraction) + " " +
                         std::to_string(c.delay);
     if (c.ends) {
-      EXPECT_THROW(AsAtTop(r.visit, read), ProgramEnd) << label;
-      ExpectEndedWithoutWriting(r);
+      EXPECT_THROW(read(), IdleTimeOut) << label;
     } else {
       EXPECT_EQ(read(), "k") << label;
     }
@@ -335,38 +320,33 @@ TEST_F(Input, NoTimeOutAcrossMidnightUntilTheNextWait) {
   EXPECT_LT(world.clock.SecondsSinceMidnight(), 600);
   // The next wait starts after midnight and times out as usual.
   world.After(121).Key("b");
-  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit.line); }), ProgramEnd);
+  EXPECT_THROW(WaitKey(visit.line), IdleTimeOut);
 }
 
 TEST_F(Input, InputLineAcrossMidnight) {
   SetTime(23 * 3600 + 59 * 60 + 30);
   world.After(400).Caller("a").After(125).Caller("\r");
-  EXPECT_THROW(AsAtTop(visit, [&] { return InputLine(visit.line, 15); }), ProgramEnd);
-  ExpectEndedWithoutWriting(run);
+  EXPECT_THROW(InputLine(visit.line, 15), IdleTimeOut);
 }
 
 TEST_F(Input, AnIdleWaitSleepsOncePerSecond) {
-  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit.line); }), ProgramEnd);
+  EXPECT_THROW(WaitKey(visit.line), IdleTimeOut);
   EXPECT_GE(world.waits, 120);
   EXPECT_LE(world.waits, 123);
-  HostFixture fixture;
-  VisitRun r(fixture);
+  LineRig r;
   r.OpenLine();
-  EXPECT_THROW(AsAtTop(r.visit, [&] { return InputLine(r.visit.line, 15); }), ProgramEnd);
+  EXPECT_THROW(InputLine(r.visit.line, 15), IdleTimeOut);
   EXPECT_GE(r.world.waits, 119);
   EXPECT_LE(r.world.waits, 122);
 }
 
 TEST_F(Input, ALostCarrierEndsEitherWait) {
   world.DropCarrier();
-  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit.line); }), ProgramEnd);
-  ExpectEndedWithoutWriting(run);
-  HostFixture fixture;
-  VisitRun r(fixture);
+  EXPECT_THROW(WaitKey(visit.line), CarrierLost);
+  LineRig r;
   r.OpenLine();
   r.world.CallerTypes("ab").DropCarrier();
-  EXPECT_THROW(AsAtTop(r.visit, [&] { return InputLine(r.visit.line, 15); }), ProgramEnd);
-  ExpectEndedWithoutWriting(r);
+  EXPECT_THROW(InputLine(r.visit.line, 15), CarrierLost);
 }
 
 // The one-second timer runs while a key is awaited.
@@ -401,10 +381,9 @@ TEST_F(WaitingTimer, AStretchWithoutASafePointCountsOneTick) {
 TEST_F(WaitingTimer, TheTimeRunningOutWhileAKeyIsAwaitedEndsTheVisit) {
   visit.timer.minutesLeft = 1;
   visit.timer.secondsLeft = 1;
-  EXPECT_THROW(AsAtTop(visit, [&] { return WaitKey(visit.line); }), ProgramEnd);
+  EXPECT_THROW(WaitKey(visit.line), TimeUp);
   EXPECT_EQ(visit.timer.minutesLeft, 0);
   EXPECT_EQ(visit.timer.secondsLeft, 59);
-  EXPECT_NE(run.Sent().find(ConvertColourCodes("`@Your time is up....")), std::string::npos);
   // Two ticks: no idle time-out got there first.
   EXPECT_LE(world.waits, 3);
 }

@@ -4,7 +4,7 @@
 
 #include "session/session.h"
 #include "terminal/input.h"
-#include "testing/host/host_fixture.h"
+#include "testing/session/line_rig.h"
 
 namespace wmbls {
 namespace {
@@ -21,13 +21,12 @@ void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
 
 class MonitorPlace : public ::testing::TestWithParam<PlaceCase> {
  protected:
-  MonitorPlace() : run(host) {}
-  HostFixture host;
-  VisitRun run;
+  MonitorPlace() {}
+  LineRig run;
 };
 
 TEST_P(MonitorPlace, FollowsTheVisitsState) {
-  Visit& v = run.visit;
+  LineParts& v = run.visit;
   v.label.stage = GetParam().stage;
   v.label.shopPlace = GetParam().shopPlace;
   v.line.chat = GetParam().chatMode;
@@ -46,9 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PlaceCase>& one) { return one.param.name; });
 
 TEST(MonitorStatus, AWaitForAKeyPublishesNamesTimeAndIdleTime) {
-  HostFixture host;
-  VisitRun run(host);
-  Visit& v = run.visit;
+  LineRig run;
+  LineParts& v = run.visit;
   v.label.node = 5;
   v.label.bbsUserName = "Tess Whitfield";
   v.label.callerName = "`4Tess`2ie";

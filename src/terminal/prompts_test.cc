@@ -5,9 +5,11 @@
 #include <optional>
 
 #include "common/error.h"
+#include "common/random.h"
 #include "session/session.h"
 #include "terminal/colour_text.h"
-#include "testing/host/host_fixture.h"
+#include "testing/platform/disk_rig.h"
+#include "testing/session/line_rig.h"
 #include "testing/platform/caught_error.h"
 
 namespace wmbls {
@@ -20,9 +22,8 @@ class Prompts : public ::testing::Test {
   Prompts() { run.OpenLine(); }
   const std::vector<std::string>& Sends() const { return run.world.serial.sends; }
 
-  HostFixture host;
-  VisitRun run{host};
-  Visit& visit = run.visit;
+  LineRig run;
+  LineParts& visit = run.visit;
 };
 
 const std::string kPromptSent =
@@ -90,14 +91,11 @@ TEST_F(Prompts, DrawInputFieldDrawsAWhiteOnRedBar) {
 // Random lines from the sysop's counted files.
 class RandomLine : public ::testing::Test {
  protected:
-  std::string Pick(VisitRun& r, const std::string& contents) {
+  std::string Pick(FixedRandom& r, const std::string& contents) {
     host.Write(host.moduleDir + "INVENTS.DAT", contents);
-    r.visit.paths.moduleDirectory = host.moduleDir;
-    r.visit.paths.hostDataDirectory = host.dataDir;
-    return PickRandomLine(r.visit.io.disk, r.visit.random, r.visit.paths.moduleDirectory,
-                          "INVENTS.DAT");
+    return PickRandomLine(*host.disk, r, host.moduleDir, "INVENTS.DAT");
   }
-  HostFixture host;
+  DiskRig host;
 };
 
 TEST_F(RandomLine, DrawsALineAfterTheCount) {
@@ -118,36 +116,27 @@ TEST_F(RandomLine, DrawsALineAfterTheCount) {
       {"-2\r\nA\r\n", 0.9, "-2"},
   };
   for (const Case& c : cases) {
-    VisitRun r(host, {c.fraction});
+    FixedRandom r({c.fraction});
     EXPECT_EQ(Pick(r, c.contents), c.line) << c.contents << " " << c.fraction;
   }
 }
 
 TEST_F(RandomLine, ReadsFromTheDirectoryItIsGiven) {
   host.Write(host.dataDir + "INVENTS.DAT", "1\r\nfrom the data directory\r\n");
-  VisitRun r(host);
-  r.visit.paths.moduleDirectory = host.moduleDir;
-  r.visit.paths.hostDataDirectory = host.dataDir;
-  EXPECT_EQ(PickRandomLine(r.visit.io.disk, r.visit.random, host.dataDir, "INVENTS.DAT"),
+  FixedRandom r({0.0});
+  EXPECT_EQ(PickRandomLine(*host.disk, r, host.dataDir, "INVENTS.DAT"),
             "from the data directory");
 }
 
 TEST_F(RandomLine, ACountBeyondTheLinesRaisesTheErrorNamingTheFile) {
   // A count of 3 over two lines: k = 3 is one line too far.
-  VisitRun r(host, {0.9});
+  FixedRandom r({0.9});
   std::optional<ModuleError> error = Caught<ModuleError>([&] { Pick(r, "3\r\nA\r\nB\r\n"); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->Context(), "Couldn't read from " + host.moduleDir + "INVENTS.DAT");
   EXPECT_EQ(error->Report(), ErrorReport::kMain);
   EXPECT_STREQ(error->what(), "Input past end of file");
-  // The error handler names the file to the sysop.
-  r.RunRoutine([&] { Pick(r, "3\r\nA\r\nB\r\n"); });
-  EXPECT_EQ(
-      r.visit.line.localReport,
-      (std::vector<std::string>{
-          "Error Encountered:", "Possible: Couldn't read from " + host.moduleDir + "INVENTS.DAT",
-          "Input past end of file"}));
-  VisitRun empty(host);
+  FixedRandom empty({0.0});
   EXPECT_THROW(Pick(empty, ""), std::exception);
 }
 
@@ -156,7 +145,7 @@ TEST_F(RandomLine, ACountBeyondTheLinesRaisesTheErrorNamingTheFile) {
 TEST_F(RandomLine, ACountBeyondAnyNumberRaisesTheErrorWhateverTheDraw) {
   for (double fraction : {0.0, 0.5}) {
     for (const std::string& count : {std::string(400, '9'), "-" + std::string(400, '9')}) {
-      VisitRun r(host, {fraction});
+      FixedRandom r({fraction});
       bool negative = count[0] == '-';
       if (negative && fraction > 0) {
         EXPECT_EQ(Pick(r, count + "\r\nA\r\n"), count);  // k below 1: the count text
@@ -169,10 +158,9 @@ TEST_F(RandomLine, ACountBeyondAnyNumberRaisesTheErrorWhateverTheDraw) {
 }
 
 TEST_F(RandomLine, AMissingFileRaisesTheErrorNamingTheFile) {
-  VisitRun r(host);
-  r.visit.paths.hostDataDirectory = host.dataDir;
+  FixedRandom r({0.0});
   std::optional<ModuleError> error = Caught<ModuleError>(
-      [&] { PickRandomLine(r.visit.io.disk, r.visit.random, host.dataDir, "NOSUCH.DAT"); });
+      [&] { PickRandomLine(*host.disk, r, host.dataDir, "NOSUCH.DAT"); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->Context(), "Couldn't read from " + host.dataDir + "NOSUCH.DAT");
   EXPECT_EQ(error->what(), "cannot open " + host.dataDir + "NOSUCH.DAT: No such file or directory");

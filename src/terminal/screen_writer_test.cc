@@ -8,8 +8,9 @@
 #include "session/timer.h"
 #include "terminal/colour_text.h"
 #include "terminal/terminal_test_support.h"
-#include "testing/host/at_top.h"
-#include "testing/host/host_fixture.h"
+#include "session/visit_end.h"
+#include "testing/platform/disk_rig.h"
+#include "testing/session/line_rig.h"
 
 namespace wmbls {
 namespace {
@@ -26,9 +27,8 @@ class ScreenWriter : public ::testing::Test {
   ScreenBuffer& Screen() { return run.world.console.Screen(); }
   void ExpectStatusLineStands() { EXPECT_EQ(run.Row(25).substr(0, kStatus.size()), kStatus); }
 
-  HostFixture host;
-  VisitRun run{host};
-  Visit& visit = run.visit;
+  LineRig run;
+  LineParts& visit = run.visit;
 };
 
 // What the local interpreter makes of the texts, each shown by ShowText on
@@ -93,8 +93,7 @@ TEST_F(ScreenWriter, InterpretsTheSequences) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    HostFixture fixture;
-    VisitRun r(fixture);
+    LineRig r;
     for (const std::string& text : c.texts) ShowText(r.visit.line, text);
     const ScreenBuffer& screen = r.world.console.Screen();
     SCOPED_TRACE("case " + std::to_string(n++));
@@ -208,7 +207,7 @@ TEST_F(ScreenWriter, MoveCursorSendsRowFirstAndIgnoresPositionsOffTheWindow) {
 
 TEST_F(ScreenWriter, ALostCarrierStopsMoveCursor) {
   run.world.serial.carrier = false;
-  EXPECT_THROW(AsAtTop(visit, [&] { return MoveCursor(visit.line, 1, 1); }), ProgramEnd);
+  EXPECT_THROW(MoveCursor(visit.line, 1, 1), CarrierLost);
   EXPECT_TRUE(run.world.serial.sent.empty());
 }
 
@@ -223,12 +222,10 @@ class CreepingClock : public FakeClock {
 };
 
 TEST(TimerInText, TicksBetweenCharactersLeaveTheTextInPlaceAndColour) {
-  HostFixture host;
-  VisitRun run(host);
+  LineRig run;
   run.OpenLine();
   CreepingClock clock;
-  Platform platform{clock, *run.disk, run.world.console, run.world.serial, run.world};
-  Visit visit(platform, run.random);
+  LineParts visit(clock, run.world);
   visit.line.remote = true;
   RunTimerWithStatusLine(visit, 10);
   std::string first(30, 'a'), second(30, 'b');
@@ -250,28 +247,26 @@ TEST(TimerInText, TicksBetweenCharactersLeaveTheTextInPlaceAndColour) {
 // The title screen and other files shown as they stand.
 class AnsiFile : public ScreenWriter {
  protected:
-  AnsiFile() {
-    visit.paths.moduleDirectory = host.moduleDir;
-    visit.paths.hostDataDirectory = host.dataDir;
-  }
+  AnsiFile() { host.Write(host.moduleDir + "WIMBLEST.ANS", "`9Welcome to the shop\r\n`%Second line\r\n"); }
+  DiskRig host;
 };
 
 TEST_F(AnsiFile, ComesFromTheDirectoryItIsGiven) {
   host.Write(host.dataDir + "WIMBLEST.ANS", "data copy\r\n");
-  ShowAnsiFile(visit.line, visit.io.disk, visit.paths.moduleDirectory, "WIMBLEST.ANS");
+  ShowAnsiFile(visit.line, *host.disk, host.moduleDir, "WIMBLEST.ANS");
   // Each line goes out by itself, without its line end.
   EXPECT_EQ(run.world.serial.sends,
             (std::vector<std::string>{ConvertColourCodes("`9Welcome to the shop"),
                                       ConvertColourCodes("`%Second line")}));
   EXPECT_EQ(run.Row(1).substr(0, 32), "Welcome to the shopSecond line  ");
-  ShowAnsiFile(visit.line, visit.io.disk, visit.paths.hostDataDirectory, "WIMBLEST.ANS");
+  ShowAnsiFile(visit.line, *host.disk, host.dataDir, "WIMBLEST.ANS");
   EXPECT_EQ(run.world.serial.sends.back(), "data copy");
 }
 
 TEST_F(AnsiFile, SequencesInTheFileDrawOnTheLocalScreen) {
   host.Write(host.dataDir + "ART.ANS",
              kEsc + "[2J" + kEsc + "[3;5H" + kEsc + "[1;33;44mhi\r\n" + kEsc + "[99;99H*\r\n");
-  ShowAnsiFile(visit.line, visit.io.disk, visit.paths.hostDataDirectory, "ART.ANS");
+  ShowAnsiFile(visit.line, *host.disk, host.dataDir, "ART.ANS");
   // The star went to row 24, column 80, and the wrap after it scrolled.
   EXPECT_EQ(run.Row(2).substr(4, 2), "hi");
   EXPECT_EQ(Screen().At(2, 5).fg, 14);
@@ -282,22 +277,9 @@ TEST_F(AnsiFile, SequencesInTheFileDrawOnTheLocalScreen) {
 }
 
 TEST_F(AnsiFile, AMissingFileRaisesTheError) {
-  EXPECT_THROW(ShowAnsiFile(visit.line, visit.io.disk, visit.paths.hostDataDirectory, "NOSUCH.ANS"),
+  EXPECT_THROW(ShowAnsiFile(visit.line, *host.disk, host.dataDir, "NOSUCH.ANS"),
                std::exception);
   EXPECT_TRUE(run.world.serial.sends.empty());
-}
-
-// Without its title screen the visit ends through the error handler, which
-// names the step in progress to the sysop.
-TEST(TitleScreen, AMissingTitleFileEndsTheVisitThroughTheErrorHandler) {
-  HostFixture host;
-  std::filesystem::remove(host.moduleDir + "WIMBLEST.ANS");
-  VisitRun run(host);
-  run.Run();
-  EXPECT_EQ(run.visit.line.localReport,
-            (std::vector<std::string>{
-                "Error Encountered:", "Possible: Unknown.",
-                "cannot open " + host.moduleDir + "WIMBLEST.ANS: No such file or directory"}));
 }
 
 }  // namespace

@@ -5,17 +5,17 @@
 #include "common/text.h"
 #include "session/session.h"
 #include "session/timer.h"
-#include "testing/host/at_top.h"
-#include "testing/host/host_fixture.h"
+#include "session/visit_end.h"
+#include "testing/session/line_rig.h"
 
 namespace wmbls {
 namespace {
 
 class StatusLine : public ::testing::Test {
  protected:
-  StatusLine() : run(host) {
+  StatusLine() {
     run.OpenLine();
-    Visit& v = run.visit;
+    LineParts& v = run.visit;
     v.label.callerName = "`4Bobby";
     v.label.bbsUserName = "Bob Jones";
     v.timer.minutesLeft = 10;
@@ -30,8 +30,7 @@ class StatusLine : public ::testing::Test {
     SafePoint(run.visit.timer);
   }
 
-  HostFixture host;
-  VisitRun run;
+  LineRig run;
 };
 
 TEST(StatusTimeText, PadsSecondsAndFillsToNineCharacters) {
@@ -127,13 +126,15 @@ TEST_F(StatusLine, CountsAtTheEndsOfTheRangeTickWithoutOverflow) {
     EXPECT_EQ(run.visit.timer.minutesLeft, c.minutesAfter) << c.minutes << ":" << c.seconds;
     EXPECT_EQ(run.visit.timer.secondsLeft, c.secondsAfter) << c.minutes << ":" << c.seconds;
   }
-  // Shown, the smallest count is a time long up: the normal way out, which
-  // hands the host no negative time.
+  // Shown, the smallest count is a time long up: the normal way out, with
+  // the count still the smallest (which the way out gives the host as no
+  // time at all).
   run.visit.timer.statusLine = true;
   run.visit.timer.minutesLeft = smallest;
   run.visit.timer.secondsLeft = smallest;
-  EXPECT_THROW(AsAtTop(run.visit, [&] { return Tick(); }), ProgramEnd);
-  EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), " 0 \r\n 0 \r\n");
+  EXPECT_THROW(Tick(), TimeUp);
+  EXPECT_EQ(run.visit.timer.minutesLeft, smallest);
+  EXPECT_EQ(run.visit.timer.secondsLeft, 59);
 }
 
 }  // namespace

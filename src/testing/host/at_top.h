@@ -8,8 +8,8 @@
 
 #include <stdexcept>
 
-#include "program/visit.h"
 #include "program/run_visit.h"
+#include "program/visit.h"
 #include "session/session.h"
 
 namespace wmbls {

@@ -3,7 +3,6 @@
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
-#include "terminal/colour_text.h"
 
 namespace wmbls {
 
@@ -19,18 +18,6 @@ void EnterShop(VisitRun& run, const std::string& gameName) {
   NormaliseShopMarkers(visit.caller.player);
   visit.caller.loaded = true;
   visit.timer.statusLine = true;
-}
-
-std::string DeliveryText(const std::string& sender, const std::string& senderName,
-                         const std::string& kind, const std::string& item,
-                         const std::string& message) {
-  std::string text;
-  for (const std::string& line : {sender, senderName, kind, item, message}) text += line + "\r\n";
-  return text;
-}
-
-bool CallerSaw(const VisitRun& run, std::string_view colourText) {
-  return run.Sent().find(ConvertColourCodes(colourText)) != std::string::npos;
 }
 
 }  // namespace wmbls

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
+#include "testing/gamedata/host_files.h"
 #include "testing/host/host_fixture.h"
+#include "testing/shop/shop_rig.h"
 
 namespace wmbls {
 
@@ -13,13 +14,5 @@ namespace wmbls {
 // directories and news file known, the item tables read, the caller's
 // record loaded (markers normalised) under `gameName`, the status line on.
 void EnterShop(VisitRun& run, const std::string& gameName = "Bobby");
-
-// The five lines of one delivery record, each ended by CR LF.
-std::string DeliveryText(const std::string& sender, const std::string& senderName,
-                         const std::string& kind, const std::string& item,
-                         const std::string& message);
-
-// True when the caller has received `colourText` as ShowText converts it.
-bool CallerSaw(const VisitRun& run, std::string_view colourText);
 
 }  // namespace wmbls

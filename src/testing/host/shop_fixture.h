@@ -1,5 +1,5 @@
-// Helpers for tests of the shop's screens: a whole visit driven key by key,
-// and the texts several tests expect.
+// A whole visit driven key by key, for tests of what the caller sees
+// across the shop's screens (the texts they expect: testing/shop).
 #pragma once
 
 #include <cstdint>
@@ -7,18 +7,9 @@
 #include <vector>
 
 #include "testing/host/host_fixture.h"
+#include "testing/shop/shop_rig.h"
 
 namespace wmbls {
-
-// What the caller sees of a colour-code text.
-std::string Ansi(const std::string& colourText);
-
-// Screen texts that several tests expect, as colour-code text: the
-// press-any-key prompt, what follows the key, and the purchase screen's
-// menu of romantic gifts with its cancel line.
-extern const std::string kAnyKeyPrompt;
-extern const std::string kAfterAnyKey;
-extern const std::string kOtherSexMenu;
 
 // A whole visit typed key by key, from the title screen on: each key
 // arrives at the next wait and the bytes sent before it are noted.

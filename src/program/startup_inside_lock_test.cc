@@ -1,6 +1,5 @@
-// One visit at a time for each player, whatever node they call on.
-#include "gamedata/inside_lock.h"
-
+// Whole visits: one visit at a time for each player, whatever node they
+// call on, as the start-up takes the caller's record (gamedata/inside_lock.h).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <filesystem>
 
 #include "gamedata/player_file.h"
+#include "program/startup.h"
 #include "program/visit.h"
 #include "terminal/colour_text.h"
 #include "testing/host/host_fixture.h"
