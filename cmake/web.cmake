@@ -53,6 +53,14 @@ foreach(entry ${WMBLS_WEB_FILES})
     VERBATIM)
   list(APPEND WMBLS_WEB_OUTPUTS ${WMBLS_WEB_PAGE}/${name})
 endforeach()
+# The colour tables, written from the module's own (codec/pc_colours.h).
+add_custom_command(
+  OUTPUT ${WMBLS_WEB_PAGE}/pc-colours.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WMBLS_WEB_PAGE}
+  COMMAND page_colours > ${WMBLS_WEB_PAGE}/pc-colours.js
+  DEPENDS page_colours
+  VERBATIM)
+list(APPEND WMBLS_WEB_OUTPUTS ${WMBLS_WEB_PAGE}/pc-colours.js)
 add_custom_target(web_page ALL DEPENDS ${WMBLS_WEB_OUTPUTS})
 install(FILES ${WMBLS_WEB_OUTPUTS} DESTINATION ${CMAKE_INSTALL_DATADIR}/wmbls/web)
 # nginx's configuration for the page and the front's bounds, naming the
@@ -63,7 +71,7 @@ install(SCRIPT cmake/install_web_door.cmake)
 
 # make play-web called from headless Chromium, beside make play-telnet;
 # skipped without Chromium, nginx, websocketd, socat or tmux.
-add_test(NAME web_browser_calls COMMAND sh ${CMAKE_SOURCE_DIR}/web/browser_test.sh ${CMAKE_BINARY_DIR})
+add_test(NAME web_browser_calls COMMAND sh ${CMAKE_SOURCE_DIR}/tests/browser_test.sh ${CMAKE_BINARY_DIR})
 # It runs make in the build tree, as the tests that take turns at it do.
 set_tests_properties(web_browser_calls PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
                      RESOURCE_LOCK wmbls_build_tree)

@@ -19,7 +19,7 @@ cleanup_more() { wait_for_visits_to_end; }
 # A make of its own, as typed in a shell, not a part of an outer make.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
-port=$(free_port 23330)
+port=$(free_port)
 
 start front "make play-telnet BUILD='$build' PLAY_DIR='$play' PORT=$port"
 wait_for front "call in with  telnet localhost $port"

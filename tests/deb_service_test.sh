@@ -226,7 +226,7 @@ unit="$units/wmbls-telnet@.service"
   fail "the service does not run as the package's user wmbls"
 command_line=$(stand_in "$(sed -n 's/^ExecStart=//p' "$unit")")
 environment=$(stand_in "$(sed -n 's/^Environment=//p' "$unit")")
-port=$(free_port 23400)
+port=$(free_port)
 if command -v systemd-socket-activate >/dev/null 2>&1; then
   # shellcheck disable=SC2086
   systemd-socket-activate --listen="127.0.0.1:$port" --accept --inetd \
@@ -247,7 +247,7 @@ set -- $line
 [ "$5" = wmbls ] || fail "the inetd line does not run as the package's user wmbls: $line"
 shift 5
 inetd_command=$(stand_in "$*")
-port=$(free_port $((port + 1)))
+port=$(free_port)
 # The monitor's sockets in a directory of the user's own, as the visit's
 # default directory would be.
 mkdir -m 700 "$work/inetd-run"

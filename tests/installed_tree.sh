@@ -5,7 +5,7 @@
 
 # The web front's page: our files and the terminal emulator's, with its
 # licences.
-web_files="index.html wmbls-web.js wmbls-web.css xterm.js xterm.css xterm-LICENSE.txt
+web_files="index.html pc-colours.js wmbls-web.js wmbls-web.css xterm.js xterm.css xterm-LICENSE.txt
   addon-webgl.js addon-webgl-LICENSE.txt"
 
 # The files under the installation prefix, one relative path a line, sorted.

@@ -233,7 +233,7 @@ call() {
   node=$1
   address=$2
   rm -f "$host/MODEM.$node"
-  port=$(free_port 24230)
+  port=$(free_port)
   socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" "$address" 2>"$work/front.err" &
   front=$!
   pids="$pids $front"

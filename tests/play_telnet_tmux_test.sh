@@ -29,8 +29,8 @@ fail_more() {
   fi
 }
 
-port=$(free_port 23230)
-port_utf8=$(free_port $((port + 1)))
+port=$(free_port)
+port_utf8=$(free_port)
 
 front() {
   start "$1" "make play-telnet BUILD='$build' PLAY_DIR='$play' PORT=$2 CHARSET=$3 PLAYER='${4:-}'"

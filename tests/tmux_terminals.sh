@@ -10,8 +10,8 @@
 # wait_for T TEXT, wait_until WHAT T CHECK..., fail WHAT [T...] (shows the
 # screens and runs `fail_more` when the test defines one), and
 # wait_for_visits_to_end (for cleanup_more: visits that lost their callers
-# save before their demo host may go); free_port N (from free_port.sh: the
-# first port from N on that nobody listens on) and start T COMMAND... (a
+# save before their demo host may go); free_port (from free_port.sh: a
+# port nobody listens on) and start T COMMAND... (a
 # terminal T of 80x25 in $source_dir running COMMAND, kept open two minutes
 # after it ends).
 

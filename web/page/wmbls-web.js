@@ -11,16 +11,12 @@
   const ROWS = 25;
 
   // The PC's sixteen colours in its own order (blue before red), as the
-  // local screen shows them; colours 8 to 15 are the bright forms of 0 to 7.
-  const PC_COLOURS = [
-    '#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
-    '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
-  ];
-  // ANSI counts red before blue: the same swap of bits 0 and 2 turns either
-  // order into the other.
+  // local screen shows them, and the PC colour of each ANSI one (ANSI
+  // counts red before blue), from the module's tables (pc-colours.js);
+  // colours 8 to 15 are the bright forms of 0 to 7.
+  const PC_COLOURS = window.WMBLS_COLOURS.pc;
   function PcColourOfAnsi(ansi) {
-    const swapped = [0, 4, 2, 6, 1, 5, 3, 7][ansi & 7];
-    return PC_COLOURS[swapped + (ansi & 8)];
+    return PC_COLOURS[window.WMBLS_COLOURS.ansiToPc[ansi & 7] + (ansi & 8)];
   }
   const ANSI_NAMES = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'];
   const theme = { background: PC_COLOURS[0], foreground: PC_COLOURS[7],

@@ -35,13 +35,16 @@ const PROMPT = 'PresS AnY KeY To ContinuE';
 const TIMEOUT = 20000;
 
 // The PC's colours in ANSI order, as the board's colour numbers 0 to 15 mean
-// them (bright = bold + 8).
-const COLOURS = [
-  [0x00, 0x00, 0x00], [0xaa, 0x00, 0x00], [0x00, 0xaa, 0x00], [0xaa, 0x55, 0x00],
-  [0x00, 0x00, 0xaa], [0xaa, 0x00, 0xaa], [0x00, 0xaa, 0xaa], [0xaa, 0xaa, 0xaa],
-  [0x55, 0x55, 0x55], [0xff, 0x55, 0x55], [0x55, 0xff, 0x55], [0xff, 0xff, 0x55],
-  [0x55, 0x55, 0xff], [0xff, 0x55, 0xff], [0x55, 0xff, 0xff], [0xff, 0xff, 0xff],
-];
+// them (bright = bold + 8): read from the module's tables as the page gets
+// them (pc-colours.js, written from src/codec/pc_colours.h).
+const COLOURS = (() => {
+  const script = fs.readFileSync(env.PAGE_COLOURS, 'utf8');
+  const tables = JSON.parse(script.slice(script.indexOf('{'), script.lastIndexOf('}') + 1));
+  return Array.from({ length: 16 }, (_, ansi) => {
+    const hex = tables.pc[tables.ansiToPc[ansi & 7] + (ansi & 8)];
+    return [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
+  });
+})();
 
 let failures = 0;
 function Check(holds, what) {

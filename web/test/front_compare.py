@@ -32,12 +32,6 @@ import front_probe  # noqa: E402
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def listening(port):
     try:
         socket.create_connection(("127.0.0.1", port), 0.5).close()
@@ -52,7 +46,7 @@ class Engine:
         self.build = build
         self.play = os.path.join(work, kind)
         self.page = os.path.join(build, "web", "page")
-        self.web_port = free_port()
+        self.web_port = front_probe.free_port()
         self.processes = []
 
     def spawn(self, *argv, log):
@@ -85,9 +79,9 @@ class Engine:
             f.write(f"#!/bin/sh\nexec '{self.build}/wmbls-launch' --charset utf-8 "
                     "--log web.log host module\n")
         os.chmod(script, 0o755)
-        board = free_port()
-        middle = free_port()
-        relay = free_port()
+        board = front_probe.free_port()
+        middle = front_probe.free_port()
+        relay = front_probe.free_port()
         self.inner_ports = (board, middle, relay)
         # The relay of wmbls-web@.service: a line that takes no byte for two
         # minutes is cut.

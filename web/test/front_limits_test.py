@@ -41,12 +41,6 @@ def check(holds, what):
     return holds
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def listening(port):
     try:
         socket.create_connection(("127.0.0.1", port), 0.5).close()
@@ -103,9 +97,9 @@ def main():
 
     work = tempfile.mkdtemp(prefix="front-limits-")
     play = os.path.join(work, "play")
-    web_port, board_port = free_port(), free_port()
+    web_port, board_port = front_probe.free_port(), front_probe.free_port()
     while board_port + 1 == web_port:
-        board_port = free_port()
+        board_port = front_probe.free_port()
     env = dict(os.environ, BUILD=build, PLAY_DIR=play, WEB_PORT=str(web_port),
                BOARD_PORT=str(board_port), WEB_STALL_SECONDS=str(STALL), PLAYER="",
                WMBLS_RUNTIME_DIR=os.path.join(work, "monitor"))

@@ -8,6 +8,7 @@ front_compare.py, which sets the engines side by side.
 
 import base64
 import os
+import random
 import re
 import socket
 import subprocess
@@ -22,6 +23,20 @@ MODULE_NAMES = ("wmbls", "wmbls-launch")
 
 class Refused(Exception):
     """The front answered the handshake with something else than 101."""
+
+
+def free_port():
+    """A port on 127.0.0.1 that nobody listens on, by the rule of the shell
+    tests' free_port (tests/free_port.sh): the first free one from a start
+    drawn at random from 20000 to 29999, below the range the kernel hands
+    out."""
+    port = random.randrange(20000, 30000)
+    while True:
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.5).close()
+        except OSError:
+            return port
+        port += 1
 
 
 def connect(port, source="127.0.0.1", receive_buffer=None):

@@ -37,10 +37,6 @@ fail_more() {
   return 0
 }
 
-# A port the kernel just had free; each copy of the test gets its own.
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 listening() { socat -T1 /dev/null "TCP:127.0.0.1:$1" 2>/dev/null; }
 web_port=$(free_port)
 board_port=$(free_port)
@@ -91,6 +87,7 @@ ln -s "$build/web/node_modules" "$work/browser/node_modules"
 cp "$source_dir/web/test/browser_test.mjs" "$work/browser/"
 status=0
 WEB_URL="http://127.0.0.1:$web_port/" PLAY="$web_play" TITLE_UTF8="$work/title.utf8" \
+  PAGE_COLOURS="$build/web/page/pc-colours.js" \
   TELNET_PORT="$telnet_port" LONELY_PORT="$lonely_port" CHROMIUM="$chromium" WORK="$work" \
   NGINX="$nginx" LONELY_CONF="$work/lonely/nginx.conf" \
   LOGIN_URL="http://127.0.0.1:$login_web_port/" LOGIN_PLAY="$login_play" \
