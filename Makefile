@@ -77,16 +77,25 @@ lint: deps build
 # Playing by hand against the demo host in play/ (see docs/SYSOP.md).
 # PLAYER="<BBS user name>" picks who calls; PLAY_DIR=<dir> puts the demo
 # host elsewhere. A fresh machine gets what the build needs first.
-play: deps build
+# Each builds only what its visit needs (the module, the demo host's tool,
+# the caller's screen tool; the launcher for the fronts, the page for the
+# web), so that a first `make play` shows the title soon; `make` and
+# `make test` build the rest.
+PLAY_TARGETS = wmbls make_demo_host cp437_to_utf8
+play: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(PLAY_TARGETS)
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" tools/play.sh local
 
-play-fresh: deps build
+play-fresh: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(PLAY_TARGETS)
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" tools/play.sh fresh
 
-play-remote: deps build
+play-remote: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(PLAY_TARGETS)
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" tools/play.sh remote
 
-call: deps build
+call: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(PLAY_TARGETS)
 	@BUILD=$(BUILD) tools/play.sh call
 
 # The telnet front for the demo host: telnet localhost 2323 calls in.
@@ -95,7 +104,8 @@ call: deps build
 PORT    ?= 2323
 CHARSET ?=
 LOGIN   ?=
-play-telnet: deps build
+play-telnet: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(PLAY_TARGETS) wmbls-launch
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" PORT=$(PORT) CHARSET=$(CHARSET) LOGIN=$(LOGIN) \
 	  tools/play.sh telnet
 
@@ -104,7 +114,8 @@ play-telnet: deps build
 # LOGIN=1 as for play-telnet.
 WEB_PORT   ?= 8023
 BOARD_PORT ?= 2324
-play-web: deps build
+play-web: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(PLAY_TARGETS) wmbls-launch web_page
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" WEB_PORT=$(WEB_PORT) BOARD_PORT=$(BOARD_PORT) \
 	  LOGIN=$(LOGIN) tools/play.sh web
 

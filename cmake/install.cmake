@@ -39,12 +39,30 @@ install(SCRIPT cmake/install_units.cmake)
 # systemd-tmpfiles --create after `make install`.
 install(FILES sysop/wmbls.sysusers DESTINATION lib/sysusers.d RENAME wmbls.conf)
 install(FILES sysop/wmbls.tmpfiles DESTINATION lib/tmpfiles.d RENAME wmbls.conf)
+# The rotation of the launcher's logs, where logrotate reads it: /etc for
+# the package (prefix /usr), etc/ under any other prefix, from where the
+# sysop links it into /etc/logrotate.d.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(logrotate_dir /etc/logrotate.d)
+  else()
+    set(logrotate_dir \"\${CMAKE_INSTALL_PREFIX}/etc/logrotate.d\")
+  endif()
+  file(INSTALL \"${CMAKE_SOURCE_DIR}/sysop/wmbls.logrotate\" DESTINATION \"\${logrotate_dir}\"
+       RENAME wmbls PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)")
 # Examples for running the nodes under inetd, where there are any.
 file(GLOB WMBLS_SERVICE_EXAMPLES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/sysop/*inetd* ${CMAKE_SOURCE_DIR}/sysop/systemd/*
      ${CMAKE_SOURCE_DIR}/sysop/inetd/*)
+# Their start scripts are installed executable, as inetd runs them.
+set(WMBLS_SERVICE_EXAMPLE_SCRIPTS ${WMBLS_SERVICE_EXAMPLES})
+list(FILTER WMBLS_SERVICE_EXAMPLE_SCRIPTS INCLUDE REGEX "\\.sh$")
+list(FILTER WMBLS_SERVICE_EXAMPLES EXCLUDE REGEX "\\.sh$")
 if(WMBLS_SERVICE_EXAMPLES)
   install(FILES ${WMBLS_SERVICE_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+endif()
+if(WMBLS_SERVICE_EXAMPLE_SCRIPTS)
+  install(PROGRAMS ${WMBLS_SERVICE_EXAMPLE_SCRIPTS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 # The fail2ban filter and jail of the login's refusals, laid out as under
 # /etc/fail2ban.
@@ -147,7 +165,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 # The maintainer scripts: the system user and its directories.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/sysop/debian/postinst
-    ${CMAKE_SOURCE_DIR}/sysop/debian/prerm ${CMAKE_SOURCE_DIR}/sysop/debian/postrm)
+    ${CMAKE_SOURCE_DIR}/sysop/debian/prerm ${CMAKE_SOURCE_DIR}/sysop/debian/postrm
+    ${CMAKE_SOURCE_DIR}/sysop/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
@@ -162,11 +181,16 @@ set_tests_properties(debian_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
 # The package that debian_package made: lintian on it, and its maintainer
 # scripts, units and inetd line tried in throw-away roots (as root only).
 add_test(NAME debian_package_lintian
-  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lintian_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lintian_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+          $<IF:$<BOOL:${WMBLS_HARDENED}>,hardened,not-hardened>)
 add_test(NAME debian_package_service
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/deb_service_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(debian_package_lintian debian_package_service PROPERTIES
                      SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_REQUIRED wmbls_deb)
+# The maintainer scripts against the units the package ships.
+add_test(NAME debian_maintainer_scripts
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/maintainer_scripts_test.sh)
+set_tests_properties(debian_maintainer_scripts PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 add_test(NAME setup_command_line
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/setup_command_test.sh $<TARGET_FILE:setup>
           ${PROJECT_VERSION})

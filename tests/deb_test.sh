@@ -57,19 +57,23 @@ echo "$long" | grep -q 'wmbls-setup' || fail "the long description does not name
 
 # The file list: everything under /usr, owned by root, the programs executable.
 dpkg-deb --contents "$package" >"$work/contents"
-awk '{print $NF}' "$work/contents" | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort \
-  >"$work/packaged"
-expected_files >"$work/expected"
+awk '{print $NF}' "$work/contents" | grep -v '/$' | grep '^\./usr/' | sed 's|^\./usr/||' |
+  LC_ALL=C sort >"$work/packaged"
+expected_files /usr >"$work/expected"
 if ! cmp -s "$work/expected" "$work/packaged"; then
   echo "FAILED: the package's files differ from the expected ones (- expected, + packaged):"
   diff -u "$work/expected" "$work/packaged" | tail -n +3
   exit 1
 fi
-awk '{print $NF}' "$work/contents" | grep -v '^\./usr/' | grep -vx '\./' &&
-  fail "the package holds files outside /usr"
+# Outside /usr only the log rotation, in /etc, and a conffile there.
+[ "$(awk '{print $NF}' "$work/contents" | grep -v '/$' | grep -v '^\./usr/')" = ./etc/logrotate.d/wmbls ] ||
+  fail "the package holds files outside /usr: $(awk '{print $NF}' "$work/contents" | grep -v '^\./usr/')"
+dpkg-deb --ctrl-tarfile "$package" | tar -xOf - ./conffiles | grep -qx /etc/logrotate.d/wmbls ||
+  fail "/etc/logrotate.d/wmbls is not a conffile of the package"
 awk '$2 != "root/root" {print}' "$work/contents" | grep . && fail "files not owned by root"
 for program in usr/bin/wmbls usr/bin/wmbls-setup usr/bin/wmbls-monitor usr/bin/wmbls-launch \
-  usr/share/wmbls/wmbls-node.sh usr/share/wmbls/wmbls-ssh.sh; do
+  usr/share/wmbls/wmbls-node.sh usr/share/wmbls/wmbls-ssh.sh \
+  usr/share/doc/wmbls/examples/wmbls-telnet-inetd.sh; do
   grep -q "^-rwxr-xr-x .* \./$program$" "$work/contents" || fail "$program is not executable"
 done
 # Stripped programs: no debugging sections left.
@@ -82,6 +86,7 @@ for program in wmbls wmbls-setup wmbls-monitor wmbls-launch; do
 done
 
 check_tree "$root/usr" /usr
+check_documented_paths "$root/usr"
 for program in wmbls wmbls-setup wmbls-monitor wmbls-launch; do
   [ "$("$root/usr/bin/$program" --version)" = "$program $version" ] ||
     fail "the packaged $program --version says \"$("$root/usr/bin/$program" --version)\""

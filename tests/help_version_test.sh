@@ -31,6 +31,11 @@ for pair in wmbls:wmbls setup:wmbls-setup wmbls-monitor:wmbls-monitor wmbls-laun
   [ ! -s "$work/err" ] || fail "$name --help wrote to standard error: $(cat "$work/err")"
 done
 
+# The monitor tells where it looks for the visits, and how to point it
+# elsewhere.
+run_command 0 "$build/wmbls-monitor" --help
+grep -qF 'WMBLS_RUNTIME_DIR' "$work/out" || fail "wmbls-monitor --help does not name WMBLS_RUNTIME_DIR"
+
 # A wrong option: the reason and the usage on standard error, status 2.
 for pair in setup:wmbls-setup wmbls-monitor:wmbls-monitor wmbls-launch:wmbls-launch; do
   program="$build/${pair%%:*}"

@@ -8,9 +8,12 @@
 web_files="index.html pc-colours.js wmbls-web.js wmbls-web.css xterm.js xterm.css xterm-LICENSE.txt
   addon-webgl.js addon-webgl-LICENSE.txt"
 
-# The files under the installation prefix, one relative path a line, sorted.
+# The files under the installation prefix <prefix>, one relative path a
+# line, sorted. Under /usr the log rotation is /etc's (outside the prefix),
+# under any other prefix in its etc/.
 expected_files() {
   {
+    [ "$1" = /usr ] || echo etc/logrotate.d/wmbls
     printf '%s\n' bin/wmbls bin/wmbls-setup bin/wmbls-monitor \
       share/wmbls/WIMBLEST.ANS share/wmbls/INVENTS.DAT share/wmbls/GLITCH.DAT \
       share/wmbls/wmbls-node.sh share/wmbls/wmbls-ssh.sh share/doc/wmbls/SYSOP.md \
@@ -51,14 +54,14 @@ check_tree() {
   tree=$1
   prefix=$2
   (cd "$tree" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/found"
-  expected_files >"$work/expected"
+  expected_files "$prefix" >"$work/expected"
   if ! cmp -s "$work/expected" "$work/found"; then
     echo "FAILED: the installed files differ from the expected ones (- expected, + found):"
     diff -u "$work/expected" "$work/found" | tail -n +3
     exit 1
   fi
   for program in bin/wmbls bin/wmbls-setup bin/wmbls-monitor bin/wmbls-launch \
-    share/wmbls/wmbls-node.sh share/wmbls/wmbls-ssh.sh; do
+    share/wmbls/wmbls-node.sh share/wmbls/wmbls-ssh.sh share/doc/wmbls/examples/wmbls-telnet-inetd.sh; do
     [ -x "$tree/$program" ] || fail "$program is not executable"
   done
   for file in WIMBLEST.ANS INVENTS.DAT GLITCH.DAT wmbls-node.sh wmbls-ssh.sh; do
@@ -75,6 +78,10 @@ check_tree() {
     fail "lib/sysusers.d/wmbls.conf is not sysop/wmbls.sysusers"
   cmp -s "$source_dir/sysop/wmbls.tmpfiles" "$tree/lib/tmpfiles.d/wmbls.conf" ||
     fail "lib/tmpfiles.d/wmbls.conf is not sysop/wmbls.tmpfiles"
+  logrotate_file="$tree/etc/logrotate.d/wmbls"
+  [ "$prefix" != /usr ] || logrotate_file="$tree/../etc/logrotate.d/wmbls"
+  cmp -s "$source_dir/sysop/wmbls.logrotate" "$logrotate_file" ||
+    fail "$logrotate_file is not sysop/wmbls.logrotate"
   # The units name the programs and documents of this tree's prefix.
   for unit in "$source_dir"/sysop/*.service "$source_dir"/sysop/*.socket; do
     [ -f "$unit" ] || continue
@@ -98,6 +105,26 @@ check_tree() {
   for page in man6/wmbls.6 man8/wmbls-setup.8 man8/wmbls-monitor.8 man8/wmbls-launch.8; do
     gzip -dc "$tree/share/man/$page.gz" | grep -q '^\.TH ' || fail "$page.gz is no manual page"
   done
+}
+
+# check_documented_paths <prefix directory>: every path under /usr (or
+# /usr/local) that the manual pages, the README and docs/SYSOP.md name is in
+# the tree installed there, read with that prefix: a file as a file, a
+# directory (written with its "/" or a directory in the tree) as a
+# directory. The system's own programs (/usr/sbin) are not ours to check.
+check_documented_paths() {
+  tree=$1
+  cat "$source_dir"/docs/man/*.scd "$source_dir/docs/SYSOP.md" "$source_dir/README.md" |
+    grep -oE '/usr(/local)?/[A-Za-z0-9_.@/-]*' | sed -e 's|^/usr/local/|/usr/|' -e 's|[.]$||' -e 's|_*$||' |
+    grep -v -e '^/usr/sbin/' -e '^/usr/local$' | LC_ALL=C sort -u >"$work/documented"
+  [ "$(wc -l <"$work/documented")" -gt 20 ] || fail "the docs name few paths: $(cat "$work/documented")"
+  while read -r path; do
+    found="$tree/${path#/usr/}"
+    case $path in
+      */) [ -d "$found" ] || fail "the docs name the directory $path, which is not installed" ;;
+      *) [ -f "$found" ] || [ -d "$found" ] || fail "the docs name $path, which is not installed" ;;
+    esac
+  done <"$work/documented"
 }
 
 # check_copyright <file>: the machine-readable copyright file, holding the

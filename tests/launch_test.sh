@@ -173,8 +173,11 @@ nobody() {
   chmod 600 "$host/NODE.1.LCK"
   expect 1 "wmbls-launch: node 1: cannot open $host/NODE.1.LCK: Permission denied" \
     nobody --nodes 1-1 "$host" "$module"
-  tail -n 1 "$work/err" | grep -qxF "wmbls-launch: no node from 1 to 1 could be taken" ||
-    fail "the last report is \"$(tail -n 1 "$work/err")\""
+  grep -qxF "wmbls-launch: no node from 1 to 1 could be taken" "$work/err" ||
+    fail "no report that no node could be taken: \"$(cat "$work/err")\""
+  # The call's end in the call log names the same cause.
+  tail -n 1 "$work/err" | grep -q ' call end .* node=- .* ended=error cause="no node from 1 to 1 could be taken"$' ||
+    fail "the call's last line is \"$(tail -n 1 "$work/err")\""
   echo "PASSED: the launcher run as nobody names the directory and the reason"
 }
 

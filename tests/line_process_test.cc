@@ -595,7 +595,11 @@ TEST(Launcher, EveryNodeBusyIsToldToTheCaller) {
   pipes.Start(module, host, {}, Launcher(host, {"--nodes", "1-2"}));
   EXPECT_TRUE(EndedWell(module.Ended()));
   EXPECT_EQ(module.caller(), "\r\nEvery node is busy. Please call again later.\r\n");
-  EXPECT_EQ(module.errors(), "wmbls-launch: every node from 1 to 2 is busy\n");
+  // The launcher's report, then the call's two lines in the call log.
+  std::string errors = module.errors();
+  EXPECT_EQ(errors.substr(0, errors.find('\n') + 1), "wmbls-launch: every node from 1 to 2 is busy\n");
+  EXPECT_NE(errors.find(" call end board="), std::string::npos) << errors;
+  EXPECT_EQ(errors.substr(errors.size() - std::string("ended=busy\n").size()), "ended=busy\n");
   EXPECT_EQ(host.Read(host.dataDir + "PLAYERS.DAT"), players);
   close(one);
   close(two);

@@ -188,6 +188,11 @@ TEST(LoginCalls, ABbsUserTheNameListDoesNotKnowIsToldSoAndTakesNoNode) {
   EXPECT_NE(board.host.Read(board.log).find("wmbls-launch: Dora Nobody is not in " + list + "\n"),
             std::string::npos)
       << board.host.Read(board.log);
+  // The call's end in the call log names the user, on no node.
+  EXPECT_TRUE(std::regex_search(board.host.Read(board.log),
+                                std::regex(" call end board=\\S+ node=- user=\"Dora Nobody\" .* "
+                                           "ended=unknown-caller\n")))
+      << board.host.Read(board.log);
   // Without a login, for the BBS user the command line names.
   {
     Call named(board, {"--caller", "Dora Nobody", "--log", board.log});
@@ -243,12 +248,16 @@ TEST(LoginCalls, ThreeWrongPasswordsAreLoggedWithTheCallersAddressAndEndTheCall)
   std::string log = board.host.Read(board.log);
   std::regex refused(
       "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d wmbls-launch: login refused "
-      "from 192\\.0\\.2\\.7 port 51234: name \"Bob Jones\"\n");
+      "from 192\\.0\\.2\\.7:51234: name \"Bob Jones\"\n");
   EXPECT_EQ(
       std::distance(std::sregex_iterator(log.begin(), log.end(), refused), std::sregex_iterator()),
       3)
       << log;
   EXPECT_EQ(log.find("secret"), std::string::npos);
+  // The call's end in the call log: turned away at the login, on no node.
+  EXPECT_TRUE(std::regex_search(log, std::regex(" call end board=\\S+ node=- user=- .* "
+                                                "ended=refused\n")))
+      << log;
   EXPECT_EQ(board.HostState(), before);
 }
 

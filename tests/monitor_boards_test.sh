@@ -51,7 +51,7 @@ monitor --board "$board_b/host" >"$work/who-b"
 # --- Node 1 without a board: two have it, so the monitor asks for one.
 if monitor 1 >"$work/ask" 2>&1; then fail "attached to one of two boards unasked"; fi
 grep -qF "node 1 runs on 2 boards; name one with --board <host directory>:" "$work/ask" &&
-  grep -qxF "  $host_a:" "$work/ask" && grep -qxF "  $host_b:" "$work/ask" ||
+  grep -qxF "  $host_a: node 1" "$work/ask" && grep -qxF "  $host_b: node 1" "$work/ask" ||
   fail "the monitor does not ask which board: $(cat "$work/ask")"
 
 # --- Each board's node 1 by --board: its own caller's screen and status.

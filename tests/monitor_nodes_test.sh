@@ -56,7 +56,11 @@ socket_of 3 || fail "the killed visit's socket is gone; nothing stale to skip"
 who >"$work/who"
 cat "$work/who"
 [ "$(grep -cE '^ +[0-9]+  ' "$work/who")" = 2 ] || fail "who is on lists a killed visit: $(cat "$work/who")"
-grep -qF "node 3: stale socket skipped" "$work/who" || fail "the stale socket is not reported: $(cat "$work/who")"
+# Named with its board (known from the board's running visits) and the
+# socket directory, once.
+grep -qxF "stale socket of $(cd "$world/host" && pwd -P) skipped in $rt: node 3 (no visit runs there; the next visit on a node replaces its socket)" \
+  "$work/who" || fail "the stale socket is not reported with its board: $(cat "$work/who")"
+[ "$(grep -c stale "$work/who")" = 1 ] || fail "the stale socket is reported more than once: $(cat "$work/who")"
 if WMBLS_RUNTIME_DIR="$rt" "$build/wmbls-monitor" 3 >"$work/attach3" 2>&1; then
   fail "attached to a killed visit"
 fi

@@ -18,6 +18,10 @@ have_cmd groff || need="$need groff-base"
 have_cmd dpkg-shlibdeps || need="$need dpkg-dev"
 have_cmd lintian || need="$need lintian"
 have_cmd less || need="$need less"
+# The log rotation of the package, tried by its test, and a faster clock
+# for the process test of an idle caller.
+have_cmd logrotate || [ -x /usr/sbin/logrotate ] || need="$need logrotate"
+have_cmd faketime || need="$need faketime"
 # The web front: nginx, socat and websocketd (websockify only for the
 # engines' comparison), npm for the page's terminal emulator, and the
 # browser of its tests with a monospaced font for the letters.

@@ -53,13 +53,37 @@ need_socat() {
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq socat
 }
 
+# need_build [program...]: the module, the demo host's tool and the
+# caller's screen tool, and what else the front needs, are built.
 need_build() {
-  for program in "$MODULE" "$GENERATOR" "$TO_UTF8" "$LAUNCH"; do
+  for program in "$MODULE" "$GENERATOR" "$TO_UTF8" "$@"; do
     if [ ! -x "$program" ]; then
       echo "$program is missing: run make first" >&2
       exit 1
     fi
   done
+}
+
+# port_in_use <port>: something listens on that TCP port, of 127.0.0.1 or
+# of every address, as the kernel's tables tell (state 0A is LISTEN).
+port_in_use() {
+  hex=$(printf '%04X' "$1")
+  for table in /proc/net/tcp /proc/net/tcp6; do
+    [ -r "$table" ] || continue
+    awk -v port=":$hex" 'NR > 1 && $4 == "0A" && substr($2, length($2) - 4) == port { found = 1 }
+      END { exit !found }' "$table" && return 0
+  done
+  return 1
+}
+
+# need_free_port <port> <what> <variable>: stops, saying so, when the port
+# is taken, before anything tells a caller where to call.
+need_free_port() {
+  if port_in_use "$1"; then
+    echo "Port $1 ($2) is in use on this machine: stop what listens there, or pick" >&2
+    echo "another port with $3=<port>." >&2
+    exit 1
+  fi
 }
 
 # The demo host is laid out once and then kept from visit to visit.
@@ -267,10 +291,11 @@ front_script() {
 # connection as its standard input and output (as inetd and systemd's
 # Accept=yes do), which takes a free node and becomes the module.
 telnet_front() {
-  need_build
+  need_build "$LAUNCH"
   need_socat
-  lay_out
   port=${PORT:-2323}
+  need_free_port "$port" "the telnet front's" PORT
+  lay_out
   set -- "$LAUNCH" --telnet
   [ -n "${CHARSET:-}" ] && set -- "$@" --charset "$CHARSET"
   if [ -n "${LOGIN:-}" ]; then
@@ -295,7 +320,7 @@ telnet_front() {
 # package's own configuration, its paths and ports made the demo host's;
 # WEB_STALL_SECONDS (120) is how long a caller may take no byte.
 web_front() {
-  need_build
+  need_build "$LAUNCH"
   for engine in websocketd nginx; do
     if ! command -v $engine >/dev/null 2>&1 && [ ! -x /usr/sbin/$engine ]; then
       echo "$engine is missing: tools/install-deps.sh installs it" >&2
@@ -307,9 +332,12 @@ web_front() {
     echo "$WEB_PAGE is missing: run make first" >&2
     exit 1
   fi
-  lay_out
   web_port=${WEB_PORT:-8023}
   board_port=${BOARD_PORT:-2324}
+  need_free_port "$web_port" "the web page's" WEB_PORT
+  need_free_port "$board_port" "the board's, behind the page" BOARD_PORT
+  need_free_port "$((board_port + 1))" "websocketd's, after the board's" BOARD_PORT
+  lay_out
   stall=${WEB_STALL_SECONDS:-120}
   set -- "$LAUNCH" --charset utf-8
   if [ -n "${LOGIN:-}" ]; then

@@ -6,7 +6,7 @@
 #include "codec/utf8_input.h"
 #include "launch/callers_file.h"
 #include "launch/login.h"
-#include "platform/caller_address.h"
+#include "platform/call_log.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/private_file.h"
@@ -23,25 +23,30 @@ namespace {
 
 void Report(const std::string& line) { WriteErrorLine("wmbls-launch: " + line); }
 
+// A call that ends because the board cannot serve it: the caller is told
+// `told`, the sysop `problem`.
+LoginCallOutcome CannotServe(const std::string& problem, const char* told) {
+  Report(problem);
+  WriteOutput(told);
+  return {std::nullopt, 1, CallEnding::kError, problem};
+}
+
 // The callers file as it is now, or nothing when it cannot serve (the
-// caller told so, the reason reported).
-std::optional<CallersList> ReadCallers(const std::string& path, int& status) {
+// call's end then in `ended`).
+std::optional<CallersList> ReadCallers(const std::string& path, LoginCallOutcome& ended) {
   std::string text;
   std::string problem = ReadPrivateFile(path, text);
   if (!problem.empty()) {
-    Report(problem);
-    WriteOutput(kCannotStart);
-    status = 1;
+    ended = CannotServe(problem, kCannotStart);
     return std::nullopt;
   }
   CallersList callers = ParseCallers(text, path);
   for (const std::string& refused : callers.problems) Report(refused);
   if (!callers.AnyoneMayLogIn()) {
-    Report(path +
-           " lets no caller in yet: add a line <BBS user name>:<password hash> "
-           "(see wmbls-launch(8))");
-    WriteOutput("\r\nThis board takes no callers yet. Please call again later.\r\n");
-    status = 1;
+    ended = CannotServe(path +
+                            " lets no caller in yet: add a line <BBS user name>:<password "
+                            "hash> (see wmbls-launch(8))",
+                        "\r\nThis board takes no callers yet. Please call again later.\r\n");
     return std::nullopt;
   }
   return callers;
@@ -62,14 +67,37 @@ std::string EndReport(LoginEnd end, const std::string& from, double seconds) {
   }
 }
 
+CallEnding EndingOf(LoginEnd end) {
+  switch (end) {
+    case LoginEnd::kRefused:
+      return CallEnding::kRefused;
+    case LoginEnd::kTimeUp:
+      return CallEnding::kTimeUp;
+    case LoginEnd::kStopped:
+      return CallEnding::kCutOff;
+    default:
+      return CallEnding::kHungUp;
+  }
+}
+
+// Where the caller calls from, as the login's reports show it: an address
+// and a port and nothing else, or "local".
+std::string ShownAddress(const std::string& address) {
+  bool plain = !address.empty();
+  for (char c : address)
+    plain = plain && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+                      c == '.' || c == ':' || c == '[' || c == ']');
+  return plain ? address : "local";
+}
+
 }  // namespace
 
-std::optional<std::string> LogInCaller(const LoginCallSettings& settings, int& status) {
-  status = 0;
+LoginCallOutcome LogInCaller(const LoginCallSettings& settings) {
   // The password passes through this process's memory.
   KeepMemoryPrivate();
-  std::optional<CallersList> callers = ReadCallers(settings.callersFile, status);
-  if (!callers) return std::nullopt;
+  LoginCallOutcome ended;
+  std::optional<CallersList> callers = ReadCallers(settings.callersFile, ended);
+  if (!callers) return ended;
 
   // The line as the module will open it: COM1 on standard input and output.
   EnvLookup env = [&settings](const std::string& name) -> std::optional<std::string> {
@@ -83,12 +111,8 @@ std::optional<std::string> LogInCaller(const LoginCallSettings& settings, int& s
   serial->OpenPort(1, irq, 8, 0, 1, 0, 0, 0);
   std::string problem = serial->SettingProblem();
   if (problem.empty()) problem = serial->OpenFailure();
-  if (!problem.empty()) {
-    Report("cannot open the caller's line: " + problem);
-    WriteOutput(kCannotStart);
-    status = 1;
-    return std::nullopt;
-  }
+  if (!problem.empty())
+    return CannotServe("cannot open the caller's line: " + problem, kCannotStart);
   InstallStopSignals();
   std::unique_ptr<Clock> clock = MakeSystemClock();
   std::unique_ptr<Console> console = MakeHeadlessConsole();
@@ -97,18 +121,17 @@ std::optional<std::string> LogInCaller(const LoginCallSettings& settings, int& s
 
   Utf8Input board;
   LoginSettings login{board.Feed(settings.board), settings.telnet, settings.seconds};
-  std::string from = CallerAddress();
+  std::string from = ShownAddress(CallerAddress());
   LoginOutcome outcome = RunLogin(line, *callers, login, [&from](std::string_view name) {
     WriteErrorLine(LoginRefusedLine(LocalTimeStamp(), from, name));
   });
-  if (outcome.end != LoginEnd::kIn) {
-    serial->SendString(LoginFarewell(outcome.end));
-    serial->ClosePort();
-    Report(EndReport(outcome.end, from, settings.seconds));
-    return std::nullopt;
-  }
+  serial->SendString(LoginFarewell(outcome.end));
   serial->ClosePort();
-  return outcome.user;
+  if (outcome.end != LoginEnd::kIn) {
+    Report(EndReport(outcome.end, from, settings.seconds));
+    return {std::nullopt, 0, EndingOf(outcome.end), ""};
+  }
+  return {outcome.user, 0, CallEnding::kLeft, ""};
 }
 
 }  // namespace wmbls

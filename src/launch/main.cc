@@ -39,6 +39,7 @@
 #include "common/item_reader.h"
 #include "common/text.h"
 #include "launch/known_caller.h"
+#include "launch/launch_call.h"
 #include "launch/login_call.h"
 #include "launch/node_files.h"
 #include "platform/disk.h"
@@ -186,11 +187,24 @@ Options ParseOptions(const std::vector<std::string>& args) {
   return options;
 }
 
-// The BBS user of the host's local node, the caller when no other is named.
-std::string ModemCaller(Disk& host) {
+// The BBS user the caller plays as: --caller, else the host's own.
+std::string CallerName(Disk& host, const Options& options) {
+  if (!options.caller.empty()) return options.caller;
   ItemReader modem(host.ReadFile(ModemFileName(0)));
   if (modem.AtEnd()) Fail(ModemFileName(0) + " names no caller");
   return modem.NextText();
+}
+
+// The call's BBS user, when it can be known, for a call the launcher ends
+// (a caller who logs in is named once logged in).
+void NameCaller(const Options& options, LaunchCall& call) {
+  if (!options.login.empty()) return;
+  try {
+    std::unique_ptr<Disk> host = MakeSystemDisk(options.hostDir.string());
+    call.NameUser(CallerName(*host, options));
+  } catch (const std::exception&) {
+    // The call's lines name no user; the caller was turned away all the same.
+  }
 }
 
 // The node's files, as the host game writes them before a visit, each
@@ -250,6 +264,8 @@ void WarnOfOpenDirectories(const std::vector<std::pair<std::string, std::string>
     WriteErrorLine("wmbls-launch: warning: other users may read the players' files in " + open);
 }
 
+int HandOver(const Options& options, LaunchCall& call);
+
 int Launch(const Options& options) {
   if (options.action == Options::Action::kHelp) {
     WriteOutputLine(kUsage);
@@ -263,23 +279,44 @@ int Launch(const Options& options) {
     std::string problem = SendErrorsTo(options.log);
     if (!problem.empty()) Fail(problem);
   }
+  // The call's lines go where the reports go; the module writes them once
+  // it has the call, the launcher when it ends the call itself.
+  LaunchCall call(options.log, options.hostDir.string(), options.caller);
+  try {
+    return HandOver(options, call);
+  } catch (const std::exception& error) {
+    WriteErrorLine(std::string("wmbls-launch: ") + error.what());
+    NameCaller(options, call);
+    call.End(CallEnding::kError, error.what());
+    WriteOutput(kCannotStart);
+    return 1;
+  }
+}
+
+int HandOver(const Options& options, LaunchCall& call) {
   CheckDirectory("host directory", options.hostDir.string());
   CheckDirectory("module directory", options.moduleDir);
   std::unique_ptr<Disk> host = MakeSystemDisk(options.hostDir.string());
   std::string data = DataDirectory(*host, options);
   if (!data.empty()) CheckDirectory("data directory", data);
-  std::string caller = options.caller;
+  std::string caller;
   if (!options.login.empty()) {
-    int status = 0;
-    std::optional<std::string> user =
+    LoginCallOutcome login =
         LogInCaller({options.login, options.telnet, options.charset, options.board,
-                     static_cast<double>(options.loginSeconds)},
-                    status);
-    if (!user) return status;
-    caller = *user;
+                     static_cast<double>(options.loginSeconds)});
+    if (!login.user) {
+      call.End(login.ending, login.cause);
+      return login.status;
+    }
+    caller = *login.user;
+  } else {
+    caller = CallerName(*host, options);
   }
-  if (caller.empty()) caller = ModemCaller(*host);
-  if (!KnownToTheGame(*host, caller)) return 0;
+  call.NameUser(caller);
+  if (!KnownToTheGame(*host, caller)) {
+    call.End(CallEnding::kUnknownCaller);
+    return 0;
+  }
   bool faulty = false;  // a node whose lock could not be opened is not busy
   for (int node = options.firstNode; node <= options.lastNode; ++node) {
     std::string lock = (options.hostDir / ("NODE." + std::to_string(node) + ".LCK")).string();
@@ -291,12 +328,14 @@ int Launch(const Options& options) {
       }
       continue;
     }
+    call.TakeNode(node);
     ReadyNode(*host, options, node, caller);
     WarnOfOpenDirectories({{"host directory", options.hostDir.string()},
                            {"data directory", data},
                            {"module directory", options.moduleDir}});
-    std::map<std::string, std::string> env = {{"WMBLS_COM1", "stdio"},
-                                              {"WMBLS_TELNET", options.telnet ? "1" : "0"}};
+    std::map<std::string, std::string> env = call.ModuleSettings();
+    env["WMBLS_COM1"] = "stdio";
+    env["WMBLS_TELNET"] = options.telnet ? "1" : "0";
     if (!options.charset.empty()) env["WMBLS_CHARSET"] = options.charset;
     Fail(BecomeProgram(options.program, {"N" + std::to_string(node), "#" + options.moduleDir},
                        options.hostDir.string(), env));
@@ -307,6 +346,7 @@ int Launch(const Options& options) {
   WriteOutput("\r\nEvery node is busy. Please call again later.\r\n");
   WriteErrorLine("wmbls-launch: every node from " + std::to_string(options.firstNode) + " to " +
                  std::to_string(options.lastNode) + " is busy");
+  call.End(CallEnding::kBusy);
   return 0;
 }
 

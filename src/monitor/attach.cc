@@ -73,7 +73,14 @@ std::string ChooseSocket(const std::string& directory, int node, const std::stri
   if (live.empty()) return paths[0];  // told below as that socket's outcome
   WriteErrorLine("wmbls-monitor: " + NodeName(node) + " runs on " + std::to_string(live.size()) +
                  " boards; name one with --board <host directory>:");
-  for (const std::string& one : boards) WriteErrorLine("  " + BoardLine(one));
+  // Each with the nodes its visits run on, to tell the boards apart.
+  for (const std::string& one : boards) {
+    std::vector<int> nodes;
+    for (const NodeSocket& socket : NodeSockets(directory))
+      if (socket.boardId == BoardId(one) && ProbeVisit(socket.path, kAnswerMs).status)
+        nodes.push_back(socket.node);
+    WriteErrorLine("  " + BoardWithNodes(one, nodes));
+  }
   return {};
 }
 

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "monitor/attach.h"
+#include "monitor/last_callers.h"
 #include "monitor/who_is_on.h"
 #include "platform/process.h"
 #include "platform/runtime_dir.h"
@@ -18,8 +20,14 @@ namespace {
 constexpr char kUsage[] =
     "usage: wmbls-monitor            who is on, one line per running visit\n"
     "       wmbls-monitor <node>     watch the node's visit (Ctrl-] leaves it)\n"
-    "       --board <host directory> only that board's visits, where several boards run\n"
-    "       wmbls-monitor --help | --version";
+    "       wmbls-monitor --last [N] the last N callers (10) from the call log\n"
+    "       --board <host directory> only that board's visits or callers\n"
+    "       --log <file>             with --last: the log to read (- for standard input;\n"
+    "                                as often as needed), else /var/log/wmbls/*.log{,.1}\n"
+    "       wmbls-monitor --help | --version\n"
+    "The visits' sockets are looked for in $WMBLS_RUNTIME_DIR when it is set (the packaged\n"
+    "units set /run/wmbls), else in $XDG_RUNTIME_DIR/wmbls, else in /tmp/wmbls-<uid>:\n"
+    "run the monitor as the visits' user, with their WMBLS_RUNTIME_DIR.";
 
 bool ParseNode(const std::string& text, int& node) {
   if (text.empty() || text.size() > 5) return false;
@@ -55,12 +63,41 @@ bool TakeBoard(int& argc, char** argv, std::string& board) {
   return true;
 }
 
+// Takes "--last [N]" and each "--log <file>" out of the arguments; false
+// when they are given wrongly.
+bool TakeLast(int& argc, char** argv, bool& last, size_t& count, std::vector<std::string>& logs) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "--last") {
+      last = true;
+      int number = 0;
+      if (i + 1 < argc && ParseNode(argv[i + 1], number)) {
+        if (number == 0) return false;
+        count = static_cast<size_t>(number);
+        ++i;
+      }
+    } else if (argument == "--log") {
+      if (i + 1 >= argc || std::string(argv[i + 1]).empty()) return false;
+      logs.emplace_back(argv[++i]);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return logs.empty() || last;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace wmbls;
   std::string boardGiven;
-  if (!TakeBoard(argc, argv, boardGiven)) {
+  bool last = false;
+  size_t count = 10;
+  std::vector<std::string> logs;
+  if (!TakeBoard(argc, argv, boardGiven) || !TakeLast(argc, argv, last, count, logs) ||
+      (last && argc > 1)) {
     WriteErrorLine(kUsage);
     return 2;
   }
@@ -92,6 +129,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (last) return ShowLastCallers(logs, count, board);
   InstallStopSignals();
   std::string directory = MonitorDirectory();
   std::string problem = CheckMonitorDirectory(directory, false, true);

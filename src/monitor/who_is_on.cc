@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 #include "codec/cp437.h"
 #include "common/text.h"
@@ -38,30 +40,75 @@ std::string WhoLine(const VisitStatus& status) {
          " " + RightAligned(left, 7) + " " + RightAligned(MinutesAndSeconds(status.idleSeconds), 6);
 }
 
-std::string BoardLine(const std::string& hostDirectory) {
+std::string ShownDirectory(const std::string& hostDirectory) {
   std::string shown = hostDirectory;
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return shown + ":";
+  return shown;
+}
+
+std::string BoardLine(const std::string& hostDirectory) {
+  return ShownDirectory(hostDirectory) + ":";
+}
+
+std::string NodeList(const std::vector<int>& nodes) {
+  if (nodes.size() == 1) return "node " + std::to_string(nodes[0]);
+  std::string list = "nodes";
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    list += i == 0 ? " " : i + 1 == nodes.size() ? " and " : ", ";
+    list += std::to_string(nodes[i]);
+  }
+  return list;
+}
+
+std::string BoardWithNodes(const std::string& hostDirectory, const std::vector<int>& nodes) {
+  return BoardLine(hostDirectory) + " " + NodeList(nodes);
+}
+
+std::vector<std::string> StaleSocketLines(
+    const std::string& directory, const std::vector<NodeSocket>& stale,
+    const std::map<std::string, std::string>& hostDirectoryOf) {
+  std::vector<std::string> boards;
+  std::map<std::string, std::vector<int>> nodesOf;
+  for (const NodeSocket& socket : stale) {
+    if (nodesOf[socket.boardId].empty()) boards.push_back(socket.boardId);
+    nodesOf[socket.boardId].push_back(socket.node);
+  }
+  std::vector<std::string> lines;
+  for (const std::string& id : boards) {
+    auto known = hostDirectoryOf.find(id);
+    std::string named = known != hostDirectoryOf.end() ? ShownDirectory(known->second)
+                                                       : "the board with the id " + id;
+    const std::vector<int>& nodes = nodesOf[id];
+    lines.push_back("stale " + std::string(nodes.size() == 1 ? "socket" : "sockets") + " of " +
+                    named + " skipped in " + ShownDirectory(directory) + ": " + NodeList(nodes) +
+                    " (no visit runs there; the next visit on a node replaces its socket)");
+  }
+  return lines;
 }
 
 int ShowWhoIsOn(const std::string& directory, const std::string& board) {
   std::string wanted = board.empty() ? "" : BoardId(board);
   std::vector<VisitStatus> visits;
   std::vector<std::string> notes;
+  std::vector<NodeSocket> stale;
+  // The boards' host directories as their visits or --board name them.
+  std::map<std::string, std::string> hostDirectoryOf;
+  if (!board.empty()) hostDirectoryOf[wanted] = board;
   for (const NodeSocket& socket : NodeSockets(directory)) {
     if (!wanted.empty() && socket.boardId != wanted) continue;
-    std::string where = "node " + std::to_string(socket.node) + ": ";
     VisitProbe probe = ProbeVisit(socket.path, kAnswerMs);
     if (probe.status) {
       visits.push_back(*probe.status);
+      hostDirectoryOf.emplace(socket.boardId, probe.status->hostDirectory);
     } else if (probe.outcome == NodeLink::Outcome::kStale) {
-      notes.push_back(where + "stale socket skipped (no visit runs there; the next visit on " +
-                      "the node replaces it)");
+      stale.push_back(socket);
     } else if (probe.outcome != NodeLink::Outcome::kNoVisit) {  // gone meanwhile: left out
-      notes.push_back(where + probe.detail);
+      notes.push_back("node " + std::to_string(socket.node) + ": " + probe.detail);
     }
   }
+  for (const std::string& line : StaleSocketLines(directory, stale, hostDirectoryOf))
+    notes.push_back(line);
   std::stable_sort(visits.begin(), visits.end(), [](const VisitStatus& a, const VisitStatus& b) {
     return a.hostDirectory != b.hostDirectory ? a.hostDirectory < b.hostDirectory : a.node < b.node;
   });

@@ -7,8 +7,12 @@ namespace wmbls {
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t firstStopSignal = 0;
 
-extern "C" void OnStopSignal(int) { stopRequested = 1; }
+extern "C" void OnStopSignal(int signal) {
+  if (stopRequested == 0) firstStopSignal = signal;
+  stopRequested = 1;
+}
 
 }  // namespace
 
@@ -28,6 +32,11 @@ void InstallStopSignals() {
 
 bool StopRequested() { return stopRequested != 0; }
 
-void ClearStopRequest() { stopRequested = 0; }
+bool HungUpBySignal() { return stopRequested != 0 && firstStopSignal == SIGHUP; }
+
+void ClearStopRequest() {
+  stopRequested = 0;
+  firstStopSignal = 0;
+}
 
 }  // namespace wmbls

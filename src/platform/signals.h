@@ -12,6 +12,10 @@ void InstallStopSignals();
 // True once SIGHUP, SIGTERM or SIGINT has arrived.
 bool StopRequested();
 
+// True when the first of those was SIGHUP: the caller's line hung up, as
+// against a stop (SIGTERM or SIGINT) that the sysop or the system sent.
+bool HungUpBySignal();
+
 // Forgets an earlier request (for tests).
 void ClearStopRequest();
 

@@ -35,6 +35,22 @@ TEST_F(StopSignals, SigintSetsTheStopRequest) {
   EXPECT_TRUE(StopRequested());
 }
 
+// The first signal tells how the visit was ended: a hang-up, or a stop.
+TEST_F(StopSignals, TheFirstSignalTellsAHangUpFromAStop) {
+  EXPECT_FALSE(HungUpBySignal());
+  raise(SIGHUP);
+  raise(SIGTERM);
+  EXPECT_TRUE(HungUpBySignal());
+  ClearStopRequest();
+  raise(SIGTERM);
+  raise(SIGHUP);
+  EXPECT_FALSE(HungUpBySignal());
+  ClearStopRequest();
+  raise(SIGINT);
+  EXPECT_FALSE(HungUpBySignal());
+  EXPECT_TRUE(StopRequested());
+}
+
 TEST_F(StopSignals, SigpipeIsIgnored) {
   raise(SIGPIPE);
   EXPECT_FALSE(StopRequested());

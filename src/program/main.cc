@@ -5,11 +5,14 @@
 
 #include "codec/cp437.h"
 #include "common/random.h"
-#include "program/visit.h"
+#include "platform/call_log.h"
 #include "platform/lock_wait.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "platform/serial_device.h"
+#include "program/call_lines.h"
 #include "program/run_visit.h"
+#include "program/visit.h"
 #include "watch/mirrored_console.h"
 
 #ifndef WMBLS_VERSION
@@ -57,10 +60,21 @@ int main(int argc, char** argv) {
 
   Visit visit(platform, *random);
   visit.commandTail = tail;
+  // Run by the launcher, the visit is a call of its call log, whose lines
+  // take the place of the reports below.
+  std::unique_ptr<CallLog> callLog = CallLogOfEnvironment();
+  if (callLog)
+    StartCall(visit, *callLog, CurrentDirectory(), SystemEnv(kCallPeerVariable).value_or(""),
+              LocalLogTime());
   int status = RunVisit(visit);
 
   console->Refresh();
   console->Restore();
+  if (callLog) {
+    for (const std::string& line : console->TakeReports()) LogReport(visit, line);
+    EndCall(visit);
+    return status;
+  }
   // The lines shown on the local screen only, for a sysop without a screen.
   // Shown as glyphs, so nothing in them acts as a control sequence; never
   // on the caller's line.

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "common/error.h"
-#include "program/visit.h"
+#include "program/call_lines.h"
 #include "program/exits.h"
 #include "program/startup.h"
+#include "program/visit.h"
 #include "terminal/caller_keys.h"
 
 namespace wmbls {
@@ -65,13 +66,17 @@ int RunVisit(Visit& visit, std::function<void()> entry) {
       // A lost line or a stop signal, found at a read, a write or a wait
       // for a lock: the visit ends with no error report; what the step
       // left pending is finished at the player's next start.
+      NoteCallEnding(visit, LostLineEnding());
       next = [&visit] { ExitVisit(visit); };
     } catch (const IdleTimeOut&) {
+      NoteCallEnding(visit, CallEnding::kIdle);
       next = [&visit] { ExitVisit(visit); };
     } catch (const TimeUp&) {
+      NoteCallEnding(visit, CallEnding::kTimeUp);
       next = [&visit] { LeaveAsTimeIsUp(visit); };
     } catch (const std::exception& error) {
       visit.lastError = error.what();
+      NoteCallEnding(visit, CallEnding::kError, visit.lastError);
       next = HandlerFor(visit, error);
     }
   }

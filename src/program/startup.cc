@@ -8,10 +8,11 @@
 #include "gamedata/player_file.h"
 #include "gamedata/shop_markers.h"
 #include "gamedata/stuff_file.h"
-#include "program/visit.h"
+#include "program/call_lines.h"
 #include "program/exits.h"
 #include "program/host_files.h"
 #include "program/serial_startup.h"
+#include "program/visit.h"
 #include "session/timer.h"
 #include "shop/location_loop.h"
 #include "shop/shop_prompts.h"
@@ -35,6 +36,7 @@ const char* const kNodeMessage[] = {
 // The caller's record is held by a visit on another node: the caller is
 // told so, and this visit leaves without writing anything.
 [[noreturn]] void TurnAwaySecondVisit(Visit& visit) {
+  NoteCallEnding(visit, CallEnding::kAlreadyInside);
   ShowText(visit.line,
            kCrLf + "`9Glitch squints at you, then at the door. `6'Funny... you're already" + kCrLf +
                "`6 in here, on another node. One of you at a time, please.'" + kCrLf + kCrLf);
@@ -63,6 +65,7 @@ const char* const kNodeMessage[] = {
 }
 
 [[noreturn]] void ShowNodeMessage(Visit& visit) {
+  NoteCallEnding(visit, CallEnding::kError, "no node number (N<node>) in the command line");
   ScreenBuffer& screen = visit.io.console.Screen();
   screen.ClearWindow();
   screen.SetColour(15, 0);
@@ -116,7 +119,11 @@ void StartVisit(Visit& visit) {
 
     // The module directory.
     std::optional<std::string> directory = ModuleDirectoryFromTail(tail);
-    if (!directory) EndProgram(visit.timer);
+    if (!directory) {
+      NoteCallEnding(visit, CallEnding::kError,
+                     "no module directory (#<directory>) in the command line");
+      EndProgram(visit.timer);
+    }
     visit.paths.moduleDirectory = *directory;
     // The same characters with their case: folding changes no position.
     visit.paths.moduleDirectoryAsGiven =
@@ -158,7 +165,11 @@ void StartVisit(Visit& visit) {
     return LookupGameName(visit.files, visit.label.bbsUserName,
                           [&visit] { SafePoint(visit.timer); });
   });
-  if (visit.label.callerName.empty()) ExitVisit(visit);
+  AnnounceCall(visit);
+  if (visit.label.callerName.empty()) {
+    NoteCallEnding(visit, CallEnding::kUnknownCaller);
+    ExitVisit(visit);
+  }
   std::optional<FoundPlayer> caller = FindPlayer(visit.files, visit.label.callerName);
   if (!caller) RaiseError("no player record for " + visit.label.callerName);
   if (!HoldCallersRecord(visit.files, visit.caller, caller->recordNumber))
@@ -198,6 +209,7 @@ void StartVisit(Visit& visit) {
   visit.label.stage = VisitStage::kShop;
   ShopVisit shop = ShopOf(visit);
   LocationLoop(shop);
+  NoteCallEnding(visit, CallEnding::kLeft);
   LeaveVisit(visit);
 }
 

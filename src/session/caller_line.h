@@ -11,6 +11,7 @@
 #include "codec/local_ansi.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "session/visit_call.h"
 #include "session/visit_label.h"
 #include "session/visit_timer.h"
 
@@ -49,6 +50,8 @@ struct CallerLine {
   // When the current wait for a key began (seconds since midnight), or -1.
   double keyWaitStart = -1;
   std::vector<std::string> localReport;  // lines shown on the local screen only
+  // The call, whose log takes each of those lines as it is shown.
+  VisitCall* call = nullptr;
 };
 
 // Ends the visit through the common exit when the caller's line has hung
@@ -56,7 +59,8 @@ struct CallerLine {
 void CheckCarrier(CallerLine& line);
 
 // Writes a line on the local screen only, at the cursor in the current
-// colour, then a line break; the line is also kept for the sysop's log.
+// colour, then a line break; the line is also kept for the sysop's log,
+// and goes at once to the call log when there is one.
 void WriteLocalLine(CallerLine& line, const std::string& text);
 
 }  // namespace wmbls

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "session/caller_line.h"
 #include "session/host_paths.h"
+#include "session/visit_call.h"
 #include "session/visit_end.h"
 #include "session/visit_label.h"
 #include "session/visit_timer.h"
@@ -39,7 +40,11 @@ struct Session {
       : io(platform),
         random(randomSource),
         timer(platform.clock, platform.waiter),
-        line(platform.serial, platform.console, timer, label) {}
+        line(platform.serial, platform.console, timer, label) {
+    line.call = &call;
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   Platform& io;
   RandomSource& random;
@@ -49,6 +54,7 @@ struct Session {
   GameFiles files{io.disk, paths};
   VisitLabel label;
   VisitTimer timer;
+  VisitCall call;
   CallerLine line;
   SerialSettings serial;
 

@@ -1,0 +1,84 @@
+#!/bin/sh
+# `make play-telnet` and `make play-web` on ports that are taken: each
+# stops with a word about the port and the variable that picks another,
+# and never tells a caller where to call; on free ports the telnet front
+# says where to call. The ports are taken by socat listeners of the
+# test's own (skipped without socat).
+# Usage: play_ports_test.sh <build directory>
+set -eu
+
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+command -v socat >/dev/null 2>&1 || {
+  echo "SKIPPED: socat is not installed"
+  exit 77
+}
+work=$(mktemp -d)
+pids=""
+cleanup() {
+  for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+. "$source_dir/tests/free_port.sh"
+
+# take <port>: a listener on the port until the test ends.
+take() {
+  socat "TCP-LISTEN:$1,bind=127.0.0.1,reuseaddr,fork" /dev/null 2>/dev/null &
+  pids="$pids $!"
+  tries=0
+  until socat -T1 /dev/null "TCP:127.0.0.1:$1" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || fail "the test's listener on port $1 did not listen"
+    sleep 0.1
+  done
+}
+
+# front <telnet|web> <variables...>: the front with a demo host of its
+# own, given a second at most to say where to call.
+front() {
+  which=$1
+  shift
+  status=0
+  env BUILD="$build" PLAY_DIR="$work/play" "$@" timeout 5 sh "$source_dir/tools/play.sh" "$which" \
+    >"$work/out" 2>"$work/err" </dev/null || status=$?
+}
+
+busy=$(free_port)
+take "$busy"
+front telnet PORT="$busy"
+[ "$status" = 1 ] || fail "play-telnet on a taken port ended with $status: $(cat "$work/out" "$work/err")"
+grep -q "call in with" "$work/out" && fail "play-telnet on a taken port told where to call"
+grep -qF "Port $busy (the telnet front's) is in use" "$work/err" && grep -qF "PORT=<port>" "$work/err" ||
+  fail "play-telnet does not say the port is taken: $(cat "$work/err")"
+
+# A free port: it says where to call, and listens (ended by timeout).
+free=$(free_port)
+front telnet PORT="$free"
+grep -qF "call in with  telnet localhost $free" "$work/out" ||
+  fail "play-telnet on a free port did not say where to call: $(cat "$work/out" "$work/err")"
+
+# The web front's two ports, each taken in turn.
+if command -v websocketd >/dev/null 2>&1 && { command -v nginx >/dev/null 2>&1 || [ -x /usr/sbin/nginx ]; }; then
+  web=$(free_port)
+  board=$(free_port)
+  take "$web"
+  front web WEB_PORT="$web" BOARD_PORT="$board"
+  [ "$status" = 1 ] && grep -qF "Port $web (the web page's) is in use" "$work/err" &&
+    grep -qF "WEB_PORT=<port>" "$work/err" ||
+    fail "play-web on a taken page port: $status, $(cat "$work/out" "$work/err")"
+  grep -q "Open " "$work/out" && fail "play-web on a taken port told where to call"
+  web=$(free_port)
+  take "$board"
+  front web WEB_PORT="$web" BOARD_PORT="$board"
+  [ "$status" = 1 ] && grep -qF "Port $board (the board's, behind the page) is in use" "$work/err" &&
+    grep -qF "BOARD_PORT=<port>" "$work/err" ||
+    fail "play-web on a taken board port: $status, $(cat "$work/out" "$work/err")"
+else
+  echo "note: websocketd or nginx missing; the web front's ports were not tried"
+fi
+echo "PASSED: the demo's fronts refuse taken ports before they tell where to call"
