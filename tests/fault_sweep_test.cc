@@ -391,6 +391,10 @@ struct SetupHost {
     }
     Write("QUORVEX.CFG", config);
     Write("NEWS.TXT", "`2Yesterday's news\r\n");
+    // The module directory an install names, with its files.
+    fs::create_directories(root.path() + "wmbls");
+    for (const char* file : {"WMBLS.EXE", "WIMBLEST.ANS", "INVENTS.DAT", "GLITCH.DAT"})
+      std::fclose(std::fopen((root.path() + "wmbls/" + file).c_str(), "wb"));
   }
   void Write(const std::string& name, const std::string& bytes) const {
     std::FILE* file = std::fopen((hostDir + name).c_str(), "wb");
@@ -413,7 +417,7 @@ ProgramRun SetupRunOf(const SetupHost& host, const std::string& verb, const Faul
                       bool injector) {
   ProgramRun run;
   run.args = {kSetup, verb, host.hostDir};
-  if (verb == "install") run.args.push_back("/srv/bbs/wmbls/");
+  if (verb == "install") run.args.push_back("wmbls/");  // from run.directory
   run.directory = host.root.path();
   run.injector = injector ? kInjector : "";
   run.fault = fault;

@@ -46,15 +46,32 @@ title='`!T`3he W`9imblestall O`9f G`3limmerfold'
 rule='`1-----------------------------------------------------------------'
 separator="$(printf '%29s' '')\`8$(printf '\304%.0s' 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15)"
 
+# The module's directory, with its files.
+module="$work/wmbls"
+mkdir -p "$module"
+for file in WMBLS.EXE WIMBLEST.ANS INVENTS.DAT GLITCH.DAT; do : >"$module/$file"; done
+
+# A module directory that is not there: refused before IGM.DAT or the
+# news are touched, byte for byte.
+cp "$host/IGM.DAT" "$work/igm-before"
+cp "$host/NEWS.TXT" "$work/news-before" 2>/dev/null || : >"$work/news-before"
+run 1 install "$host" "$work/no-such-module"
+out_is
+err_is "wmbls-setup: the module directory $work/no-such-module/ does not exist; IGM.DAT and the news are as they were"
+cmp -s "$work/igm-before" "$host/IGM.DAT" || fail "a refused install changed IGM.DAT"
+cmp -s "$work/news-before" "$host/NEWS.TXT" 2>/dev/null || [ ! -e "$host/NEWS.TXT" ] ||
+  fail "a refused install changed the news"
+[ ! -e "$host/IGM.DAT.LCK" ] || fail "a refused install made a lock file"
+
 # Install, the host directory without its "/": the entry, and the news.
-run 0 install "$host" /srv/bbs/wmbls/
+run 0 install "$host" $module/
 out_is "Installed The Wimblestall of Glimmerfold in $host/IGM.DAT; the host game runs it as" \
-  "  /srv/bbs/wmbls/WMBLS.EXE N* #/srv/bbs/wmbls/" \
+  "  $module/WMBLS.EXE N* #$module/" \
   "Told the news in $host/NEWS.TXT that it is now open for business."
 no_errors
 {
   cat "$work/list-before"
-  printf '%s\r\n' "$title" '/srv/bbs/wmbls/WMBLS.EXE N* #/srv/bbs/wmbls/'
+  printf '%s\r\n' "$title" "$module/WMBLS.EXE N* #$module/"
 } >"$work/list-installed"
 cmp -s "$work/list-installed" "$host/IGM.DAT" || fail "IGM.DAT after install: $(cat -A "$host/IGM.DAT")"
 printf '%s\r\n' "$rule" "$title\`9 is now open for business." "$rule" "$separator" >"$work/news"
@@ -62,7 +79,7 @@ cmp -s "$work/news" "$host/NEWS.TXT" || fail "the news after install: $(cat -A "
 [ ! -e "$host/IGM.TMP" ] || fail "IGM.TMP was left behind"
 
 # Again: already installed, nothing added, no news.
-run 0 install "$host/" /srv/bbs/wmbls
+run 0 install "$host/" $module
 out_is "The Wimblestall of Glimmerfold is already installed in $host/IGM.DAT: nothing added, no news written."
 no_errors
 cmp -s "$work/list-installed" "$host/IGM.DAT" || fail "IGM.DAT after the second install"
@@ -86,14 +103,14 @@ cmp -s "$work/news" "$host/NEWS.TXT" || fail "the second remove wrote news"
 
 # Failures: nothing on standard output but what was done, the reason on
 # standard error, status 1.
-run 1 install "$work/nowhere" /srv/bbs/wmbls/
+run 1 install "$work/nowhere" $module/
 out_is
 err_is "wmbls-setup: IGM.DAT is not found in $work/nowhere/ (give the host game's directory); nothing was changed"
 
 printf '%-400s' 'five records only' >"$host/QUORVEX.CFG"
-run 1 install "$host" /srv/bbs/wmbls/
+run 1 install "$host" $module/
 out_is "Installed The Wimblestall of Glimmerfold in $host/IGM.DAT; the host game runs it as" \
-  "  /srv/bbs/wmbls/WMBLS.EXE N* #/srv/bbs/wmbls/"
+  "  $module/WMBLS.EXE N* #$module/"
 err_is "wmbls-setup: $host/QUORVEX.CFG is too short: it needs six records of 80 bytes; no news was written"
 cmp -s "$work/list-installed" "$host/IGM.DAT" || fail "IGM.DAT after a failed install"
 cmp -s "$work/news" "$host/NEWS.TXT" || fail "news written with a short configuration"

@@ -19,6 +19,9 @@ printf 'Other IGM\r\nC:\\OTHER\\OTHER.EXE\r\n' >"${host}IGM.DAT"
   printf '%-80s' 'NEWS.TXT'
   printf '%-320s' ''
 } >"${host}QUORVEX.CFG"
+# The module's directory as typed below, with its files, where setup runs.
+mkdir -p "${host}C:/WMBLS"
+for file in WMBLS.EXE WIMBLEST.ANS INVENTS.DAT GLITCH.DAT; do : >"${host}C:/WMBLS/$file"; done
 
 started() { on_screen "1) Install Wimblestall IGM" || on_screen "setup: needs a terminal"; }
 

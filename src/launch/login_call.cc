@@ -107,8 +107,10 @@ LoginCallOutcome LogInCaller(const LoginCallSettings& settings) {
   };
   std::unique_ptr<SerialKit> serial = MakeTtySerialKit(
       [](int port) { return port == 1 ? std::string("stdio") : std::string(); }, env);
-  int irq = 0;
-  serial->OpenPort(1, irq, 8, 0, 1, 0, 0, 0);
+  // COM1 as the module opens it, 8N1, the line's own speed, no FOSSIL.
+  LineSettings com1;
+  com1.port = 1;
+  serial->OpenPort(com1);
   std::string problem = serial->SettingProblem();
   if (problem.empty()) problem = serial->OpenFailure();
   if (!problem.empty())

@@ -39,8 +39,9 @@ class KitLine {
                            if (name == "WMBLS_CHARSET") return utf8 ? "utf-8" : "cp437";
                            return std::nullopt;
                          });
-    int irq = 0;
-    serial_->OpenPort(1, irq, 8, 0, 1, 0, 0, 0);
+    LineSettings com1;
+    com1.port = 1;
+    serial_->OpenPort(com1);
     clock_ = MakeSystemClock();
     console_ = MakeHeadlessConsole();
     waiter_ = MakeSystemWaiter(*clock_, *console_, *serial_);

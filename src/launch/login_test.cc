@@ -35,9 +35,8 @@ int Count(const std::string& text, const std::string& needle) {
 class TimedLine : public SerialKit {
  public:
   explicit TimedLine(FakeWorld& world) : world_(world) {}
-  void OpenPort(int port, int& irq, int dataBits, int parity, int stopBits, int32_t speed,
-                int flowControl, int useFossil) override {
-    world_.serial.OpenPort(port, irq, dataBits, parity, stopBits, speed, flowControl, useFossil);
+  PortFound OpenPort(const LineSettings& settings) override {
+    return world_.serial.OpenPort(settings);
   }
   void ClosePort() override { world_.serial.ClosePort(); }
   void SendString(std::string_view bytes) override {
@@ -61,8 +60,9 @@ class TimedLine : public SerialKit {
 struct LoginRig {
   explicit LoginRig(const std::string& callersText = CallersText())
       : callers(ParseCallers(callersText, "callers")) {
-    int irq = 0;
-    world.serial.OpenPort(1, irq, 8, 0, 1, 0, 0, 0);
+    LineSettings com1;
+    com1.port = 1;
+    world.serial.OpenPort(com1);
   }
 
   // When each prompt for a name was sent, in seconds from the start.

@@ -12,12 +12,30 @@ namespace wmbls {
 // The answer a FOSSIL driver gives when it accepts a port.
 constexpr int kFossilSignature = 0x1954;
 
+// The settings of the caller's line, as the node's modem file gives them.
+struct LineSettings {
+  int port = 0;  // 0: the local console, no line
+  int irq = 0;   // the interrupt line
+  int dataBits = 8;
+  int parity = 0;
+  int stopBits = 1;
+  int32_t speed = 0;  // 0: the line's own
+  int flowControl = 0;
+  int useFossil = 0;  // 1: through a FOSSIL driver, which answers the open
+};
+
+// What opening the line found: in FOSSIL mode the driver's answer
+// (kFossilSignature when one accepted the port, 0 when none did), else the
+// interrupt line of the settings, as it was.
+struct PortFound {
+  int irq = 0;
+};
+
 class SerialKit {
  public:
   virtual ~SerialKit() = default;
-  // Port 0 opens nothing. `irq` receives the driver's answer in FOSSIL mode.
-  virtual void OpenPort(int port, int& irq, int dataBits, int parity, int stopBits, int32_t speed,
-                        int flowControl, int useFossil) = 0;
+  // Port 0 opens nothing.
+  virtual PortFound OpenPort(const LineSettings& settings) = 0;
   virtual void ClosePort() = 0;
   // Sends all of `bytes`, waiting while the line holds them back; bytes for
   // a line found dead are dropped.

@@ -100,36 +100,37 @@ class TtySerialKit : public SerialKit {
       : locate_(std::move(locate)), env_(std::move(env)) {}
   ~TtySerialKit() override { ClosePort(); }
 
-  void OpenPort(int port, int& irq, int dataBits, int parity, int stopBits, int32_t speed,
-                int flowControl, int useFossil) override {
+  PortFound OpenPort(const LineSettings& settings) override {
     ClosePort();
     problem_.clear();
     failure_.clear();
-    if (port == 0) return;
-    bool fossil = useFossil != 0;
-    if (fossil) irq = 0;  // no driver answers unless the line opens
+    PortFound found{settings.irq};
+    int port = settings.port;
+    if (port == 0) return found;
+    bool fossil = settings.useFossil != 0;
+    if (fossil) found.irq = 0;  // no driver answers unless the line opens
     std::string value = locate_ ? locate_(port) : std::string();
     if (value.empty()) {
       failure_ = "no serial device stands for port " + std::to_string(port);
-      return;
+      return found;
     }
     LineSetting setting = ParseLineSetting(LineVariableFor(port), value);
     LineCoding coding = ReadLineCoding(env_);
     if (!setting.problem.empty() || !coding.problem.empty()) {
       // A setting that names no line at all is the sysop's to mend.
       problem_ = !setting.problem.empty() ? setting.problem : coding.problem;
-      return;
+      return found;
     }
     LineEnds ends = OpenLineEnds(setting);
     if (ends.in < 0) {  // in UART mode a caller who receives nothing
       failure_ = ends.failure;
-      return;
+      return found;
     }
-    termios found{};
-    if (ends.terminal && tcgetattr(ends.in, &found) != 0) {
+    termios was{};
+    if (ends.terminal && tcgetattr(ends.in, &was) != 0) {
       failure_ = "cannot read the line settings of " + value + ": " + std::strerror(errno);
       if (ends.owned) close(ends.in);
-      return;
+      return found;
     }
 
     lineRestore.in = ends.in;
@@ -137,13 +138,14 @@ class TtySerialKit : public SerialKit {
     lineRestore.inFlags = fcntl(ends.in, F_GETFL);
     lineRestore.outFlags = fcntl(ends.out, F_GETFL);
     lineRestore.terminal = ends.terminal;
-    lineRestore.found = found;
+    lineRestore.found = was;
     AddRestoreStep(RestoreLineNow);
     lineRestore.armed = 1;
     fcntl(ends.in, F_SETFL, lineRestore.inFlags | O_NONBLOCK);
     if (ends.out != ends.in) fcntl(ends.out, F_SETFL, lineRestore.outFlags | O_NONBLOCK);
     if (ends.terminal)
-      MakeRaw(ends.in, found, dataBits, parity, stopBits, speed, flowControl, fossil);
+      MakeRaw(ends.in, was, settings.dataBits, settings.parity, settings.stopBits, settings.speed,
+              settings.flowControl, fossil);
 
     in_ = ends.in;
     out_ = ends.out;
@@ -154,7 +156,8 @@ class TtySerialKit : public SerialKit {
     modemLines_ = ends.terminal && ioctl(in_, TIOCMGET, &lines) == 0;
     codec_ = LineCodec(coding.telnet, coding.utf8);
     WriteRaw(codec_.Opening());
-    if (fossil) irq = kFossilSignature;
+    if (fossil) found.irq = kFossilSignature;
+    return found;
   }
 
   std::string SettingProblem() const override { return problem_; }

@@ -37,8 +37,16 @@ std::unique_ptr<SerialKit> KitOn(const std::string& path) {
 
 // Opens with the module's arguments: speed 0, the given flow and FOSSIL mode.
 int Open(SerialKit& kit, int flow = 0, int useFossil = 1, int port = 1, int irq = 0) {
-  kit.OpenPort(port, irq, 8, 0, 1, 0, flow, useFossil);
-  return irq;
+  return kit
+      .OpenPort(LineSettings{.port = port,
+                             .irq = irq,
+                             .dataBits = 8,
+                             .parity = 0,
+                             .stopBits = 1,
+                             .speed = 0,
+                             .flowControl = flow,
+                             .useFossil = useFossil})
+      .irq;
 }
 
 // Reads everything the kit has within `seconds`.

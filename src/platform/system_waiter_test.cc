@@ -28,8 +28,7 @@ class SystemWaiter : public ::testing::Test {
   SystemWaiter() {
     std::string path = pty.slavePath();
     kit = MakeTtySerialKit([path](int) { return path; });
-    int irq = 0;
-    kit->OpenPort(1, irq, 8, 0, 1, 0, 0, 1);
+    kit->OpenPort(LineSettings{.port = 1, .useFossil = 1});
     waiter = MakeSystemWaiter(*clock, console, *kit);
   }
 

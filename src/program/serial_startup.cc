@@ -2,9 +2,9 @@
 
 #include "common/item_reader.h"
 #include "common/text.h"
-#include "program/visit.h"
 #include "platform/serial.h"
 #include "program/host_files.h"
+#include "program/visit.h"
 
 namespace wmbls {
 
@@ -23,8 +23,17 @@ void OpenSerialLink(Visit& visit) {
   s.flowControl = ToInt16(ValueOf(items[7]));
   s.useFossil = ToInt16(ValueOf(items[8]));
 
-  visit.io.serial.OpenPort(s.commPort, s.commIrq, s.dataBits, s.parity, s.stopBits, 0,
-                           s.flowControl, s.useFossil);
+  // The speed is the line's own: the modem file's is not applied.
+  s.commIrq = visit.io.serial
+                  .OpenPort(LineSettings{.port = s.commPort,
+                                         .irq = s.commIrq,
+                                         .dataBits = s.dataBits,
+                                         .parity = s.parity,
+                                         .stopBits = s.stopBits,
+                                         .speed = 0,
+                                         .flowControl = s.flowControl,
+                                         .useFossil = s.useFossil})
+                  .irq;
   // A line setting that names no line: said on the local screen, as the
   // missing driver is.
   if (std::string problem = visit.io.serial.SettingProblem(); !problem.empty()) {

@@ -229,7 +229,7 @@ TEST_F(InstallerTest, NoAtTheConfirmationAsksForThePathsAgain) {
 TEST_F(InstallerTest, InstallThenUninstallInOneRunBackToTheMenuEachTime) {
   Type("a");
   TypeLine("host/");
-  TypeLine("/opt/wmbls/");
+  TypeLine("opt/wmbls/");
   Type("Y");
   TypeLine("");
   Type("b");
@@ -245,12 +245,12 @@ TEST_F(InstallerTest, InstallThenUninstallInOneRunBackToTheMenuEachTime) {
   world_ = SetupWorld();
   Type("a");
   TypeLine("host/");
-  TypeLine("/opt/wmbls/");
+  TypeLine("opt/wmbls/");
   Type("Y");
   TypeLine("");
   ASSERT_FALSE(RunProgram());
   EXPECT_TRUE(AtMenu());
-  EXPECT_EQ(Read("host/IGM.DAT"), Installed("/opt/wmbls/"));
+  EXPECT_EQ(Read("host/IGM.DAT"), Installed("opt/wmbls/"));
 }
 
 TEST_F(InstallerTest, HostDirectoryWithoutItsSeparatorShowsTheMissingListScreen) {

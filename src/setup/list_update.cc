@@ -8,6 +8,7 @@
 #include "platform/disk.h"
 #include "setup/installer.h"
 #include "setup/local_screen.h"
+#include "setup/module_check.h"
 #include "setup/news_entry.h"
 
 namespace wmbls {
@@ -22,6 +23,16 @@ void ShowListMissing(LocalScreen& screen) {
   screen.Clear();
   screen.Print("  ERROR: ", kWhite);
   screen.PrintLine("IGM.DAT is not found in the Quorvex directory you specified.", kLightGrey);
+  screen.NewLine();
+  screen.Print("Press <enter> to continue:", kLightRed);
+  screen.ReadLine(kLightRed);
+}
+
+// In the manner of the screen of a missing IGM.DAT.
+void ShowModuleDirectoryMissing(LocalScreen& screen, const std::string& problem) {
+  screen.Clear();
+  screen.Print("  ERROR: ", kWhite);
+  screen.PrintLine("The Wimblestall directory you specified " + problem + ".", kLightGrey);
   screen.NewLine();
   screen.Print("Press <enter> to continue:", kLightRed);
   screen.ReadLine(kLightRed);
@@ -74,6 +85,14 @@ void AnnounceListChange(Disk& disk, const std::string& newsFilePath, bool instal
 
 void UpdateList(LocalScreen& screen, const SetupPaths& paths, bool install) {
   Disk& disk = screen.FileStore();
+  ModuleDirectoryCheck module;
+  if (install) {
+    module = CheckModuleDirectory(disk, paths.setupModuleDirectory);
+    if (!module.problem.empty()) {
+      ShowModuleDirectoryMissing(screen, module.problem);
+      return;
+    }
+  }
   std::unique_ptr<HeldLock> lock = LockList(disk, paths);
   std::optional<ListChange> change = RewriteList(disk, paths, install);
   if (!change) {
@@ -98,6 +117,9 @@ void UpdateList(LocalScreen& screen, const SetupPaths& paths, bool install) {
                              : "     -- Wimblestall of Glimmerfold IGM is now un-installed. --",
                      kLightGreen);
     AnnounceListChange(disk, newsFilePath, install);
+  }
+  if (!module.missing.empty()) {
+    screen.PrintLine("     -- Still missing: " + FileList(module.missing) + " --", kYellow);
   }
   lock.reset();  // not held while the sysop reads the screen
 

@@ -7,6 +7,7 @@
 #include "platform/disk.h"
 #include "setup/installer.h"
 #include "setup/list_update.h"
+#include "setup/module_check.h"
 
 namespace wmbls {
 namespace {
@@ -35,6 +36,19 @@ class Command {
 
   int Change(const SetupPaths& paths, bool install) {
     const std::string list = paths.setupHostDirectory + "IGM.DAT";
+    // The module's directory first: nothing is listed or told the news for
+    // a module that is not there.
+    ModuleDirectoryCheck module;
+    if (install) {
+      try {
+        module = CheckModuleDirectory(disk_, paths.setupModuleDirectory);
+      } catch (const std::exception& error) {
+        return Fail(std::string(error.what()) + "; IGM.DAT is as it was");
+      }
+      if (!module.problem.empty())
+        return Fail("the module directory " + paths.setupModuleDirectory + " " + module.problem +
+                    "; IGM.DAT and the news are as they were");
+    }
     std::optional<ListChange> change;
     std::unique_ptr<HeldLock> lock;  // until the news is told
     try {
@@ -48,6 +62,11 @@ class Command {
                   " (give the host game's directory); nothing was changed");
     }
     ReportList(paths, install, *change, list);
+    if (!module.missing.empty())
+      output_.say("Still missing in " + paths.setupModuleDirectory + ": " +
+                  FileList(module.missing) +
+                  " (WMBLS.EXE is the start script or a link to wmbls; the others are in the "
+                  "package's sample files).");
 
     std::string newsFilePath;
     try {

@@ -5,8 +5,8 @@
 #include "common/text.h"
 #include "setup/igm_list.h"
 #include "setup/installer.h"
-#include "testing/setup/setup_fixture.h"
 #include "testing/platform/case_names.h"
+#include "testing/setup/setup_fixture.h"
 
 namespace wmbls {
 namespace {
@@ -79,30 +79,30 @@ class SetupCommandTest : public SetupTest {
 using Lines = std::vector<std::string>;
 
 TEST_F(SetupCommandTest, InstallTwiceLeavesWhatTheMenuLeaves) {
-  Result first = Run({"install", "script/", "/srv/bbs/wmbls/"});
+  Result first = Run({"install", "script/", "srv/bbs/wmbls/"});
   EXPECT_EQ(first.status, kCommandDone);
   EXPECT_EQ(first.out,
             (Lines{"Installed The Wimblestall of Glimmerfold in script/IGM.DAT; the "
                    "host game runs it as",
-                   "  /srv/bbs/wmbls/WMBLS.EXE N* #/srv/bbs/wmbls/",
+                   "  srv/bbs/wmbls/WMBLS.EXE N* #srv/bbs/wmbls/",
                    "Told the news in script/NEWS.TXT that it is now open for business."}));
   EXPECT_EQ(first.err, Lines{});
-  EXPECT_EQ(Read("script/IGM.DAT"), kList + JoinLines(ModuleEntry("/srv/bbs/wmbls/")));
+  EXPECT_EQ(Read("script/IGM.DAT"), kList + JoinLines(ModuleEntry("srv/bbs/wmbls/")));
 
-  Result second = Run({"install", "script/", "/srv/bbs/wmbls/"});
+  Result second = Run({"install", "script/", "srv/bbs/wmbls/"});
   EXPECT_EQ(second.status, kCommandDone);
   EXPECT_EQ(second.out, Lines{"The Wimblestall of Glimmerfold is already installed in "
                               "script/IGM.DAT: nothing added, no news written."});
   EXPECT_EQ(second.err, Lines{});
 
-  RunMenu({true, true}, "/srv/bbs/wmbls/");
+  RunMenu({true, true}, "srv/bbs/wmbls/");
   ExpectSameAsTheMenu();
 }
 
 TEST_F(SetupCommandTest, RemoveTwiceLeavesWhatTheMenuLeaves) {
   // Installed by hand, with one more line of the module's elsewhere.
   const std::string installed =
-      "c:\\wmbls\\wmbls.exe /old\r\n" + kList + JoinLines(ModuleEntry("/srv/bbs/wmbls/"));
+      "c:\\wmbls\\wmbls.exe /old\r\n" + kList + JoinLines(ModuleEntry("srv/bbs/wmbls/"));
   Write("script/IGM.DAT", installed);
   Write("menu/IGM.DAT", installed);
 
@@ -139,7 +139,7 @@ TEST_F(SetupCommandTest, DirectoriesWithoutTheirSeparatorAreTakenAsDirectories) 
     const char* entry;
   };
   const Case cases[] = {
-      {"script", "/srv/bbs/wmbls", "/srv/bbs/wmbls/WMBLS.EXE N* #/srv/bbs/wmbls/"},
+      {"script", "srv/bbs/wmbls", "srv/bbs/wmbls/WMBLS.EXE N* #srv/bbs/wmbls/"},
       {"script/", "C:\\WMBLS", "C:\\WMBLS\\WMBLS.EXE N* #C:\\WMBLS\\"},
       {"script", "relative/dir/", "relative/dir/WMBLS.EXE N* #relative/dir/"},
   };
@@ -180,7 +180,7 @@ TEST_P(SetupCommandFailureTest, ExitsNonZeroWithAReasonOnStandardError) {
     EXPECT_EQ(c.name, std::string("NoList"));
   } else {
     EXPECT_EQ(Read("script/IGM.DAT"),
-              c.listInstalled ? kList + JoinLines(ModuleEntry("/srv/wmbls/")) : kList);
+              c.listInstalled ? kList + JoinLines(ModuleEntry("srv/wmbls/")) : kList);
   }
   EXPECT_FALSE(Exists("script/NEWS.TXT"));
 }
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, SetupCommandFailureTest,
     ::testing::Values(
         FailureCase{"NoList",
-                    {"install", "script/", "/srv/wmbls/"},
+                    {"install", "script/", "srv/wmbls/"},
                     [](SetupCommandTest& test) { test.Delete("script/IGM.DAT"); },
                     {},
                     "wmbls-setup: IGM.DAT is not found in script/ (give the host game's "
@@ -202,13 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "wmbls-setup: IGM.DAT is not found in elsewhere/",
                     false},
         FailureCase{"ShortConfiguration",
-                    {"install", "script/", "/srv/wmbls/"},
+                    {"install", "script/", "srv/wmbls/"},
                     [](SetupCommandTest& test) {
                       test.Put("script/QUORVEX.CFG", std::string(80 * 5, ' '));
                     },
                     {"Installed The Wimblestall of Glimmerfold in script/IGM.DAT; the host game "
                      "runs it as",
-                     "  /srv/wmbls/WMBLS.EXE N* #/srv/wmbls/"},
+                     "  srv/wmbls/WMBLS.EXE N* #srv/wmbls/"},
                     "wmbls-setup: script/QUORVEX.CFG is too short: it needs six records of 80 "
                     "bytes; no news was written",
                     true},
@@ -220,20 +220,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "wmbls-setup: cannot ",
                     false},
         FailureCase{"NewsNotWritable",
-                    {"install", "script/", "/srv/wmbls/"},
+                    {"install", "script/", "srv/wmbls/"},
                     [](SetupCommandTest& test) {
                       test.Put("script/QUORVEX.CFG", ConfigText("script/gone/NEWS.TXT"));
                     },
                     {"Installed The Wimblestall of Glimmerfold in script/IGM.DAT; the host game "
                      "runs it as",
-                     "  /srv/wmbls/WMBLS.EXE N* #/srv/wmbls/"},
+                     "  srv/wmbls/WMBLS.EXE N* #srv/wmbls/"},
                     "wmbls-setup: cannot ",
                     true}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
 TEST_F(SetupCommandTest, NewsFailureSaysTheListKeepsTheChange) {
   Write("script/QUORVEX.CFG", ConfigText("script/gone/NEWS.TXT"));
-  Result result = Run({"install", "script/", "/srv/wmbls/"});
+  Result result = Run({"install", "script/", "srv/wmbls/"});
   ASSERT_EQ(result.err.size(), 1u);
   EXPECT_NE(result.err[0].find("NEWS.TXT"), std::string::npos) << result.err[0];
   EXPECT_NE(result.err[0].find("; IGM.DAT keeps the change"), std::string::npos) << result.err[0];
@@ -271,6 +271,82 @@ TEST_F(SetupCommandTest, VersionAndHelp) {
   ASSERT_FALSE(help.out.empty());
   EXPECT_EQ(help.out[0].substr(0, 19), "usage: wmbls-setup ");
   EXPECT_EQ(help.err, Lines{});
+}
+
+}  // namespace
+}  // namespace wmbls
+
+namespace wmbls {
+namespace {
+
+// A module directory that is not there is refused before the list or the
+// news is touched; one that lacks some of the module's files is listed,
+// with the files still missing named.
+TEST_F(SetupCommandTest, TheModuleDirectoryIsCheckedFirst) {
+  Put("script/NEWS.TXT", "old news\r\n");
+  for (const char* absent : {"no/such/dir/", "script/IGM.DAT"}) {
+    Result refused = Run({"install", "script/", absent});
+    EXPECT_EQ(refused.status, kCommandFailed) << absent;
+    EXPECT_TRUE(refused.out.empty());
+    ASSERT_EQ(refused.err.size(), 1u);
+    bool missing = std::string(absent) == "no/such/dir/";
+    EXPECT_EQ(refused.err[0],
+              std::string("wmbls-setup: the module directory ") +
+                  (missing ? "no/such/dir/ does not exist" : "script/IGM.DAT/ is not a directory") +
+                  "; IGM.DAT and the news are as they were");
+    EXPECT_EQ(Read("script/IGM.DAT"), kList);
+    EXPECT_EQ(Read("script/NEWS.TXT"), "old news\r\n");
+    EXPECT_FALSE(Exists("script/IGM.DAT.LCK"));
+  }
+
+  MakeDirectory("partial");
+  Put("partial/wimblest.ans", "");  // found whatever its letter case
+  Put("partial/INVENTS.DAT", "");
+  Result installed = Run({"install", "script/", "partial/"});
+  EXPECT_EQ(installed.status, kCommandDone);
+  ASSERT_EQ(installed.out.size(), 4u);
+  EXPECT_EQ(installed.out[2],
+            "Still missing in partial/: WMBLS.EXE, GLITCH.DAT (WMBLS.EXE is the start script or a "
+            "link to wmbls; the others are in the package's sample files).");
+  EXPECT_EQ(Read("script/IGM.DAT"), kList + JoinLines(ModuleEntry("partial/")));
+  // A complete directory: nothing said of it.
+  Result complete = Run({"install", "script/", "srv/wmbls/"});
+  for (const std::string& line : complete.out)
+    EXPECT_EQ(line.find("Still missing"), std::string::npos);
+}
+
+// The menu: the directory's own error screen in the manner of the missing
+// list's, and back to the menu with nothing changed; a directory lacking
+// files is listed with a line that names them.
+TEST_F(SetupCommandTest, TheMenuChecksTheModuleDirectoryFirst) {
+  world_ = SetupWorld();
+  Type("a");
+  TypeLine("menu/");
+  TypeLine("no/such/dir/");
+  Type("Y");
+  Platform platform = MakePlatform();
+  EXPECT_THROW(RunSetup(platform), OutOfKeys);
+  EXPECT_EQ(Row(1), "  ERROR: The Wimblestall directory you specified does not exist.");
+  EXPECT_EQ(ColourOf(1, 3, 6), kWhite);
+  EXPECT_EQ(ColourOf(1, 10, 20), kLightGrey);
+  EXPECT_EQ(Row(3), "Press <enter> to continue:");
+  EXPECT_EQ(Read("menu/IGM.DAT"), kList);
+  EXPECT_FALSE(Exists("menu/NEWS.TXT"));
+
+  MakeDirectory("partial");
+  Put("partial/GLITCH.DAT", "");
+  world_ = SetupWorld();
+  Type("a");
+  TypeLine("menu/");
+  TypeLine("partial/");
+  Type("Y");
+  Platform again = MakePlatform();
+  EXPECT_THROW(RunSetup(again), OutOfKeys);
+  int row = RowHolding("now installed");
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(Row(row + 1), "     -- Still missing: WMBLS.EXE, WIMBLEST.ANS, INVENTS.DAT --");
+  EXPECT_EQ(ColourOf(row + 1, 6, 10), kYellow);
+  EXPECT_EQ(Read("menu/IGM.DAT"), kList + JoinLines(ModuleEntry("partial/")));
 }
 
 }  // namespace

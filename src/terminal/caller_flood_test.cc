@@ -17,9 +17,9 @@
 #include "terminal/input.h"
 #include "terminal/prompts.h"
 #include "terminal/terminal_test_support.h"
-#include "testing/session/line_rig.h"
 #include "testing/platform/fake_platform.h"
 #include "testing/platform/memory_disk.h"
+#include "testing/session/line_rig.h"
 
 namespace wmbls {
 namespace {
@@ -33,7 +33,10 @@ class PastingLine : public SerialKit {
   PastingLine(FakeClock& clock, std::string text, bool endless)
       : clock_(clock), text_(std::move(text)), endless_(endless) {}
 
-  void OpenPort(int, int&, int, int, int, int32_t, int, int) override { open_ = true; }
+  PortFound OpenPort(const LineSettings& settings) override {
+    open_ = true;
+    return {settings.irq};
+  }
   void ClosePort() override { open_ = false; }
   void SendString(std::string_view) override {}
   bool CharWaiting() override {
@@ -70,8 +73,7 @@ class Pasting {
       : line(world.clock, text, endless),
         platform{world.clock, disk, world.console, line, world},
         visit(platform, random) {
-    int irq = 0;
-    line.OpenPort(1, irq, 8, 0, 1, 0, 0, 1);
+    line.OpenPort(LineSettings{.port = 1, .useFossil = 1});
     visit.line.remote = true;
     RunTimerWithStatusLine(visit, minutes);
     startedAt = world.clock.Monotonic();

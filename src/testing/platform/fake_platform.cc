@@ -45,13 +45,15 @@ std::string FakeConsole::ReadKey() {
   return key;
 }
 
-void FakeSerial::OpenPort(int port, int& irq, int dataBits, int parity, int stopBits, int32_t speed,
-                          int flowControl, int useFossil) {
+PortFound FakeSerial::OpenPort(const LineSettings& s) {
   ++openCount;
-  openArguments = {port, irq, dataBits, parity, stopBits, speed, flowControl, useFossil};
-  if (port == 0) return;
-  if (useFossil != 0) irq = fossilPresent ? kFossilSignature : 0;
+  openArguments = {s.port,     s.irq,   s.dataBits,    s.parity,
+                   s.stopBits, s.speed, s.flowControl, s.useFossil};
+  PortFound found{s.irq};
+  if (s.port == 0) return found;
+  if (s.useFossil != 0) found.irq = fossilPresent ? kFossilSignature : 0;
   open = true;
+  return found;
 }
 
 void FakeSerial::SendString(std::string_view bytes) {

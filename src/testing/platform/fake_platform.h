@@ -41,8 +41,7 @@ class FakeConsole : public Console {
 
 class FakeSerial : public SerialKit {
  public:
-  void OpenPort(int port, int& irq, int dataBits, int parity, int stopBits, int32_t speed,
-                int flowControl, int useFossil) override;
+  PortFound OpenPort(const LineSettings& settings) override;
   void ClosePort() override {
     ++closeCount;
     open = false;

@@ -33,8 +33,7 @@ TEST(FakeWorld, ADelayedEventArrivesAfterItsSilence) {
 // minute).
 TEST(FakeSerial, ReadingIsLinear) {
   FakeSerial serial;
-  int irq = 0;
-  serial.OpenPort(1, irq, 8, 0, 1, 0, 0, 1);
+  serial.OpenPort(LineSettings{.port = 1, .useFossil = 1});
   std::string text;
   for (size_t i = 0; i < (2u << 20); ++i) text += static_cast<char>('a' + i % 26);
   serial.input = text;

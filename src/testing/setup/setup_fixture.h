@@ -42,9 +42,18 @@ inline std::string Extended(char scanCode) { return std::string(1, '\0') + scanC
 
 class SetupTest : public ::testing::Test {
  protected:
+  // The module directories the tests install from, each with the module's
+  // files, so that the installer finds them there.
   SetupTest()
       : disk_(std::make_unique<ConfinedDisk>(MakeSystemDisk(root_.path()), root_.path(),
-                                             root_.path())) {}
+                                             root_.path())) {
+    for (const char* module :
+         {"C:/WMBLS/", "D:/OLD/", "opt/wmbls/", "srv/bbs/wmbls/", "srv/wmbls/", "relative/dir/"}) {
+      MakeDirectory(module);
+      for (const char* file : {"WMBLS.EXE", "WIMBLEST.ANS", "INVENTS.DAT", "GLITCH.DAT"})
+        Write(std::string(module) + file, "");
+    }
+  }
 
   void MakeDirectory(const std::string& name) {
     std::filesystem::create_directories(root_.path() + name);
