@@ -49,8 +49,18 @@ std::unique_ptr<HeldLock> LockList(Disk& disk, const SetupPaths& paths) {
 std::optional<ListChange> RewriteList(Disk& disk, const SetupPaths& paths, bool install) {
   // The disk refuses a directory that other users may write in; the
   // module's is asked about before an entry that runs the module from it
-  // goes into the list.
+  // goes into the list, and the news file's before a change whose news
+  // could not be told there. A configuration that cannot be read is told
+  // of where the news is to be written.
   if (install) disk.Exists(paths.setupModuleDirectory);
+  std::string newsFilePath;
+  try {
+    newsFilePath = ReadNewsPath(disk, paths.setupHostDirectory);
+  } catch (const RefusedFile&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+  if (!newsFilePath.empty()) disk.Exists(newsFilePath);
   const std::string list = paths.setupHostDirectory + "IGM.DAT";
   std::string oldList;
   try {

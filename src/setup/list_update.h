@@ -31,7 +31,8 @@ std::unique_ptr<HeldLock> LockList(Disk& disk, const SetupPaths& paths);
 // changes). Nothing when IGM.DAT cannot be read: then nothing is written
 // either. Raises FileError for an IGM.DAT longer than a list of modules
 // (kLongestModuleList), read no further than that, and for a module
-// directory (install) that other users may write in.
+// directory (install) or a news file's directory that other users may
+// write in.
 std::optional<ListChange> RewriteList(Disk& disk, const SetupPaths& paths, bool install);
 // The news file named by the host directory's QUORVEX.CFG (record 2).
 std::string ReadNewsPath(Disk& disk, const std::string& hostDirectory);

@@ -70,10 +70,15 @@ std::string Refused(const std::string& directory) {
          " mends it";
 }
 
-// A host or module directory others may write in is refused before
+// A host, module or news directory others may write in is refused before
 // anything is read or written, naming the directory and the chmod.
 TEST_F(SetupSafety, ADirectoryOthersMayWriteInIsRefusedWithTheChmodThatMendsIt) {
-  for (const std::string& open : {host, module}) {
+  std::string news = root.path() + "news/";
+  fs::create_directory(news);
+  PutFile(host + "QUORVEX.CFG",
+          PadField("record one", 80) + PadField(news + "NEWS.TXT", 80) + std::string(320, ' '),
+          0644);
+  for (const std::string& open : {host, module, news}) {
     ASSERT_TRUE(OpenToAll(open, false));
     Result installed = Install();
     EXPECT_EQ(installed.status, kCommandFailed) << open;
@@ -81,7 +86,7 @@ TEST_F(SetupSafety, ADirectoryOthersMayWriteInIsRefusedWithTheChmodThatMendsIt) 
               std::vector<std::string>{"wmbls-setup: " + Refused(open) + "; IGM.DAT is as it was"})
         << open;
     EXPECT_EQ(FileBytes(host + "IGM.DAT"), kList);
-    EXPECT_EQ(FileBytes(host + "NEWS.TXT"), "");
+    EXPECT_FALSE(fs::exists(news + "NEWS.TXT"));
     if (open == host) EXPECT_FALSE(fs::exists(host + "IGM.DAT.LCK"));
     chmod(open.c_str(), 0755);
   }
