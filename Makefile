@@ -10,7 +10,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= $(patsubst fuzz/%_fuzz.cc,%,$(wildcard fuzz/*_fuzz.cc))
 
-.PHONY: all build test test-fast bench load lint deps install deb play play-remote call play-fresh play-telnet play-web fuzz faults clean
+.PHONY: all build test test-fast bench load cluster lint deps install deb play play-remote call play-fresh play-telnet play-web fuzz faults clean
 
 all: build
 
@@ -68,6 +68,21 @@ LOAD_ARGS    ?=
 load: deps build
 	$(BUILD)/wmbls_load --nodes $(LOAD_NODES) --seconds $(LOAD_SECONDS) --line $(LOAD_LINE) \
 	  $(LOAD_ARGS)
+
+# The nodes on two hosts sharing the host game's directory on a GlusterFS
+# volume (docs/CLUSTER.md), as root: three GlusterFS hosts in network
+# namespaces, a replica-3 volume with the board's settings, the load's
+# CLUSTER_NODES nodes (99) split between two of them for CLUSTER_SECONDS
+# seconds (60), one brick killed and started again, the heal, the bricks
+# compared, the figures and the ledger; everything torn down after.
+# CLUSTER_DEFAULTS=1 takes GlusterFS's default settings instead, to show
+# why the board's are needed (it fails its ledger).
+CLUSTER_SECONDS  ?= 60
+CLUSTER_NODES    ?= 99
+CLUSTER_DEFAULTS ?=
+cluster: deps build
+	CLUSTER_SECONDS=$(CLUSTER_SECONDS) CLUSTER_NODES=$(CLUSTER_NODES) \
+	  CLUSTER_DEFAULTS=$(CLUSTER_DEFAULTS) sh tools/cluster/cluster.sh $(BUILD)
 
 # clang-tidy with the checks of .clang-tidy over every source; any warning
 # fails.

@@ -188,22 +188,26 @@ TEST(CrashSweep, AHintIsMailedOnceThoughAnotherBuyersHintFollowsTheDeath) {
   EXPECT_GT(deaths, 4u);
 }
 
-// A visit killed while it wrote the note of a sale or a hand-over leaves
-// the note's temporary file beside it, and the note may never be written
-// again: the player's next start removes it. A running process's and
-// another player's are left alone.
+// A visit killed while it wrote the note of a sale or a hand-over, or
+// rewrote its deliveries, leaves that file's temporary beside it, and the
+// file may never be written again: the player's next start removes it. A
+// running process's and another player's are left alone.
 TEST(CrashSweep, TheNextStartRemovesTheTemporaryFileOfANoteAKilledVisitWasWriting) {
   HostFixture host;
   host.WritePlayers({MakePlayer("Bobby", "M", 3), MakePlayer("Alice", "F", 5)});
-  const std::string dead = std::to_string(DeadProcess());
-  const std::string running = std::to_string(getppid());
+  const pid_t dead = DeadProcess(), running = getppid();
   const struct {
     std::string name;
     bool removed;
   } cases[] = {
-      {"SALE.1.tmp-" + dead, true},     {"HANDED.1.tmp-" + dead, true},
-      {"SALE.1.tmp-" + running, false}, {"HANDED.1.tmp-" + running, false},
-      {"SALE.2.tmp-" + dead, false},    {"HANDED.2.tmp-" + dead, false},
+      {TemporaryOfProcess("SALE.1", dead), true},
+      {TemporaryOfProcess("HANDED.1", dead), true},
+      {TemporaryOfProcess("FLIRT.1", dead), true},
+      {TemporaryOfProcess("SALE.1", running), false},
+      {TemporaryOfProcess("HANDED.1", running), false},
+      {TemporaryOfProcess("SALE.2", dead), false},
+      {TemporaryOfProcess("HANDED.2", dead), false},
+      {TemporaryOfProcess("FLIRT.2", dead), false},
   };
   for (const auto& c : cases) host.Write(host.moduleDir + c.name, "WMBLS SALE\r\nrecord ");
 
@@ -212,6 +216,32 @@ TEST(CrashSweep, TheNextStartRemovesTheTemporaryFileOfANoteAKilledVisitWasWritin
   bobby.Run();
   EXPECT_TRUE(bobby.visit.line.localReport.empty()) << bobby.visit.lastError;
   for (const auto& c : cases) EXPECT_EQ(host.Exists(host.moduleDir + c.name), !c.removed) << c.name;
+}
+
+// A visit killed while it wrote the time left back leaves the time-left
+// file's temporary, and the next visits on the node may never write the
+// time back (hung up, idle): the node's next start removes it, whichever
+// way that visit ends. A running process's and another node's are left.
+TEST(CrashSweep, TheNodesNextStartRemovesTheTimeLeftsTemporaryOfAKilledVisit) {
+  for (bool hangUp : {true, false}) {
+    HostFixture host;
+    host.WritePlayers({MakePlayer("Bobby", "M", 3)});
+    const std::string dead = TemporaryOfProcess("TimeLeft.0", DeadProcess());
+    const std::string running = TemporaryOfProcess("TimeLeft.0", getppid());
+    const std::string otherNode = TemporaryOfProcess("TimeLeft.1", DeadProcess());
+    for (const std::string& name : {dead, running, otherNode})
+      host.Write(host.hostDir + name, " 1");
+    const std::string timeLeft = host.Read(host.hostDir + "TimeLeft.0");
+
+    VisitRun bobby(host);
+    if (hangUp) bobby.world.DropCarrier();
+    bobby.Run();  // without a key the visit idles out
+    const char* how = hangUp ? "hung up" : "idle";
+    EXPECT_EQ(host.Read(host.hostDir + "TimeLeft.0"), timeLeft) << how << ": no time written";
+    EXPECT_FALSE(host.Exists(host.hostDir + dead)) << how;
+    EXPECT_TRUE(host.Exists(host.hostDir + running)) << how;
+    EXPECT_TRUE(host.Exists(host.hostDir + otherNode)) << how;
+  }
 }
 
 // What Dana, Carl and Alice left for Bobby, and the first line each one's

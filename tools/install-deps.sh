@@ -37,6 +37,10 @@ have_pkg fonts-dejavu-core || need="$need fonts-dejavu-core"
 have_pkg libcrypt-dev || need="$need libcrypt-dev"
 have_cmd mkpasswd || need="$need whois"
 have_cmd fail2ban-regex || need="$need fail2ban"
+# make cluster: GlusterFS's server and FUSE client, network namespaces.
+have_cmd glusterd || need="$need glusterfs-server"
+have_cmd glusterfs || need="$need glusterfs-client"
+have_cmd ip || need="$need iproute2"
 have_pkg libgtest-dev || need="$need libgtest-dev"
 have_pkg libgmock-dev || need="$need libgmock-dev"
 have_pkg libbenchmark-dev || need="$need libbenchmark-dev"
@@ -46,4 +50,12 @@ if [ -n "$need" ]; then
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $need
+  # make cluster starts glusterds of its own; the machine's, which the
+  # package may have started, is not left running.
+  case " $need " in
+    *" glusterfs-server "*)
+      if [ -d /run/systemd/system ]; then
+        $SUDO systemctl disable --now glusterd.service >/dev/null 2>&1 || true
+      fi ;;
+  esac
 fi

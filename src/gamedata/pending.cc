@@ -416,6 +416,10 @@ void TidyDeliveries(GameFiles& files, int recordNumber, size_t snapshotSize) {
 
 std::string SettlePending(GameFiles& files, int recordNumber,
                           const std::function<void(const std::string&)>& tellSysop) {
+  // A visit of this player killed while it rewrote their deliveries left
+  // that file's temporary, and the file may not be rewritten for a long
+  // time.
+  files.disk.SweepTemporaries(DeliveryFileName(files.paths, recordNumber));
   return SettleNotes(files, recordNumber, tellSysop, true);
 }
 

@@ -21,7 +21,8 @@ constexpr char kUsage[] =
     "usage: wmbls-monitor            who is on, one line per running visit\n"
     "       wmbls-monitor <node>     watch the node's visit (Ctrl-] leaves it)\n"
     "       wmbls-monitor --last [N] the last N callers (10) from the call log\n"
-    "       --board <host directory> only that board's visits or callers\n"
+    "       --board <host directory> only that board's visits or callers (and its nodes\n"
+    "                                busy on other hosts, even with no visit here)\n"
     "       --log <file>             with --last: the log to read (- for standard input;\n"
     "                                as often as needed), else /var/log/wmbls/*.log{,.1}\n"
     "       wmbls-monitor --help | --version\n"
@@ -134,11 +135,14 @@ int main(int argc, char** argv) {
   std::string directory = MonitorDirectory();
   std::string problem = CheckMonitorDirectory(directory, false, true);
   if (argc == 1) {
-    if (MonitorDirectoryMissing(directory)) {
+    // No visit here: a board asked for may still have nodes busy on other
+    // hosts.
+    bool missing = MonitorDirectoryMissing(directory);
+    if (missing && board.empty()) {
       WriteOutputLine("No visits are running in " + directory + ".");
       return 0;
     }
-    if (!problem.empty()) {
+    if (!missing && !problem.empty()) {
       WriteErrorLine("wmbls-monitor: " + problem + ".");
       return 1;
     }

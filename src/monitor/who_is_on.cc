@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "codec/cp437.h"
+#include "common/item_reader.h"
 #include "common/text.h"
 #include "monitor/node_link.h"
+#include "platform/disk.h"
+#include "platform/node_locks.h"
 #include "platform/process.h"
 #include "platform/runtime_dir.h"
 
@@ -18,6 +23,17 @@ constexpr int kAnswerMs = 2000;
 
 std::string RightAligned(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// The BBS user the node's modem file names (the host writes it for each
+// visit, in the shared host directory), or "?".
+std::string CallerOfNode(Disk& host, int node) {
+  try {
+    ItemReader modem(host.ReadFile("MODEM." + std::to_string(node)));
+    return modem.NextText();
+  } catch (const std::exception&) {
+    return "?";
+  }
 }
 
 }  // namespace
@@ -38,6 +54,20 @@ std::string WhoLine(const VisitStatus& status) {
          Cp437ToUtf8(PadField(status.bbsUserName, 22)) + " " +
          Cp437ToUtf8(PadField(status.gameName, 16)) + " " + Cp437ToUtf8(PadField(status.place, 9)) +
          " " + RightAligned(left, 7) + " " + RightAligned(MinutesAndSeconds(status.idleSeconds), 6);
+}
+
+std::string ElsewhereLine(int node, const std::string& bbsUserName) {
+  return RightAligned(std::to_string(node), 4) + "  " + Cp437ToUtf8(PadField(bbsUserName, 22)) +
+         " on another host";
+}
+
+std::vector<std::string> NodesOnOtherHosts(const std::string& hostDirectory,
+                                           const std::set<int>& here) {
+  std::vector<std::string> lines;
+  std::unique_ptr<Disk> host = MakeSystemDisk(hostDirectory);
+  for (int node : NodesHeldElsewhere(hostDirectory))
+    if (here.count(node) == 0) lines.push_back(ElsewhereLine(node, CallerOfNode(*host, node)));
+  return lines;
 }
 
 std::string ShownDirectory(const std::string& hostDirectory) {
@@ -112,15 +142,35 @@ int ShowWhoIsOn(const std::string& directory, const std::string& board) {
   std::stable_sort(visits.begin(), visits.end(), [](const VisitStatus& a, const VisitStatus& b) {
     return a.hostDirectory != b.hostDirectory ? a.hostDirectory < b.hostDirectory : a.node < b.node;
   });
-  if (visits.empty()) {
+  // Each board's visits here, then its nodes busy on other hosts sharing
+  // its directory; the board asked for is looked at even without a visit
+  // here.
+  std::vector<std::string> boards;
+  for (const VisitStatus& visit : visits)
+    if (boards.empty() || boards.back() != visit.hostDirectory)
+      boards.push_back(visit.hostDirectory);
+  if (!board.empty() && std::find(boards.begin(), boards.end(), board) == boards.end())
+    boards.push_back(board);
+  std::vector<std::string> lines;
+  for (const std::string& shown : boards) {
+    std::set<int> here;
+    std::vector<std::string> block;
+    for (const VisitStatus& visit : visits) {
+      if (visit.hostDirectory != shown) continue;
+      here.insert(visit.node);
+      block.push_back(WhoLine(visit));
+    }
+    std::vector<std::string> elsewhere = NodesOnOtherHosts(shown, here);
+    if (block.empty() && elsewhere.empty()) continue;
+    lines.push_back(BoardLine(shown));
+    lines.insert(lines.end(), block.begin(), block.end());
+    lines.insert(lines.end(), elsewhere.begin(), elsewhere.end());
+  }
+  if (lines.empty()) {
     WriteOutputLine("No visits are running in " + directory + ".");
   } else {
     WriteOutputLine(WhoHeading());
-    for (size_t i = 0; i < visits.size(); ++i) {
-      if (i == 0 || visits[i].hostDirectory != visits[i - 1].hostDirectory)
-        WriteOutputLine(BoardLine(visits[i].hostDirectory));
-      WriteOutputLine(WhoLine(visits[i]));
-    }
+    for (const std::string& line : lines) WriteOutputLine(line);
   }
   for (const std::string& note : notes) WriteOutputLine(note);
   return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,14 @@ std::string WhoHeading();
 std::string WhoLine(const VisitStatus& status);
 // Minutes ":" two-digit seconds.
 std::string MinutesAndSeconds(int32_t seconds);
+
+// A node busy on another host sharing the board's directory.
+std::string ElsewhereLine(int node, const std::string& bbsUserName);
+// The lines of the nodes of the board in `hostDirectory` that are busy on
+// other hosts (their node locks held by no process of this machine), the
+// nodes in `here` left out, each with the BBS user its modem file names.
+std::vector<std::string> NodesOnOtherHosts(const std::string& hostDirectory,
+                                           const std::set<int>& here);
 
 // A directory as UTF-8 with control characters shown as "?".
 std::string ShownDirectory(const std::string& hostDirectory);
@@ -42,9 +51,9 @@ std::vector<std::string> StaleSocketLines(
 
 // Prints the visits with sockets in `directory`, board by board (stale
 // sockets summed up per board, visits that do not answer each reported as
-// such); only those
-// of the board whose canonical host directory is `board` when that is not
-// empty. Returns the exit status.
+// such), each board with its nodes busy on other hosts; only the board
+// whose canonical host directory is `board` when that is not empty, and
+// that one also without a visit here. Returns the exit status.
 int ShowWhoIsOn(const std::string& directory, const std::string& board = "");
 
 }  // namespace wmbls

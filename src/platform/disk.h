@@ -52,10 +52,17 @@ struct PlaceNote {
   std::function<void()> written;
 };
 
+// How long Disk::TryLock tries again before another process counts as
+// holding the lock.
+inline constexpr double kDeadHolderGrace = 0.5;
+
 class Disk {
  public:
   virtual ~Disk() = default;
-  // The whole file. Raises FileError when it cannot be read.
+  // The whole file. Raises FileError when it cannot be read. This read and
+  // ReadAt take no lock: on the real disk each is made again a few times
+  // when the file is found stale or missing, as a file that another
+  // machine has just replaced may be on a network file system.
   virtual std::string ReadFile(const std::string& path) = 0;
   // Up to `count` bytes from `offset`; fewer at the end of the file.
   virtual std::string ReadAt(const std::string& path, int64_t offset, size_t count) = 0;
@@ -105,7 +112,10 @@ class Disk {
                              const std::function<std::string(const std::string&)>& edit) = 0;
 
   // An exclusive lock on the lock file `path` (created empty when missing,
-  // never removed), or nothing when another process holds it.
+  // never removed), or nothing when another process holds it. The real
+  // disk tries again for kDeadHolderGrace seconds first: on a network file
+  // system the lock of a process that has just died may stand for some
+  // milliseconds more.
   virtual std::unique_ptr<HeldLock> TryLock(const std::string& path) = 0;
   // The exclusive lock of the file's lock file (its name + ".LCK"), for a
   // step that reads, changes and replaces the file as one. Waits for it as

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/disk.h"
+#include "platform/temporary_file.h"
 #include "testing/platform/failing_sync.h"
 #include "testing/platform/temp_dir.h"
 
@@ -22,8 +23,25 @@ class FileSyncTest : public ::testing::Test {
     fs::create_directories(dir.path() + "host");
   }
   std::string Path(const std::string& name) const { return dir.path() + "host/" + name; }
-  std::string Temporary(const std::string& name) const {
-    return name + ".tmp-" + std::to_string(getpid());
+  // The temporaries of `name`, as a FailingSync's name to fail.
+  static std::string Temporary(const std::string& name) { return name + ".tmp-*"; }
+  // The calls, each temporary of this process shown as Temporary(name).
+  std::vector<std::string> Calls() const {
+    std::vector<std::string> shown;
+    for (const std::string& call : sync.calls) {
+      size_t name = call.find(' ') + 1, mark = call.find(".tmp-");
+      std::string file = call.substr(name, mark - name);
+      bool ours = mark != std::string::npos &&
+                  OwnerOfTemporary(file, call.substr(name)) == ThisTemporaryOwner();
+      shown.push_back(ours ? call.substr(0, name) + Temporary(file) : call);
+    }
+    return shown;
+  }
+  // Whether any temporary of `name` is left in the host directory.
+  bool TemporaryLeft(const std::string& name) const {
+    for (const auto& entry : fs::directory_iterator(dir.path() + "host"))
+      if (IsTemporaryOf(name, entry.path().filename().string())) return true;
+    return false;
   }
   bool Called(const std::string& call) const {
     return std::find(sync.calls.begin(), sync.calls.end(), call) != sync.calls.end();
@@ -46,7 +64,7 @@ TEST_F(FileSyncTest, AReplacementIsFlushedBeforeTheRenameAndTheDirectoryAfter) {
   std::vector<std::string> expected = {"Flush " + Temporary("TimeLeft.1"),
                                        "Close " + Temporary("TimeLeft.1"), "Flush host/",
                                        "Close host/"};
-  EXPECT_EQ(sync.calls, expected);
+  EXPECT_EQ(Calls(), expected);
   EXPECT_EQ(seen, (std::vector<std::string>{"old", "old", "new", "new"}));
 }
 
@@ -104,7 +122,7 @@ TEST_P(FailedSyncTest, IsAnErrorAndTheFileStaysAsItWas) {
   sync.failFlush.clear();
   sync.failClose.clear();
   EXPECT_EQ(disk->ReadFile(c.file), c.before);
-  EXPECT_FALSE(fs::exists(Path(Temporary(c.file))));
+  EXPECT_FALSE(TemporaryLeft(c.file));
 }
 
 INSTANTIATE_TEST_SUITE_P(

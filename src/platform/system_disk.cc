@@ -1,9 +1,9 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -17,6 +17,7 @@
 #include "platform/lock_wait.h"
 #include "platform/placed_append.h"
 #include "platform/safe_files.h"
+#include "platform/temporary_file.h"
 
 namespace wmbls {
 namespace {
@@ -52,8 +53,19 @@ std::string MatchEntry(const std::string& directory, const std::string& name) {
   return best.empty() ? name : best;
 }
 
+// A FileError that keeps the system's error number.
+class SystemFileError : public FileError {
+ public:
+  SystemFileError(const std::string& what, int code) : FileError(what), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
-  throw FileError(what + " " + path + ": " + std::strerror(errno));
+  int code = errno;
+  throw SystemFileError(what + " " + path + ": " + std::strerror(code), code);
 }
 
 // Opens the file by the rules of platform/safe_files.h; raises FileError
@@ -204,40 +216,18 @@ void AppendWhole(FileSync& sync, const std::string& path, const std::string& dat
   }
 }
 
-constexpr const char* kTemporaryMark = ".tmp-";
-
-// Removes what is left of earlier replacements of `path` by processes that
-// no longer run (killed while writing, say): "<name>.tmp-<pid>" beside it.
-void RemoveStaleTemporaries(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + kTemporaryMark;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string digits = name.substr(prefix.size());
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    pid_t owner = static_cast<pid_t>(std::stol(digits));
-    if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH)
-      unlink((directory + name).c_str());
-  }
-  closedir(dir);
-}
-
 // Writes `data` to a temporary file beside `path` and renames it over
 // `path`: the new file is on the disk before it takes the old one's place,
 // and the rename is made to last. On every failure the temporary file is
 // removed again.
 void ReplaceFile(FileSync& sync, const std::string& given, const std::string& data) {
   const std::string path = ReplacedOrFail("cannot replace", given);
-  RemoveStaleTemporaries(path);
-  std::string temporary = path + kTemporaryMark + std::to_string(getpid());
+  SweepTemporariesOf(path);
+  std::string temporary;
   try {
     {
-      Fd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), sync);
-      if (!fd.open()) Fail("cannot create", temporary);
+      Fd fd(CreateTemporary(path, 0600, temporary), sync);
+      if (!fd.open()) Fail("cannot create a temporary file beside", path);
       GiveReplacementMode(fd.get(), path);
       WriteAll(fd.get(), data, temporary);
       fd.Flush(temporary);
@@ -246,7 +236,7 @@ void ReplaceFile(FileSync& sync, const std::string& given, const std::string& da
     if (rename(temporary.c_str(), path.c_str()) != 0) Fail("cannot replace", path);
     FlushDirectory(sync, path);
   } catch (const FileError&) {
-    unlink(temporary.c_str());
+    if (!temporary.empty()) unlink(temporary.c_str());
     throw;
   }
 }
@@ -256,12 +246,16 @@ class SystemDisk : public Disk {
   SystemDisk(std::string currentDirectory, FileSync& sync, LockWait& wait)
       : current_(std::move(currentDirectory)), sync_(sync), wait_(wait) {}
 
-  std::string ReadFile(const std::string& path) override { return ReadResolved(Real(path)); }
+  std::string ReadFile(const std::string& path) override {
+    return AgainWhenStale([&] { return ReadResolved(Real(path)); });
+  }
 
   std::string ReadAt(const std::string& path, int64_t offset, size_t count) override {
-    std::string real = Real(path);
-    Fd fd(OpenOrFail("cannot open", real, O_RDONLY, false));
-    return PositionedRead(fd.get(), offset, count, real);
+    return AgainWhenStale([&] {
+      std::string real = Real(path);
+      Fd fd(OpenOrFail("cannot open", real, O_RDONLY, false));
+      return PositionedRead(fd.get(), offset, count, real);
+    });
   }
 
   // A write that fails part way (a disk that takes some of the bytes) puts
@@ -324,7 +318,7 @@ class SystemDisk : public Disk {
     ReplaceFile(sync_, Real(path), data);
   }
 
-  void SweepTemporaries(const std::string& path) override { RemoveStaleTemporaries(Real(path)); }
+  void SweepTemporaries(const std::string& path) override { SweepTemporariesOf(Real(path)); }
 
   void Remove(const std::string& path) override {
     std::string real = ReplacedOrFail("cannot remove", Real(path));
@@ -338,9 +332,15 @@ class SystemDisk : public Disk {
     FlushDirectory(sync_, realTo);
   }
 
+  // A stale handle (ESTALE) is asked about again, as a read is.
   bool Exists(const std::string& path) override {
+    if (HasNul(path)) return false;
     struct stat info {};
-    return !HasNul(path) && stat(Real(path).c_str(), &info) == 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (stat(Real(path).c_str(), &info) == 0) return true;
+      if (errno != ESTALE) return false;
+    }
+    return false;
   }
 
   void Touch(const std::string& path) override {
@@ -361,7 +361,14 @@ class SystemDisk : public Disk {
   }
 
   std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
-    return FileLock::TryTake(Real(path));
+    std::string real = Real(path);
+    double deadline = wait_.Now() + kDeadHolderGrace;
+    for (;;) {
+      std::unique_ptr<FileLock> lock = FileLock::TryTake(real);
+      double now = wait_.Now();
+      if (lock || now >= deadline || !wait_.BrokenOff().empty()) return lock;
+      wait_.SleepUntil(std::min(now + 0.02, deadline));
+    }
   }
 
   std::unique_ptr<HeldLock> HoldLock(const std::string& path) override {
@@ -383,7 +390,7 @@ class SystemDisk : public Disk {
                      const std::function<std::string(const std::string&)>& edit) override {
     std::string real = Real(path);
     std::unique_ptr<FileLock> lock = Lock(path, real);
-    RemoveStaleTemporaries(real);
+    SweepTemporariesOf(real);
     bool exists = EntryExists(real);
     std::string data = exists ? ReadResolved(real) : std::string();
     std::string edited = edit(data);
@@ -398,6 +405,23 @@ class SystemDisk : public Disk {
   }
 
  private:
+  // A read made without the file's lock may find a file that another
+  // machine has just replaced stale (ESTALE) or, for a moment, missing
+  // (ENOENT) on a network file system: it is made again, at once and then
+  // after two short pauses, before its error stands.
+  template <typename Read>
+  auto AgainWhenStale(Read read) -> decltype(read()) {
+    constexpr double kPauses[] = {0, 0.005, 0.02};
+    for (double pause : kPauses) {
+      try {
+        return read();
+      } catch (const SystemFileError& error) {
+        if (error.code() != ESTALE && error.code() != ENOENT) throw;
+      }
+      if (pause > 0) wait_.SleepUntil(wait_.Now() + pause);
+    }
+    return read();
+  }
   // A name with a NUL byte in it, which only a damaged file can give, would
   // reach the system cut short and so name another file: it names none.
   static bool HasNul(const std::string& path) { return path.find('\0') != std::string::npos; }

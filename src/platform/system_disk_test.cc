@@ -250,9 +250,9 @@ TEST(SystemDisk, AReplacementThatCannotBeWrittenLeavesNoTemporaryFile) {
 TEST(SystemDisk, AReplacementRemovesWhatDeadProcessesLeftOfEarlierOnes) {
   TempDir dir;
   std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
-  const std::string dead = "TimeLeft.1.tmp-" + std::to_string(DeadProcess());
-  const std::string alive = "TimeLeft.1.tmp-" + std::to_string(getppid());
-  const std::string otherFile = "TimeLeft.2.tmp-" + std::to_string(DeadProcess());
+  const std::string dead = TemporaryOfProcess("TimeLeft.1", DeadProcess());
+  const std::string alive = TemporaryOfProcess("TimeLeft.1", getppid());
+  const std::string otherFile = TemporaryOfProcess("TimeLeft.2", DeadProcess());
   for (const std::string& name : {dead, alive, otherFile}) std::ofstream(dir.path() + name) << "x";
 
   disk->Replace("TimeLeft.1", " 5 \r\n 0 \r\n");
@@ -270,7 +270,7 @@ TEST(SystemDisk, ARewriteOfADeliveryFileRemovesWhatDeadProcessesLeft) {
   TempDir dir;
   std::unique_ptr<Disk> disk = MakeSystemDisk(dir.path());
   for (size_t keep : {size_t{4}, size_t{0}}) {
-    const std::string dead = "FLIRT.7.tmp-" + std::to_string(DeadProcess());
+    const std::string dead = TemporaryOfProcess("FLIRT.7", DeadProcess());
     std::ofstream(dir.path() + dead) << "one\r\n";
     disk->Append("FLIRT.7", "one\r\ntwo\r\n");
     std::string all = disk->ReadLocked("FLIRT.7");

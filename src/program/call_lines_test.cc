@@ -129,9 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                    [](VisitRun&) {}, CallEnding::kTimeUp, "Bobby", 1, ""},
         EndingCase{"Idle", [](HostFixture&) {}, [](VisitRun&) {}, CallEnding::kIdle, "Bobby", 121,
                    ""},
+        // Half a second: the caller's lock is tried again for
+        // kDeadHolderGrace before another node counts as holding it.
         EndingCase{"AlreadyInside", [](HostFixture&) {},
                    [](VisitRun& run) { run.world.Caller("x"); }, CallEnding::kAlreadyInside,
-                   "Bobby", 0, ""},
+                   "Bobby", 1, ""},
         EndingCase{"UnknownCaller", [](HostFixture& host) { host.WriteModem("Nobody Known"); },
                    [](VisitRun&) {}, CallEnding::kUnknownCaller, "", 0, ""},
         // An error after the name list was read, and one before it.

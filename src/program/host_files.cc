@@ -30,6 +30,9 @@ int32_t TimeLeftNumber(double value, int32_t most) {
 }  // namespace
 
 void ReadTimeLeft(Visit& visit) {
+  // What a visit killed while it wrote the time back left of it goes now:
+  // the next visits on the node may not write it again.
+  visit.io.disk.SweepTemporaries(TimeLeftFileName(visit.label.node));
   ItemReader reader(visit.io.disk.ReadFile(TimeLeftFileName(visit.label.node)));
   int32_t minutes = TimeLeftNumber(reader.NextNumber(), kMostMinutesLeft);
   int32_t seconds = TimeLeftNumber(reader.NextNumber(), kMostSecondsLeft);

@@ -17,7 +17,8 @@ inline constexpr int32_t kMostMinutesLeft = 999999;
 inline constexpr int32_t kMostSecondsLeft = 99;
 
 // Reads the time left: a negative number as 0, one above the most as the
-// most (seconds beyond 59 count down as they are).
+// most (seconds beyond 59 count down as they are); first removes what dead
+// visits left of earlier replacements of the file.
 void ReadTimeLeft(Visit& visit);
 // Replaces the time-left file with " <minutes> " and " <seconds> ", or with
 // 0 and 0 once the minutes are below 0.

@@ -98,6 +98,7 @@ int ReportLoad(const LoadOptions& options, const fs::path& world, const LoadFigu
             << Fixed(cpu.Quantile(0.99) * 1e3, 2) << " ms (user and system)\n"
             << "  memory / visit  PSS median " << Fixed(pss.Quantile(0.5), 0) << " KiB, max "
             << Fixed(pss.Quantile(1.0), 0) << " KiB\n"
+            << "  file calls      " << figures.fileCosts << "\n"
             << "  the callers     " << Fixed(OwnCpu(), 1)
             << " s of CPU for the whole run, in one process\n";
   std::string errors = ModuleErrors(world / "logs");

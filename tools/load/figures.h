@@ -24,6 +24,7 @@ struct LoadFigures {
   int handOvers = 0;
   double loadSeconds = 0, drainSeconds = 0;
   Samples echo, cpu, pss;
+  std::string fileCosts;  // DescribeFileCosts of the host's directory
 };
 
 // User and system time of a usage, in seconds.

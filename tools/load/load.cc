@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 
 #include "launch/node_files.h"
+#include "load/file_costs.h"
 #include "load/processes.h"
 
 namespace fs = std::filesystem;
@@ -36,13 +38,27 @@ Load::Load(const LoadOptions& options, const fs::path& world)
   busy_.assign(static_cast<size_t>(options.patients) + 1, false);
   lastCut_.assign(static_cast<size_t>(options.patients) + 1, false);
   calls_.resize(static_cast<size_t>(options.nodes) + 1);
+  lastNode_.assign(static_cast<size_t>(options.patients) + 1, 0);
+  killedOn_.resize(static_cast<size_t>(options.patients) + 1);
+  settling_.resize(static_cast<size_t>(options.nodes) + 1);
+  hostOfNode_.assign(static_cast<size_t>(options.nodes) + 1, 0);
+  for (const NodeHost& host : options.hosts) {
+    hosts_.push_back(std::make_unique<HostNamespaces>(host));
+    for (int node = host.first; node <= host.last; ++node)
+      hostOfNode_[static_cast<size_t>(node)] = static_cast<int>(hosts_.size());
+    fs::create_directories(host.runtimeDir);
+    fs::permissions(host.runtimeDir, fs::perms::owner_all);
+  }
   fs::create_directories(world / "logs");
   fs::create_directories(world / "run");
   fs::permissions(world / "run", fs::perms::owner_all);
   SetUpEvents();
+  figures_.fileCosts = DescribeFileCosts(MeasureFileCosts(world / "host", 40));
 }
 
 void Load::Run() {
+  std::cout << "The load starts: " << options_.nodes << " nodes for " << options_.seconds << " s"
+            << std::endl;
   auto start = LoadClock::now();
   auto deadline = start + std::chrono::duration_cast<LoadClock::duration>(
                               std::chrono::duration<double>(options_.seconds));
@@ -126,13 +142,34 @@ void Load::Pump(LoadClock::time_point until, bool startMore) {
   CheckStalls();
 }
 
-// Each patient whose last visit was killed or hung up calls again and
-// leaves at once: what a start of the module finishes is finished before
-// the check.
+// Each patient whose last visit was killed or hung up calls again, on the
+// node of that visit, and leaves at once: what a start of the module
+// finishes is finished before the check, that node's time-left file
+// included. A patient with a visit killed on another host since their last
+// start there calls on that host as well, since only a start there removes
+// what that visit left.
 void Load::Settle() {
-  for (int patient = 1; patient <= options_.patients; ++patient)
-    if (lastCut_[static_cast<size_t>(patient)]) settling_.push_back(patient);
-  figures_.settled = static_cast<int>(settling_.size());
+  auto queue = [this](int node, int patient) {
+    settling_[static_cast<size_t>(node)].push_back(patient);
+    ++figures_.settled;
+  };
+  for (int patient = 1; patient <= options_.patients; ++patient) {
+    std::set<int> hosts = killedOn_[static_cast<size_t>(patient)];
+    if (lastCut_[static_cast<size_t>(patient)]) {
+      int node = lastNode_[static_cast<size_t>(patient)];
+      queue(node, patient);
+      hosts.erase(HostNumber(node));
+    }
+    for (int host : hosts) {
+      int least = 0;
+      for (int node = 1; node <= options_.nodes; ++node)
+        if (HostNumber(node) == host &&
+            (least == 0 || settling_[static_cast<size_t>(node)].size() <
+                               settling_[static_cast<size_t>(least)].size()))
+          least = node;
+      queue(least, patient);
+    }
+  }
   for (int node = 1; node <= options_.nodes; ++node) NextSettling(node);
   auto limit = LoadClock::now() + std::chrono::seconds(60);
   while (Running() > 0 && LoadClock::now() < limit) Pump(limit, false);
@@ -145,10 +182,16 @@ void Load::Settle() {
 }
 
 void Load::NextSettling(int node) {
-  if (settling_.empty()) return;
-  int patient = settling_.back();
-  settling_.pop_back();
+  std::vector<int>& waiting = settling_[static_cast<size_t>(node)];
+  if (waiting.empty()) return;
+  int patient = waiting.back();
+  waiting.pop_back();
   StartVisit(node, true, patient);
+}
+
+const HostNamespaces* Load::HostOf(int node) const {
+  int host = HostNumber(node);
+  return host == 0 ? nullptr : hosts_[static_cast<size_t>(host - 1)].get();
 }
 
 }  // namespace wmbls

@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "load/figures.h"
 #include "load/ledger.h"
 #include "load/options.h"
+#include "load/placement.h"
 
 namespace wmbls {
 
@@ -51,6 +54,10 @@ class Load : public VisitKeeper {
   void ReadOutput(Call& call);
   void Settle();
   void NextSettling(int node);
+  // The host a node runs on (nothing: here), and its number: 0 here, else
+  // one more than its range's place in the options.
+  const HostNamespaces* HostOf(int node) const;
+  int HostNumber(int node) const { return hostOfNode_[static_cast<size_t>(node)]; }
 
   const LoadOptions& options_;
   std::filesystem::path world_;
@@ -61,7 +68,14 @@ class Load : public VisitKeeper {
   std::vector<bool> busy_, lastCut_;              // lastCut_: the last visit was killed or hung up
   std::vector<Call> calls_;                       // by node; [0] unused
   std::map<int, std::pair<int, int>> listeners_;  // node: descriptor, port
-  std::vector<int> settling_;
+  std::vector<std::unique_ptr<HostNamespaces>> hosts_;
+  std::vector<int> hostOfNode_;  // by node
+  std::vector<int> lastNode_;    // by patient: the node of their last visit
+  // By patient: the hosts on which a visit of theirs was killed since their
+  // last start there (it may have left temporaries only a start there
+  // removes).
+  std::vector<std::set<int>> killedOn_;
+  std::vector<std::vector<int>> settling_;  // by node: the patients still to call there
   int epoll_ = -1, childrenFd_ = -1;
   bool startMore_ = true;
   std::vector<std::string> problems_;

@@ -51,12 +51,19 @@ LoadOptions ParseLoadOptions(const std::vector<std::string>& args) {
       options.keep = true;
     } else if (arg == "--expect-every-kind") {
       options.expectEveryKind = true;
+    } else if (arg == "--world") {
+      options.world = value();
+    } else if (arg == "--host") {
+      options.hosts.push_back(ParseNodeHost(value()));
     } else {
       Fail("unknown argument " + arg);
     }
   }
   if (options.kills + options.hangups > 100) Fail("--kills and --hangups add up to over 100");
   if (options.patients == 0) options.patients = std::min(2000, std::max(3 * options.nodes, 100));
+  CheckNodeHosts(options.hosts, options.nodes);
+  // A tcp: line is a port of ours on this host's loopback.
+  if (options.tcp && !options.hosts.empty()) Fail("--host takes the stdio line only");
   if (options.patients < options.nodes + 1)
     Fail("--patients must be more than --nodes, so that a caller is always free");
   return options;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "load/placement.h"
+
 namespace wmbls {
 
 struct LoadOptions {
@@ -17,6 +19,8 @@ struct LoadOptions {
   uint64_t seed = 0;  // 0: from the clock
   bool keep = false;
   bool expectEveryKind = false;
+  std::string world;            // the directory to lay the host out in; empty: a new one
+  std::vector<NodeHost> hosts;  // nodes placed on hosts of their own
 };
 
 // Throws std::runtime_error naming what is wrong with the arguments.

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,11 +31,17 @@ void WriteErrors(const std::string& text) {
 }  // namespace
 
 fs::path LayOutLoadHost(const LoadOptions& options) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/wmbls-load-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make " + pattern + ": " + Error());
-  fs::path world = pattern;
+  fs::path world;
+  if (!options.world.empty()) {
+    world = fs::absolute(options.world);
+    if (mkdir(world.c_str(), 0700) != 0) Fail("cannot make " + world.string() + ": " + Error());
+  } else {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/wmbls-load-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make " + pattern + ": " + Error());
+    world = pattern;
+  }
   std::string command = "'" + ProgramDirectory() + "/make_demo_host' --load '" + world.string() +
                         "' '" + WMBLS_SOURCE_DIR + "' " + std::to_string(options.nodes) + " " +
                         std::to_string(options.patients) + " >/dev/null";
@@ -87,14 +94,14 @@ void DropStaleConnections(int listener) {
 }
 
 pid_t StartModule(const fs::path& world, int node, const std::map<std::string, std::string>& env,
-                  bool tcp, ModuleLine& line) {
+                  bool tcp, ModuleLine& line, const HostNamespaces* host) {
   int toModule[2] = {-1, -1}, fromModule[2] = {-1, -1};
   if (!tcp && (pipe2(toModule, O_CLOEXEC) != 0 || pipe2(fromModule, O_CLOEXEC) != 0))
     Fail("pipe: " + Error());
   std::string log = (world / "logs" / ("node" + std::to_string(node) + ".log")).string();
   std::string program = ProgramDirectory() + "/wmbls";
   std::string module = (world / "module").string() + "/";
-  pid_t pid = fork();
+  pid_t pid = host != nullptr ? host->Fork() : fork();
   if (pid < 0) Fail("fork: " + Error());
   if (pid == 0) {
     sigset_t none;

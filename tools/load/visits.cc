@@ -33,17 +33,20 @@ void Load::StartVisit(int node, bool settling, int patient) {
   call.settling = settling;
   call.patient = patient != 0 ? patient : FreePatient();
   busy_[static_cast<size_t>(call.patient)] = true;
+  lastNode_[static_cast<size_t>(call.patient)] = node;
+  killedOn_[static_cast<size_t>(call.patient)].erase(HostNumber(node));
   caller_.Plan(call);
-  ReadyPatient(world_, node, call.patient);
+  const HostNamespaces* host = HostOf(node);
+  ReadyPatient(host != nullptr ? host->Seen(world_) : world_, node, call.patient);
   if (options_.tcp) DropStaleConnections(listeners_[node].first);
 
   std::map<std::string, std::string> env = {
       {"WMBLS_COM1",
        options_.tcp ? "tcp:127.0.0.1:" + std::to_string(listeners_[node].second) : "stdio"},
-      {"WMBLS_RUNTIME_DIR", (world_ / "run").string()}};
+      {"WMBLS_RUNTIME_DIR", host != nullptr ? host->host().runtimeDir : (world_ / "run").string()}};
   call.started = call.lastProgress = LoadClock::now();
   ModuleLine line;
-  call.pid = StartModule(world_, node, env, options_.tcp, line);
+  call.pid = StartModule(world_, node, env, options_.tcp, line, host);
   ++figures_.visits;
   if (!options_.tcp) {
     call.toModule = line.toModule;
@@ -97,6 +100,7 @@ void Load::Ended(Call& call, int status, const rusage& usage) {
   lastCut_[static_cast<size_t>(call.patient)] = call.fired;
   if (killed) {
     ++figures_.killed;
+    killedOn_[static_cast<size_t>(call.patient)].insert(HostNumber(call.node));
   } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     Problem(Describe(call) + " ended with wait status " + std::to_string(status));
   } else if (!call.fired && !call.left) {

@@ -10,16 +10,23 @@
 //
 //   wmbls_load [--nodes N] [--seconds S] [--line stdio|tcp] [--patients P]
 //              [--kills PERCENT] [--hangups PERCENT] [--seed N] [--keep]
-//              [--expect-every-kind]
+//              [--expect-every-kind] [--world DIR]
+//              [--host FIRST-LAST:PID:RUNTIME_DIR]...
 //
-// The host is laid out by make_demo_host --load in a new directory under
-// TMPDIR, removed at the end unless --keep (or a failure) keeps it. Exit
+// The host is laid out by make_demo_host --load in the new directory DIR,
+// or in a new one under TMPDIR, removed at the end unless --keep (or a
+// failure) keeps it. Each --host runs nodes FIRST to LAST on another host:
+// in the namespaces of process PID, their files written through its mount,
+// their sockets in RUNTIME_DIR (placement.h); the host's directory is then
+// one all hosts see at the same path. Before the load the costs of the
+// module's file calls there are measured (file_costs.h). Exit
 // status 0 when conservation holds and every visit ended as its caller
 // meant; 1 otherwise.
 //
 // The parts: options.h (the command line), load.h (the event loop and the
 // processes' keeper), processes.h (starting the module on a node),
-// caller.h (the scripted caller), figures.h (the samples and the report).
+// caller.h (the scripted caller), figures.h (the samples and the report),
+// placement.h (nodes on other hosts), file_costs.h (the file calls' cost).
 #include <signal.h>
 #include <unistd.h>
 

@@ -17,16 +17,18 @@ namespace wmbls {
 class FailingSync : public FileSync {
  public:
   std::vector<std::string> calls;  // "Flush TimeLeft.1", "Close TimeLeft.1", "Flush host/"
-  std::string failFlush;           // a name whose flush fails with EIO
-  std::string failClose;           // a name whose close fails with EIO
+  // A name whose flush, or close, fails with EIO; one that ends in "*"
+  // stands for every name that begins with what is before it.
+  std::string failFlush;
+  std::string failClose;
   std::function<void(const std::string&)> onCall;  // runs at each call, before it
 
   int Flush(int fd) override {
-    if (Note("Flush", fd) == failFlush) return Refuse();
+    if (Matches(failFlush, Note("Flush", fd))) return Refuse();
     return FileSync::Flush(fd);
   }
   int Close(int fd) override {
-    bool refuse = Note("Close", fd) == failClose;
+    bool refuse = Matches(failClose, Note("Close", fd));
     FileSync::Close(fd);
     return refuse ? Refuse() : 0;
   }
@@ -44,6 +46,10 @@ class FailingSync : public FileSync {
   }
 
  private:
+  static bool Matches(const std::string& pattern, const std::string& name) {
+    if (pattern.empty() || pattern.back() != '*') return !pattern.empty() && pattern == name;
+    return name.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+  }
   std::string Note(const char* what, int fd) {
     std::string name = NameOf(fd);
     std::string call = std::string(what) + " " + name;
