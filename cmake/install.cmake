@@ -64,6 +64,9 @@ endif()
 if(WMBLS_SERVICE_EXAMPLE_SCRIPTS)
   install(PROGRAMS ${WMBLS_SERVICE_EXAMPLE_SCRIPTS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
+# The fail2ban filter and jail of the login's refusals, laid out as under
+# /etc/fail2ban.
+install(DIRECTORY sysop/fail2ban/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/fail2ban)
 install(FILES docs/SYSOP.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The licence as a machine-readable copyright file, made from LICENSE: the

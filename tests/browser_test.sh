@@ -30,7 +30,8 @@ web_play="$work/web demo"
 telnet_play="$work/telnet demo"
 cleanup_more() { wait_for_visits_to_end; }
 fail_more() {
-  for log in "$web_play/web.log" "$web_play/websocketd.log" "$web_play/nginx.log" "$telnet_play/telnet.log"; do
+  for log in "$web_play/web.log" "$web_play/websocketd.log" "$web_play/nginx.log" "$telnet_play/telnet.log" \
+    "${login_play:-}/web.log" "${login_play:-}/websocketd.log" "${login_play:-}/nginx.log"; do
     [ -s "$log" ] && { echo "--- $log:"; tail -n 20 "$log"; }
   done
   return 0
@@ -53,6 +54,25 @@ wait_for telnet "call in with  telnet localhost $telnet_port"
 wait_until "the web front does not listen on port $web_port" web listening "$web_port"
 wait_until "the board does not listen on port $board_port" web listening "$board_port"
 
+# --- The login: make play-web LOGIN=1 of a third demo host, whose callers
+# log in as its patients with the passwords it lays out and shows.
+login_play="$work/login demo"
+login_web_port=$(free_port)
+login_board_port=$(free_port)
+start login "make play-web BUILD='$build' PLAY_DIR='$login_play' WEB_PORT=$login_web_port BOARD_PORT=$login_board_port LOGIN=1"
+wait_for login "Open  http://127.0.0.1:$login_web_port/  in a web browser"
+wait_until "the login's web front does not listen on port $login_web_port" login listening "$login_web_port"
+wait_until "the login's board does not listen on port $login_board_port" login listening "$login_board_port"
+wait_until "the login's websocketd does not listen on port $((login_board_port + 1))" login \
+  listening "$((login_board_port + 1))"
+login_password=$(sed -n 's/^Tess Whitfield://p' "$login_play/callers.passwords")
+[ -n "$login_password" ] || fail "make play-web LOGIN=1 laid out no password for Tess Whitfield" login
+# The passwords are shown with the names (the last of them is on the
+# screen still).
+last=$(tail -n 1 "$login_play/callers.passwords" | sed 's/:/: /')
+on_screen login "$last" || fail "make play-web LOGIN=1 did not show the passwords" login
+# --- (the login's part ends here; its checks are RunLogin in browser_test.mjs)
+
 "$build/cp437_to_utf8" <"$web_play/module/WIMBLEST.ANS" >"$work/title.utf8"
 # A page whose board cannot be reached: the front's own nginx, on a port of
 # its own, passing the line to a port where nothing listens.
@@ -70,10 +90,13 @@ WEB_URL="http://127.0.0.1:$web_port/" PLAY="$web_play" TITLE_UTF8="$work/title.u
   PAGE_COLOURS="$build/web/page/pc-colours.js" \
   TELNET_PORT="$telnet_port" LONELY_PORT="$lonely_port" CHROMIUM="$chromium" WORK="$work" \
   NGINX="$nginx" LONELY_CONF="$work/lonely/nginx.conf" \
+  LOGIN_URL="http://127.0.0.1:$login_web_port/" LOGIN_PLAY="$login_play" \
+  LOGIN_PASSWORD="$login_password" \
   node "$work/browser/browser_test.mjs" || status=$?
-[ "$status" -eq 0 ] || fail "the browser's calls (above)" web telnet
+[ "$status" -eq 0 ] || fail "the browser's calls (above)" web telnet login
 
 # Ctrl-C stops both of the web front's servers.
+keys login C-c
 keys web C-c
 wait_until "nginx still listens on port $web_port after Ctrl-C" web eval "! listening $web_port"
 wait_until "the board still listens on port $board_port after Ctrl-C" web eval "! listening $board_port"

@@ -317,6 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "Sysop: Bobby is already inside on another node.",
                  false},
+        // Turned away by the launcher, before it takes a node.
         CallCase{"UnknownCaller",
                  {"--caller", "Nobody Known"},
                  [](HostFixture&) {},
@@ -324,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                  CallEnding::kUnknownCaller,
                  "Nobody Known",
                  "",
-                 1,
+                 std::nullopt,
                  "",
                  "",
                  false},

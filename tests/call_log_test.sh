@@ -74,7 +74,7 @@ last() {
   n=3
   for expected in "1|Rex Doyle|Rex Glover|time-up" "1|Velma Ortiz|Velvet Moth|left" \
     "-|Tess Whitfield|-|busy" "1|Tess Whitfield|Tessa Tumble|hung-up" \
-    "1|Nobody Known|-|unknown-caller"; do
+    "-|Nobody Known|-|unknown-caller"; do
     IFS='|' read -r node user game ended <<EOF
 $expected
 EOF

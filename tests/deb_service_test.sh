@@ -1,7 +1,8 @@
 #!/bin/sh
 # The package as a service. A real dpkg -i into throw-away roots (dpkg runs
 # the maintainer scripts outside a chroot, on the root it is given in
-# DPKG_ROOT): the system user wmbls, /var/log/wmbls and /run/wmbls made by
+# DPKG_ROOT): the system user wmbls, /var/log/wmbls, /run/wmbls and the
+# login's empty /etc/wmbls/callers made by
 # systemd-sysusers and systemd-tmpfiles, and again by the useradd and mkdir
 # fallback where those two are missing; a reinstall makes no second user;
 # a remove keeps the logs, a purge takes them, the socket directory and the
@@ -59,7 +60,8 @@ dpkg_in() {
     >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg $* in $target"; }
 }
 
-# check_made <root> <how>: the user, its group and its two directories.
+# check_made <root> <how> [size]: the user, its group, its two directories
+# and the callers file (empty, or of <size> bytes).
 check_made() {
   target=$1
   how=$2
@@ -76,6 +78,9 @@ EOF
     fail "$how: /run/wmbls is $(stat -c '%u:%g %a' "$target/run/wmbls")"
   [ "$(stat -c '%u:%g %a' "$target/var/log/wmbls")" = "$uid:$gid 750" ] ||
     fail "$how: /var/log/wmbls is $(stat -c '%u:%g %a' "$target/var/log/wmbls")"
+  # The login's callers file: root's, for the launcher's group to read.
+  [ "$(stat -c '%u:%g %a %s' "$target/etc/wmbls/callers")" = "0:$gid 640 ${3:-0}" ] ||
+    fail "$how: /etc/wmbls/callers is $(stat -c '%u:%g %a %s' "$target/etc/wmbls/callers")"
 }
 
 # install_and_purge <root> <how>: install, reinstall, remove and purge.
@@ -86,8 +91,12 @@ install_and_purge() {
   dpkg_in "$target" -i "$package"
   check_made "$target" "$how"
   first_user=$(grep '^wmbls:' "$target/etc/passwd")
+  # A caller the sysop added stays through the next install.
+  echo "Velma Ortiz:\$y\$j9T\$x" >"$target/etc/wmbls/callers"
   dpkg_in "$target" -i "$package"
-  check_made "$target" "$how, installed again"
+  check_made "$target" "$how, installed again" "$(stat -c %s "$target/etc/wmbls/callers")"
+  grep -q '^Velma Ortiz:' "$target/etc/wmbls/callers" ||
+    fail "$how: installing again emptied /etc/wmbls/callers"
   [ "$(grep '^wmbls:' "$target/etc/passwd")" = "$first_user" ] ||
     fail "$how: installing again changed the user: $(grep '^wmbls:' "$target/etc/passwd")"
 
@@ -100,7 +109,7 @@ install_and_purge() {
   [ ! -e "$target/usr/bin/wmbls" ] || fail "$how: the programs are still there after a remove"
   [ -f "$target/var/log/wmbls/telnet.log" ] || fail "$how: a remove took the logs"
   dpkg_in "$target" --purge wmbls
-  for gone_path in var/log/wmbls run/wmbls etc/systemd/system/sockets.target.wants/wmbls-telnet.socket; do
+  for gone_path in var/log/wmbls run/wmbls etc/wmbls etc/systemd/system/sockets.target.wants/wmbls-telnet.socket; do
     [ ! -e "$target/$gone_path" ] && [ ! -L "$target/$gone_path" ] ||
       fail "$how: /$gone_path is still there after a purge"
   done
@@ -161,8 +170,14 @@ chown -R nobody:nogroup "$demo"
 # stand_in <text>: the package's paths and user as they are here.
 stand_in() {
   printf '%s\n' "$1" | sed -e "s|/srv/quorvex/wmbls|$demo/module|g" -e "s|/srv/quorvex|$demo/host|g" \
-    -e "s|/usr/bin/|$tree/usr/bin/|g" -e "s|/var/log/wmbls|$work/log|g" -e "s|/run/wmbls|$work/run|g"
+    -e "s|/usr/bin/|$tree/usr/bin/|g" -e "s|/var/log/wmbls|$work/log|g" -e "s|/run/wmbls|$work/run|g" \
+    -e "s|/etc/wmbls/callers|$work/callers|g"
 }
+# The callers file as the package makes it, root's and the visits' group's
+# to read, with the demo's caller in it: "rose garden", hashed by mkpasswd.
+echo 'Tess Whitfield:$2b$05$uMTbPWwDqfKIRtHZ5YuJ0O0lauGhkIBtY018JaQJYxc3ZA6RWa6nO' >"$work/callers"
+chown root:nogroup "$work/callers"
+chmod 640 "$work/callers"
 # The two directories as the package's tmpfiles.d makes them.
 for directory in run:700 log:750; do
   mkdir "$work/${directory%:*}"
@@ -171,11 +186,21 @@ for directory in run:700 log:750; do
 done
 
 . "$source_dir/tests/free_port.sh"
-# call <port> <what>: a telnet caller sees the title, enters and leaves.
+# call <port> <what>: a telnet caller logs in, sees the title, enters and
+# leaves.
 call() {
-  tmux_ kill-session -t caller 2>/dev/null || true
-  tmux_ new-session -d -s caller -x 80 -y 25 "telnet 127.0.0.1 $1; echo '[exit]'; sleep 60"
+  # A terminal of each call's own: killing the last session would end the
+  # tmux server, and the next session could meet it on its way out.
+  tmux_target="caller-$2"
+  tmux_ new-session -d -s "$tmux_target" -x 80 -y 25 "telnet 127.0.0.1 $1; echo '[exit]'; sleep 60"
+  wait_for "Name:"
+  keys -l "Tess Whitfield"
+  keys Enter
+  wait_for "Password:"
+  keys -l "rose garden"
+  keys Enter
   wait_for "PresS AnY KeY To ContinuE"
+  on_screen "rose garden" && fail "the password was echoed on the caller's screen"
   sockets=$(find "$work/run" -maxdepth 1 -type s -name 'node1-*' 2>/dev/null)
   [ -n "$sockets" ] || [ "$2" != unit ] ||
     fail "the unit's visit offers no monitor socket in its WMBLS_RUNTIME_DIR"

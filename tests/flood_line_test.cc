@@ -17,6 +17,7 @@
 #include <string>
 
 #include "testing/host/host_fixture.h"
+#include "testing/platform/sanitized.h"
 #include "tests/module_child.h"
 #include "tests/output_reader.h"
 
@@ -54,14 +55,6 @@ long ResidentKiB(pid_t pid) {
       return kib;
     }
   return -1;
-}
-
-bool Sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#else
-  return false;
-#endif
 }
 
 // The module on node 0 with one end of a socket pair as its line; the test

@@ -28,6 +28,7 @@ expected_files() {
     for example in "$source_dir"/sysop/*inetd* "$source_dir"/sysop/systemd/* "$source_dir"/sysop/inetd/*; do
       [ -f "$example" ] && echo "share/doc/wmbls/examples/$(basename "$example")"
     done
+    (cd "$source_dir/sysop" && find fail2ban -type f) | sed 's|^|share/doc/wmbls/examples/|'
   } | LC_ALL=C sort
 }
 

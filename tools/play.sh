@@ -19,6 +19,8 @@
 # to the source tree or absolute). PLAY_DIR names the demo host's directory
 # (play/ in the source tree).
 # CHARSET=utf-8 makes the telnet front send UTF-8 instead of code page 437.
+# LOGIN=1 makes each caller of the telnet and web fronts log in as one of
+# the demo's patients (see login_callers), instead of all calling as one.
 # After a visit the script tells what it changed in the host's files.
 set -e
 
@@ -232,6 +234,41 @@ caller_line() {
   (cd "$PLAY" && exec socat - "OPEN:$LINE_CALLER_NAME,raw,echo=0") | show
 }
 
+# With LOGIN=1: the callers file of the fronts' --login, play/callers, one
+# line per patient of the demo's name list, laid out the first time with a
+# password made up for each, hashed by mkpasswd (the whois package); the
+# passwords are kept beside it in play/callers.passwords, the demo's only,
+# and shown each time.
+login_callers() {
+  if [ -n "$PLAYER" ]; then
+    echo "PLAYER and LOGIN=1 do not go together: with LOGIN=1 each caller logs in" >&2
+    exit 2
+  fi
+  if [ ! -f "$PLAY/callers" ]; then
+    if ! command -v mkpasswd >/dev/null 2>&1; then
+      echo "mkpasswd is missing: tools/install-deps.sh installs it (the whois package)" >&2
+      exit 1
+    fi
+    (
+      umask 077
+      echo "# The demo's callers, for --login: <BBS user name>:<password hash>" >"$PLAY/callers.tmp"
+      : >"$PLAY/callers.passwords.tmp"
+      tr -d '\r' <"$PLAY/data/NAMELIST.DAT" | sed 's/ *~.*//' | while IFS= read -r user; do
+        [ -n "$user" ] || continue
+        first=$(printf '%s' "$user" | sed 's/ .*//' | tr 'A-Z' 'a-z')
+        password="$first-$(od -An -N2 -tu2 /dev/urandom | tr -d ' ')"
+        hash=$(printf '%s' "$password" | mkpasswd -m yescrypt -s)
+        printf '%s:%s\n' "$user" "$hash" >>"$PLAY/callers.tmp"
+        printf '%s:%s\n' "$user" "$password" >>"$PLAY/callers.passwords.tmp"
+      done
+      mv "$PLAY/callers.passwords.tmp" "$PLAY/callers.passwords"
+      mv "$PLAY/callers.tmp" "$PLAY/callers"
+    )
+  fi
+  echo "Callers log in as the demo's patients (BBS user name, then password):"
+  sed 's/^\([^:]*\):\(.*\)$/  \1: \2/' "$PLAY/callers.passwords"
+}
+
 # front_script <name> <command> <argument>...: socat cuts its addresses at
 # blanks, colons and commas, which the launcher's path and the caller's
 # name may hold: a front runs a start script in the demo host that holds
@@ -261,7 +298,12 @@ telnet_front() {
   lay_out
   set -- "$LAUNCH" --telnet
   [ -n "${CHARSET:-}" ] && set -- "$@" --charset "$CHARSET"
-  [ -n "$PLAYER" ] && set -- "$@" --caller "$PLAYER"
+  if [ -n "${LOGIN:-}" ]; then
+    login_callers
+    set -- "$@" --login callers
+  elif [ -n "$PLAYER" ]; then
+    set -- "$@" --caller "$PLAYER"
+  fi
   set -- "$@" --log telnet.log host module
   front_script telnet-front.sh "$@"
   echo "Telnet front on 127.0.0.1 port $port: call in with  telnet localhost $port"
@@ -298,7 +340,12 @@ web_front() {
   lay_out
   stall=${WEB_STALL_SECONDS:-120}
   set -- "$LAUNCH" --charset utf-8
-  [ -n "$PLAYER" ] && set -- "$@" --caller "$PLAYER"
+  if [ -n "${LOGIN:-}" ]; then
+    login_callers
+    set -- "$@" --login callers
+  elif [ -n "$PLAYER" ]; then
+    set -- "$@" --caller "$PLAYER"
+  fi
   front_script web-front.sh "$@" --log web.log host module
   cd "$PLAY"
   run=$PLAY/web-run

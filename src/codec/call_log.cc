@@ -9,7 +9,7 @@
 namespace wmbls {
 namespace {
 
-constexpr std::array<std::pair<CallEnding, const char*>, 9> kEndings = {{
+constexpr std::array<std::pair<CallEnding, const char*>, 10> kEndings = {{
     {CallEnding::kLeft, "left"},
     {CallEnding::kHungUp, "hung-up"},
     {CallEnding::kTimeUp, "time-up"},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<CallEnding, const char*>, 9> kEndings = {{
     {CallEnding::kBusy, "busy"},
     {CallEnding::kAlreadyInside, "already-inside"},
     {CallEnding::kUnknownCaller, "unknown-caller"},
+    {CallEnding::kRefused, "refused"},
     {CallEnding::kError, "error"},
 }};
 

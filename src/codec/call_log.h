@@ -30,11 +30,13 @@ enum class CallEnding {
   kBusy,           // turned away: every node was busy
   kAlreadyInside,  // turned away: the player is inside on another node
   kUnknownCaller,  // turned away: the BBS user has no game name
+  kRefused,        // turned away: a wrong name or password at each try of the login
   kError,          // the visit or its start failed; the cause says why
 };
 
 // The word of the log for an ending ("left", "hung-up", "time-up", "idle",
-// "cut-off", "busy", "already-inside", "unknown-caller", "error"), and back.
+// "cut-off", "busy", "already-inside", "unknown-caller", "refused", "error"),
+// and back.
 std::string CallEndingName(CallEnding ending);
 std::optional<CallEnding> CallEndingNamed(std::string_view name);
 

@@ -82,7 +82,7 @@ TEST(CallLogLine, EveryEndingComesBack) {
   for (CallEnding ending :
        {CallEnding::kLeft, CallEnding::kHungUp, CallEnding::kTimeUp, CallEnding::kIdle,
         CallEnding::kCutOff, CallEnding::kBusy, CallEnding::kAlreadyInside,
-        CallEnding::kUnknownCaller, CallEnding::kError}) {
+        CallEnding::kUnknownCaller, CallEnding::kRefused, CallEnding::kError}) {
     CallLine end = Call(CallLine::Kind::kEnd);
     end.ending = ending;
     end.seconds = 3600 * 2 + 61;

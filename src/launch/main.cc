@@ -4,9 +4,14 @@
 // SSH callers (an OpenSSH ForceCommand).
 //
 //   wmbls-launch [--telnet] [--charset utf-8|cp437] [--nodes FIRST-LAST]
-//                [--caller NAME] [--minutes N] [--log FILE] [--program PATH]
-//                <host dir> <module dir>
+//                [--caller NAME | --login FILE [--login-time SECONDS] [--board NAME]]
+//                [--minutes N] [--log FILE] [--program PATH] <host dir> <module dir>
 //   wmbls-launch --help | --version
+//
+// With --login the caller first logs in as one of the BBS users of the
+// callers file (login.h), before any node is taken; else the caller is the
+// BBS user of --caller or of MODEM.CFG. A BBS user the host's name list does
+// not know is told so, and no node is taken either.
 //
 // A node is free when no visit holds its lock file NODE.<n>.LCK in the host
 // directory. The launcher takes the lock, writes the node's files as the
@@ -17,13 +22,15 @@
 // lock's descriptor goes with it, so the node stays busy until the visit's
 // processes have all ended, however they end.
 //
-// Exit status: 0 when the caller was told that every node is busy (and
-// for --help and --version), 1 when the game could not be started, 2 for
-// a command line it does not take.
+// Exit status: 0 when the call ended in order before the visit (every node
+// busy, a BBS user the game does not know, a login refused, given up or
+// hung up) and for --help and --version, 1 when the game could not be
+// started (the callers file among it), 2 for a command line it does not
+// take.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,7 +38,9 @@
 #include "common/host_config.h"
 #include "common/item_reader.h"
 #include "common/text.h"
+#include "launch/known_caller.h"
 #include "launch/launch_call.h"
+#include "launch/login_call.h"
 #include "launch/node_files.h"
 #include "platform/disk.h"
 #include "platform/launch.h"
@@ -50,11 +59,11 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: wmbls-launch [--telnet] [--charset utf-8|cp437] [--nodes FIRST-LAST]\n"
-    "                    [--caller NAME] [--minutes N] [--log FILE] [--program PATH]\n"
-    "                    <host dir> <module dir>\n"
+    "                    [--caller NAME | --login FILE [--login-time SECONDS] [--board NAME]]\n"
+    "                    [--minutes N] [--log FILE] [--program PATH] <host dir> <module dir>\n"
     "       wmbls-launch --help | --version";
 
-constexpr char kCannotStart[] = "\r\nThe game cannot be started just now.\r\n";
+constexpr char kDefaultBoard[] = "The Wimblestall of Glimmerfold";
 
 // A command line the launcher does not take.
 struct Misuse : std::runtime_error {
@@ -69,6 +78,9 @@ struct Options {
   int firstNode = 1;
   int lastNode = 8;
   std::string caller;
+  std::string login;  // the callers file
+  int loginSeconds = 60;
+  std::string board = kDefaultBoard;
   int minutes = kMinutesPerVisit;
   std::string log;
   std::string program;
@@ -143,6 +155,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 " digits of its node number, and node 0 is the local one");
     } else if (arg == "--caller") {
       options.caller = CallerArgument(value());
+    } else if (arg == "--login") {
+      options.login = value();
+      if (options.login.empty()) Misused("--login needs a file");
+    } else if (arg == "--login-time") {
+      options.loginSeconds = NumberArgument(value(), "--login-time");
+      if (options.loginSeconds < 1) Misused("--login-time takes at least 1 second");
+    } else if (arg == "--board") {
+      options.board = value();
     } else if (arg == "--minutes") {
       options.minutes = NumberArgument(value(), "--minutes");
     } else if (arg == "--log") {
@@ -156,6 +176,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (places.size() != 2) Misused("a host directory and a module directory are needed");
+  // With a login the caller names the BBS user; a second name would be a
+  // guess at which one counts.
+  if (!options.login.empty() && !options.caller.empty())
+    Misused("--caller and --login cannot both be given: with --login each caller logs in");
   options.hostDir = fs::absolute(places[0]);
   options.moduleDir = fs::absolute(places[1]).string();
   if (options.moduleDir.back() != '/') options.moduleDir += '/';
@@ -171,8 +195,10 @@ std::string CallerName(Disk& host, const Options& options) {
   return modem.NextText();
 }
 
-// The call's BBS user, when it can be known, for a call the launcher ends.
+// The call's BBS user, when it can be known, for a call the launcher ends
+// (a caller who logs in is named once logged in).
 void NameCaller(const Options& options, LaunchCall& call) {
+  if (!options.login.empty()) return;
   try {
     std::unique_ptr<Disk> host = MakeSystemDisk(options.hostDir.string());
     call.NameUser(CallerName(*host, options));
@@ -187,6 +213,17 @@ void ReadyNode(Disk& host, const Options& options, int node, const std::string& 
   host.Replace(HostConfigName(node), host.ReadFile(HostConfigName(0)));
   host.Replace(ModemFileName(node), ModemFileText(caller, 1));
   host.Replace(TimeLeftFileName(node), TimeLeftText(options.minutes, 0));
+}
+
+// Whether the host's name list knows the caller; the caller is told when it
+// does not. A QUORVEX.CFG that cannot be read is a game that cannot start.
+bool KnownToTheGame(Disk& host, const std::string& caller) {
+  NameListAnswer answer = LookUpCaller(host, caller);
+  if (answer.kind == NameListAnswer::Kind::kNoConfig) Fail(answer.report);
+  if (answer.kind == NameListAnswer::Kind::kKnown) return true;
+  WriteErrorLine("wmbls-launch: " + answer.report);
+  WriteOutput("\r\nThe game does not know you yet.\r\n");
+  return false;
 }
 
 // The directories must be there for the visit to read and write in, and
@@ -262,6 +299,24 @@ int HandOver(const Options& options, LaunchCall& call) {
   std::unique_ptr<Disk> host = MakeSystemDisk(options.hostDir.string());
   std::string data = DataDirectory(*host, options);
   if (!data.empty()) CheckDirectory("data directory", data);
+  std::string caller;
+  if (!options.login.empty()) {
+    LoginCallOutcome login =
+        LogInCaller({options.login, options.telnet, options.charset, options.board,
+                     static_cast<double>(options.loginSeconds)});
+    if (!login.user) {
+      call.End(login.ending, login.cause);
+      return login.status;
+    }
+    caller = *login.user;
+  } else {
+    caller = CallerName(*host, options);
+  }
+  call.NameUser(caller);
+  if (!KnownToTheGame(*host, caller)) {
+    call.End(CallEnding::kUnknownCaller);
+    return 0;
+  }
   bool faulty = false;  // a node whose lock could not be opened is not busy
   for (int node = options.firstNode; node <= options.lastNode; ++node) {
     std::string lock = (options.hostDir / ("NODE." + std::to_string(node) + ".LCK")).string();
@@ -274,8 +329,6 @@ int HandOver(const Options& options, LaunchCall& call) {
       continue;
     }
     call.TakeNode(node);
-    std::string caller = CallerName(*host, options);
-    call.NameUser(caller);
     ReadyNode(*host, options, node, caller);
     WarnOfOpenDirectories({{"host directory", options.hostDir.string()},
                            {"data directory", data},
@@ -293,7 +346,6 @@ int HandOver(const Options& options, LaunchCall& call) {
   WriteOutput("\r\nEvery node is busy. Please call again later.\r\n");
   WriteErrorLine("wmbls-launch: every node from " + std::to_string(options.firstNode) + " to " +
                  std::to_string(options.lastNode) + " is busy");
-  NameCaller(options, call);
   call.End(CallEnding::kBusy);
   return 0;
 }

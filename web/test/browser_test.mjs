@@ -5,7 +5,8 @@
 // ended call and of a board that cannot be reached, the screen scaled to
 // the window, and the key-to-echo latency of the web path beside that of
 // the telnet front; then the screen reader switch, and a phone's window in
-// portrait and landscape with its key row.
+// portrait and landscape with its key row; then a login on the page of a
+// front whose callers log in.
 //
 // Settings, from the environment:
 //   WEB_URL        the page of make play-web
@@ -14,6 +15,8 @@
 //   TELNET_PORT    a make play-telnet front of another demo host
 //   NGINX          nginx, and LONELY_CONF its configuration for a front
 //   LONELY_PORT    that listens on LONELY_PORT with no board behind it
+//   LOGIN_URL      the page of make play-web LOGIN=1, LOGIN_PLAY its demo
+//   LOGIN_PASSWORD host and the password of its patient Tess Whitfield
 //   CHROMIUM       the browser
 //   WORK           a private directory for the browser's profile
 // Exit status 0 when every check held.
@@ -862,6 +865,45 @@ async function RunPhone() {
   }
 }
 
+// ---------------------------------------------------------------------------
+// The login of a front whose callers log in (make play-web LOGIN=1): the
+// name echoed, the password never on the screen, a wrong one answered and
+// asked again, the right one taking the caller to the title as the BBS
+// user of the callers file.
+
+async function RunLogin(browser) {
+  const page = await Open(browser, env.LOGIN_URL);
+  // Waits until `count` rows hold `text`.
+  const rows = async (text, count) => {
+    const end = Date.now() + TIMEOUT;
+    while ((await Rows(page)).filter((row) => row.includes(text)).length < count) {
+      if (Date.now() > end) throw new Fatal(`not ${count} rows with "${text}": ${(await Rows(page)).join('\n')}`);
+      await new Promise((done) => setTimeout(done, 50));
+    }
+  };
+  try {
+    await WaitFor(page, 'Name:');
+    await Steps(page, [['tess whitfield', 'Name: tess whitfield'], [['Enter'], 'Password:']]);
+    await page.keyboard.type('not the password');
+    await page.keyboard.press('Enter');
+    await WaitFor(page, 'Wrong name or password.');
+    await rows('Name:', 2);
+    Check(!(await OnScreen(page, 'not the password')), 'a wrong password was shown on the screen');
+    await page.keyboard.type('Tess Whitfield');
+    await page.keyboard.press('Enter');
+    await rows('Password:', 2);
+    await page.keyboard.type(env.LOGIN_PASSWORD);
+    await new Promise((done) => setTimeout(done, 200));
+    Check(!(await OnScreen(page, env.LOGIN_PASSWORD)), 'the password was shown on the screen as it was typed');
+    await page.keyboard.press('Enter');
+    await WaitFor(page, PROMPT);
+    const modem = fs.readFileSync(path.join(env.LOGIN_PLAY, 'host', 'MODEM.1'), 'latin1');
+    Check(modem.startsWith('Tess Whitfield\r\n'), `the login's visit is not Tess Whitfield's: ${JSON.stringify(modem.slice(0, 40))}`);
+  } finally {
+    await page.close();
+  }
+}
+
 const profile = fs.mkdtempSync(path.join(env.WORK, 'chromium-'));
 const browser = await puppeteer.launch({
   executablePath: env.CHROMIUM, headless: true, userDataDir: profile, args: flags,
@@ -870,6 +912,7 @@ try {
   await Run(browser);
   await RunReader(browser);
   await RunPhone();
+  await RunLogin(browser);
 } catch (error) {
   failures++;
   console.log(`FAILED: ${error instanceof Fatal ? error.message : error.stack}`);
