@@ -1,7 +1,11 @@
-// File services with DOS names mapped onto the Linux file system.
+// File services with DOS names mapped onto the Linux file system, as the
+// module's steps use them.
 //
 // Every call opens the file, does one job and closes it again, so that the
-// other nodes sharing the host's files always see whole operations.
+// other nodes sharing the host's files always see whole operations. The
+// disks that the system and the tests give are LockedFiles
+// (platform/locked_files.h): the lock-file protocol over a FileSystem, the
+// system's or a fake's (platform/file_system.h).
 #pragma once
 
 #include <cstdint>

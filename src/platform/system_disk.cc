@@ -14,8 +14,9 @@
 #include "platform/disk.h"
 #include "platform/file_lock.h"
 #include "platform/file_sync.h"
+#include "platform/file_system.h"
 #include "platform/lock_wait.h"
-#include "platform/placed_append.h"
+#include "platform/locked_files.h"
 #include "platform/safe_files.h"
 #include "platform/temporary_file.h"
 
@@ -241,9 +242,24 @@ void ReplaceFile(FileSync& sync, const std::string& given, const std::string& da
   }
 }
 
-class SystemDisk : public Disk {
+// The lock of a guarded file's lock file, with the pointer it may hold.
+class SystemGuard : public GuardLock {
  public:
-  SystemDisk(std::string currentDirectory, FileSync& sync, LockWait& wait)
+  SystemGuard(std::unique_ptr<FileLock> lock, FileSync& sync, std::string guarded)
+      : lock_(std::move(lock)), sync_(sync), guarded_(std::move(guarded)) {}
+  std::string Left() const override { return lock_->Left(); }
+  void Leave(const std::string& text) override { lock_->Leave(text, sync_, guarded_); }
+  void Clear() override { lock_->Clear(); }
+
+ private:
+  std::unique_ptr<FileLock> lock_;
+  FileSync& sync_;
+  std::string guarded_;
+};
+
+class SystemFiles : public FileSystem {
+ public:
+  SystemFiles(std::string currentDirectory, FileSync& sync, LockWait& wait)
       : current_(std::move(currentDirectory)), sync_(sync), wait_(wait) {}
 
   std::string ReadFile(const std::string& path) override {
@@ -289,29 +305,8 @@ class SystemDisk : public Disk {
     }
   }
 
-  // Every file the module appends to is shared with other nodes.
-  void Append(const std::string& path, const std::string& data) override {
-    std::string real = Real(path);
-    std::unique_ptr<FileLock> lock = Lock(path, real);
-    AppendWhole(sync_, real, data);
-  }
-
-  // The pointer goes into the lock file before the note, and is cleared
-  // only once the data is in: a process that dies, or a step that fails, in
-  // between leaves it for the next holder to finish.
-  void AppendPlaced(const std::string& path, const std::string& data,
-                    const PlaceNote& note) override {
-    std::string real = Real(path);
-    std::unique_ptr<FileLock> lock = Lock(path, real);
-    // Only writers that take the lock are kept from the end meanwhile.
-    int64_t at = LengthOf(real);
-    std::string text = note.text(at);
-    std::string notePath = Absolute(Real(note.path));
-    lock->Leave(PlacedAppendText({at, data, notePath, text}), sync_, real);
-    ReplaceFile(sync_, notePath, text);
-    if (note.written) note.written();
-    AppendWhole(sync_, real, data);
-    lock->Clear();
+  void AppendWhole(const std::string& path, const std::string& data) override {
+    ::wmbls::AppendWhole(sync_, Real(path), data);
   }
 
   void Replace(const std::string& path, const std::string& data) override {
@@ -349,17 +344,6 @@ class SystemDisk : public Disk {
     fd.Close(real);
   }
 
-  void AppendLocked(const std::string& path, const std::string& data) override {
-    Append(path, data);
-  }
-
-  std::string ReadLocked(const std::string& path) override {
-    std::string real = Real(path);
-    std::unique_ptr<FileLock> lock = Lock(path, real);
-    Fd fd(OpenOrFail("cannot open", real, O_RDWR, true));
-    return ReadAll(fd.get(), real);
-  }
-
   std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
     std::string real = Real(path);
     double deadline = wait_.Now() + kDeadHolderGrace;
@@ -371,38 +355,17 @@ class SystemDisk : public Disk {
     }
   }
 
-  std::unique_ptr<HeldLock> HoldLock(const std::string& path) override {
+  std::unique_ptr<GuardLock> LockGuard(const std::string& path) override {
     std::string real = Real(path);
-    return Lock(path, real);
+    return std::make_unique<SystemGuard>(
+        std::make_unique<FileLock>(LockFor(path, real), real, wait_), sync_, real);
   }
 
-  void DropPrefixLocked(const std::string& path, size_t count) override {
-    RewriteLocked(path, [count](const std::string& data) {
-      return count >= data.size() ? std::string() : data.substr(count);
-    });
-  }
+  // The file's length; 0 when it is missing.
+  int64_t Length(const std::string& path) override { return LengthOf(Real(path)); }
 
-  // Writers open the file by name only once they hold the lock file's lock,
-  // so the new contents may take the file's place by a rename. What dead
-  // processes left of earlier rewrites goes as well, also when the file
-  // itself goes.
-  void RewriteLocked(const std::string& path,
-                     const std::function<std::string(const std::string&)>& edit) override {
-    std::string real = Real(path);
-    std::unique_ptr<FileLock> lock = Lock(path, real);
-    SweepTemporariesOf(real);
-    bool exists = EntryExists(real);
-    std::string data = exists ? ReadResolved(real) : std::string();
-    std::string edited = edit(data);
-    if (edited.empty()) {
-      if (!exists) return;
-      std::string target = ReplacedOrFail("cannot remove", real);
-      if (unlink(target.c_str()) != 0) Fail("cannot remove", target);
-      FlushDirectory(sync_, target);
-    } else if (!exists || edited != data) {
-      ReplaceFile(sync_, real, edited);
-    }
-  }
+  // A note is found by the same name from every node's own directory.
+  std::string SharedName(const std::string& path) override { return Absolute(Real(path)); }
 
  private:
   // A read made without the file's lock may find a file that another
@@ -454,29 +417,6 @@ class SystemDisk : public Disk {
     std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
     return directory + MatchEntry(directory, LockFileName(name));
   }
-  // The lock of the file's lock file, once what a placed append of a dead
-  // holder left there is finished: its data appended when the file still
-  // ends at its place and its note still says so, the pointer cleared in
-  // any case. Should the append fail, the pointer stays for the next
-  // holder, and the step fails.
-  std::unique_ptr<FileLock> Lock(const std::string& path, const std::string& real) {
-    auto lock = std::make_unique<FileLock>(LockFor(path, real), real, wait_);
-    std::string left = lock->Left();
-    if (left.empty()) return lock;
-    std::optional<std::string> data = DataToFinish(
-        left, LengthOf(real), [](const std::string& note) -> std::optional<std::string> {
-          Fd fd(OpenFile(note, O_RDONLY, false).fd);
-          if (!fd.open()) return std::nullopt;
-          try {
-            return ReadAll(fd.get(), note);
-          } catch (const FileError&) {
-            return std::nullopt;  // no note that could hold the text
-          }
-        });
-    if (data) AppendWhole(sync_, real, *data);
-    lock->Clear();
-    return lock;
-  }
   // The file's length; 0 when it is missing.
   static int64_t LengthOf(const std::string& real) {
     struct stat info {};
@@ -484,7 +424,6 @@ class SystemDisk : public Disk {
     if (errno != ENOENT) Fail("cannot examine", real);
     return 0;
   }
-  // A note is found by the same name from every node's own directory.
   static std::string Absolute(const std::string& real) {
     if (!real.empty() && real[0] == '/') return real;
     std::vector<char> here(4096);
@@ -535,11 +474,13 @@ std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory) {
 }
 
 std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory, FileSync& sync) {
-  return std::make_unique<SystemDisk>(currentDirectory, sync, SystemLockWait());
+  return std::make_unique<LockedFiles>(
+      std::make_unique<SystemFiles>(currentDirectory, sync, SystemLockWait()));
 }
 
 std::unique_ptr<Disk> MakeSystemDisk(const std::string& currentDirectory, LockWait& wait) {
-  return std::make_unique<SystemDisk>(currentDirectory, SystemFileSync(), wait);
+  return std::make_unique<LockedFiles>(
+      std::make_unique<SystemFiles>(currentDirectory, SystemFileSync(), wait));
 }
 
 int FileSync::Flush(int fd) { return fsync(fd); }

@@ -1,33 +1,45 @@
 // A Disk held in memory, for fuzz targets that run many thousand visits:
 // names are found without regard to the case of a to z and with "\" or "/"
 // between directories, as on the real disk; every directory exists; locks
-// are always free, and what a placed append leaves in a lock file is kept
-// under the lock file's name.
+// are always free. The lock-file protocol is the real disk's own
+// (platform/locked_files.h) over files in memory: what a placed append
+// leaves in a lock file is kept under the lock file's name.
 #pragma once
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/disk.h"
 #include "platform/file_lock.h"
-#include "platform/placed_append.h"
+#include "platform/file_system.h"
+#include "platform/locked_files.h"
 
 namespace wmbls {
 
-class MemoryDisk : public Disk {
+// The files in memory, by their folded names.
+class MemoryFiles : public FileSystem {
  public:
-  // Relative names are taken from `currentDirectory` (ending in "/").
-  explicit MemoryDisk(std::string currentDirectory) : current_(std::move(currentDirectory)) {}
+  explicit MemoryFiles(std::string currentDirectory) : current_(std::move(currentDirectory)) {}
 
-  // The files by their folded names.
   std::map<std::string, std::string> files;
 
-  void Put(const std::string& path, const std::string& data) { files[Key(path)] = data; }
   const std::string* Find(const std::string& path) const {
     auto found = files.find(Key(path));
     return found == files.end() ? nullptr : &found->second;
+  }
+  std::string Key(const std::string& path) const {
+    if (path.find('\0') != std::string::npos) throw FileError("no such file");
+    std::string full =
+        !path.empty() && (path[0] == '/' || path[0] == '\\') ? path : current_ + path;
+    std::string key;
+    for (char c : full) {
+      char k = c == '\\' ? '/' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+      if (k == '/' && !key.empty() && key.back() == '/') continue;
+      key += k;
+    }
+    return key;
   }
 
   std::string ReadFile(const std::string& path) override { return Existing(path); }
@@ -43,22 +55,8 @@ class MemoryDisk : public Disk {
     if (file.size() < at + data.size()) file.resize(at + data.size(), '\0');
     file.replace(at, data.size(), data);
   }
-  void Append(const std::string& path, const std::string& data) override {
-    Finish(path);
+  void AppendWhole(const std::string& path, const std::string& data) override {
     files[Key(path)] += data;
-  }
-  // As on the real disk: the pointer in the lock file first, then the
-  // note, the data, and the pointer cleared.
-  void AppendPlaced(const std::string& path, const std::string& data,
-                    const PlaceNote& note) override {
-    Finish(path);
-    int64_t at = Length(path);
-    std::string text = note.text(at);
-    files[Key(LockFileName(path))] = PlacedAppendText({at, data, Key(note.path), text});
-    Replace(note.path, text);
-    if (note.written) note.written();
-    files[Key(path)] += data;
-    files.erase(Key(LockFileName(path)));
   }
   void Replace(const std::string& path, const std::string& data) override {
     files[Key(path)] = data;
@@ -75,72 +73,36 @@ class MemoryDisk : public Disk {
   }
   bool Exists(const std::string& path) override { return Find(path) != nullptr; }
   void Touch(const std::string& path) override { files[Key(path)]; }
-  void AppendLocked(const std::string& path, const std::string& data) override {
-    Append(path, data);
-  }
-  std::string ReadLocked(const std::string& path) override {
-    Finish(path);
-    return files[Key(path)];
-  }
-  void DropPrefixLocked(const std::string& path, size_t count) override {
-    Finish(path);
-    std::string& file = files[Key(path)];
-    if (count >= file.size()) {
-      files.erase(Key(path));
-    } else {
-      file.erase(0, count);
-    }
-  }
-  void RewriteLocked(const std::string& path,
-                     const std::function<std::string(const std::string&)>& edit) override {
-    Finish(path);
+  int64_t Length(const std::string& path) override {
     const std::string* found = Find(path);
-    std::string edited = edit(found == nullptr ? std::string() : *found);
-    if (edited.empty()) {
-      files.erase(Key(path));
-    } else {
-      files[Key(path)] = edited;
-    }
+    return found == nullptr ? 0 : static_cast<int64_t>(found->size());
   }
+  std::string SharedName(const std::string& path) override { return Key(path); }
   std::unique_ptr<HeldLock> TryLock(const std::string& path) override {
     Touch(path);
     return std::make_unique<HeldLock>();
   }
-  std::unique_ptr<HeldLock> HoldLock(const std::string& path) override {
-    Finish(path);
-    return std::make_unique<HeldLock>();
+  // The lock file's text is kept under its name while a pointer is in it.
+  std::unique_ptr<GuardLock> LockGuard(const std::string& path) override {
+    return std::make_unique<MemoryGuard>(*this, Key(LockFileName(path)));
   }
 
  private:
-  int64_t Length(const std::string& path) const {
-    const std::string* found = Find(path);
-    return found == nullptr ? 0 : static_cast<int64_t>(found->size());
-  }
-  // What a placed append left in the file's lock file, finished as the
-  // real disk finishes it.
-  void Finish(const std::string& path) {
-    const std::string* left = Find(LockFileName(path));
-    if (left == nullptr) return;
-    std::optional<std::string> data =
-        DataToFinish(*left, Length(path), [this](const std::string& note) {
-          const std::string* found = Find(note);
-          return found == nullptr ? std::nullopt : std::optional<std::string>(*found);
-        });
-    files.erase(Key(LockFileName(path)));
-    if (data) files[Key(path)] += *data;
-  }
-  std::string Key(const std::string& path) const {
-    if (path.find('\0') != std::string::npos) throw FileError("no such file");
-    std::string full =
-        !path.empty() && (path[0] == '/' || path[0] == '\\') ? path : current_ + path;
-    std::string key;
-    for (char c : full) {
-      char k = c == '\\' ? '/' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-      if (k == '/' && !key.empty() && key.back() == '/') continue;
-      key += k;
+  class MemoryGuard : public GuardLock {
+   public:
+    MemoryGuard(MemoryFiles& files, std::string key) : files_(files), key_(std::move(key)) {}
+    std::string Left() const override {
+      auto found = files_.files.find(key_);
+      return found == files_.files.end() ? std::string() : found->second;
     }
-    return key;
-  }
+    void Leave(const std::string& text) override { files_.files[key_] = text; }
+    void Clear() override { files_.files.erase(key_); }
+
+   private:
+    MemoryFiles& files_;
+    std::string key_;
+  };
+
   const std::string& Existing(const std::string& path) const {
     const std::string* found = Find(path);
     if (found == nullptr) throw FileError("cannot open " + path + ": No such file or directory");
@@ -148,6 +110,25 @@ class MemoryDisk : public Disk {
   }
 
   std::string current_;
+};
+
+class MemoryDisk : public LockedFiles {
+ public:
+  // Relative names are taken from `currentDirectory` (ending in "/").
+  explicit MemoryDisk(std::string currentDirectory)
+      : LockedFiles(std::make_unique<MemoryFiles>(std::move(currentDirectory))),
+        memory_(static_cast<MemoryFiles&>(Files())),
+        files(memory_.files) {}
+
+  void Put(const std::string& path, const std::string& data) { files[memory_.Key(path)] = data; }
+  const std::string* Find(const std::string& path) const { return memory_.Find(path); }
+
+ private:
+  MemoryFiles& memory_;
+
+ public:
+  // The files by their folded names.
+  std::map<std::string, std::string>& files;
 };
 
 }  // namespace wmbls
