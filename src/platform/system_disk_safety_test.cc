@@ -117,7 +117,9 @@ TEST(SystemDiskSafety, LinksAStrangerPlantsAreRefusedAndTheirTargetsKept) {
                                "followed"),
                   std::string::npos)
             << link << ", " << step.name << ": " << message;
-        if (linkedLock) EXPECT_EQ(message.rfind("cannot lock ", 0), 0u) << message;
+        if (linkedLock) {
+          EXPECT_EQ(message.rfind("cannot lock ", 0), 0u) << message;
+        }
       } else {
         EXPECT_EQ(message, "(no error)") << link << ", " << step.name;
       }
