@@ -83,7 +83,13 @@
   // browser has no WebGL the font draws them.
   try {
     const webgl = new WebglAddon.WebglAddon();
-    webgl.onContextLoss(() => webgl.dispose());
+    // A lost context (a GPU process that gave up) hands the screen back to
+    // the DOM renderer, which draws it all afresh.
+    webgl.onContextLoss(() => {
+      console.warn('the WebGL context was lost; the font draws the screen');
+      webgl.dispose();
+      terminal.refresh(0, terminal.rows - 1);
+    });
     terminal.loadAddon(webgl);
   } catch (error) {
     console.warn('no WebGL, the font draws the block characters:', error);

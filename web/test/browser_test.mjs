@@ -121,6 +121,13 @@ async function Open(browser, url = env.WEB_URL) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1024, height: 768 });
   page.on('pageerror', (error) => Check(false, `the page threw: ${error.message}`));
+  // What the page warns of (a browser without WebGL, a lost context) is
+  // told beside the checks.
+  page.on('console', (message) => {
+    if (message.type() === 'warn' || message.type() === 'warning' || message.type() === 'error') {
+      console.log(`the page said: ${message.text()}`);
+    }
+  });
   await page.goto(url);
   return page;
 }
@@ -293,7 +300,8 @@ const SHADES = { '░': [0.05, 0.35], '▒': [0.2, 0.6], '▓': [0.6, 0.9] };
 const SelfDrawn = (glyph) => glyph === '█' || glyph === '▀' || glyph === '▄' || LINES[glyph] || SHADES[glyph];
 const OPPOSITE = { left: 'right', right: 'left', top: 'bottom', bottom: 'top' };
 
-function CheckTitlePixels(shot, expected) {
+// What is wrong with the title's pixels in a screenshot, one line a kind.
+function TitlePixelFaults(shot, expected) {
   Require(Number.isInteger(shot.cellWidth) && Number.isInteger(shot.cellHeight),
     `the screen of ${shot.png.width}x${shot.png.height} pixels is not made of whole cells`);
   const bad = { block: [], half: [], line: [], join: [], shade: [], colour: [], blank: [] };
@@ -353,8 +361,10 @@ function CheckTitlePixels(shot, expected) {
       }
     }
   }
-  Check(counts.block > 100 && counts.line > 300,
-    `the title has only ${counts.block} full blocks and ${counts.line} line characters`);
+  const faults = [];
+  if (counts.block <= 100 || counts.line <= 300) {
+    faults.push(`the title has only ${counts.block} full blocks and ${counts.line} line characters`);
+  }
   const tell = {
     block: 'full blocks not filled with their colour',
     half: 'half blocks not drawn as halves',
@@ -365,8 +375,23 @@ function CheckTitlePixels(shot, expected) {
     blank: 'blank cells not black',
   };
   for (const [kind, cells] of Object.entries(bad)) {
-    Check(cells.length === 0, `${tell[kind]} (${cells.length}): ${cells.slice(0, 5).join('; ')}`);
+    if (cells.length > 0) faults.push(`${tell[kind]} (${cells.length}): ${cells.slice(0, 5).join('; ')}`);
   }
+  return faults;
+}
+// The title's pixels as the renderer settles on them: on a busy machine
+// the first frames of the software WebGL may come late, so screenshots are
+// taken until one is right or TIMEOUT has passed, and the last one's
+// faults are told.
+async function CheckTitlePixels(page, expected) {
+  const end = Date.now() + TIMEOUT;
+  let faults;
+  for (;;) {
+    faults = TitlePixelFaults(await Screenshot(page), expected);
+    if (faults.length === 0 || Date.now() > end) break;
+    await new Promise((done) => setTimeout(done, 250));
+  }
+  for (const fault of faults) Check(false, fault);
 }
 
 async function Screenshot(page) {
@@ -479,7 +504,7 @@ async function Run(browser) {
     }
   }
   Check(differ.length === 0, `cells of the title differ from the file's (${differ.length}): ${differ.slice(0, 5).join('; ')}`);
-  CheckTitlePixels(await Screenshot(first), expected);
+  await CheckTitlePixels(first, expected);
 
   // The screen scaled to the window in whole cells, all 80x25 inside it.
   for (const [width, height] of [[1600, 1000], [700, 450], [1024, 768]]) {
@@ -768,6 +793,13 @@ async function RunPhone() {
   try {
     const page = await phone.newPage();
     page.on('pageerror', (error) => Check(false, `the page threw: ${error.message}`));
+  // What the page warns of (a browser without WebGL, a lost context) is
+  // told beside the checks.
+  page.on('console', (message) => {
+    if (message.type() === 'warn' || message.type() === 'warning' || message.type() === 'error') {
+      console.log(`the page said: ${message.text()}`);
+    }
+  });
     await page.setViewport({ width: 390, height: 844, ...PHONE });
     await page.goto(env.WEB_URL);
     await PhoneView(page, 390, 844);

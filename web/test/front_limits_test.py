@@ -94,6 +94,10 @@ def main():
         print("SKIPPED: nginx is not installed, so the web front cannot run here")
         return 77
     defaults()
+    # The front's growth in anonymous memory: on a busy machine the PSS of
+    # its processes rises whenever another program sharing nginx's or
+    # websocketd's pages ends.
+    front_probe.FIELD = "Anonymous"
 
     work = tempfile.mkdtemp(prefix="front-limits-")
     play = os.path.join(work, "play")

@@ -161,11 +161,18 @@ def name(pid):
         return ""
 
 
-def pss_kib(pid):
+# What memory() counts of each process: "Pss" (its share of every page it
+# maps, the figures of the guide) or "Anonymous" (the pages only processes
+# write, buffers among them, whole), which does not move as other
+# processes sharing the same programs' pages start and end.
+FIELD = "Pss"
+
+
+def memory_kib(pid):
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
-                if line.startswith("Pss:"):
+                if line.startswith(FIELD + ":"):
                     return int(line.split()[1])
     except OSError:
         pass
@@ -178,9 +185,9 @@ def memory(roots):
     front = module = count = 0
     for pid in tree(roots):
         if name(pid) in MODULE_NAMES:
-            module += pss_kib(pid)
+            module += memory_kib(pid)
         else:
-            front += pss_kib(pid)
+            front += memory_kib(pid)
             count += 1
     return front, module, count
 
