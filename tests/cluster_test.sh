@@ -16,7 +16,7 @@ fail() {
   cat "$out"
   exit 1
 }
-CLUSTER_SECONDS=20 CLUSTER_NODES=8 CLUSTER_LIMIT=300 CLUSTER_CUT=0 CLUSTER_ARGS="--kills 20 --hangups 20" \
+CLUSTER_SECONDS=20 CLUSTER_NODES=8 CLUSTER_LIMIT=300 CLUSTER_CUT=0 CLUSTER_ARGS="--kills 20 --hangups 20 --expect-every-kind" \
   sh "$source_dir/tools/cluster/cluster.sh" "$build" >"$out" 2>&1
 status=$?
 if [ "$status" = 77 ]; then

@@ -111,7 +111,7 @@ half=$((nodes / 2))
 [ "$half" -ge 1 ] || fail "CLUSTER_NODES must be 2 or more"
 say "the load: nodes 1-$half on host 1, $((half + 1))-$nodes on host 2, $seconds s"
 nsenter --mount="/proc/$host1/ns/mnt" "$build/wmbls_load" --nodes "$nodes" --seconds "$seconds" \
-  --world "$board/load" --keep --expect-every-kind ${CLUSTER_ARGS:-} \
+  --world "$board/load" --keep ${CLUSTER_ARGS:-} \
   --host "1-$half:$host1:$work/h1/wmbls-run" \
   --host "$((half + 1))-$nodes:$host2:$work/h2/wmbls-run" >"$work/load.out" 2>&1 &
 load=$!
