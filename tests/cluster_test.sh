@@ -34,7 +34,7 @@ prefix=$(sed -n 's/^cluster: in \(.*\), network namespaces \(.*\)-\*$/\2/p' "$ou
 left=$(grep -l -s "$work/[hmb]" /proc/[0-9]*/cmdline | sed 's|/proc/\([0-9]*\)/cmdline|\1|')
 [ -z "$left" ] || fail "processes of the run are left: $(for pid in $left; do tr '\0' ' ' <"/proc/$pid/cmdline"; echo; done)"
 [ "$status" = 0 ] || fail "make cluster's short form failed (status $status)"
-for line in "Conservation holds." "host 2's brick (pid [0-9]*) killed" "host 2's brick started again" \
+for line in "600 locked updates from two hosts: 600 kept" "Conservation holds." "host 2's brick (pid [0-9]*) killed" "host 2's brick started again" \
   "healed [0-9]* s after the load" "the three bricks are the same: [0-9]* files" \
   "a write with two bricks gone: .*Transport endpoint is not connected" \
   "nodes 1-4 on host 1, 5-8 on host 2"; do

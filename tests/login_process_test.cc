@@ -54,22 +54,31 @@ struct LoginHost {
 };
 
 // One call: the launcher on one end of a socket pair, the test the caller
-// on the other.
+// on the other; or, as an SSH session has it, on a pseudo-terminal.
 class Call {
  public:
+  enum class Line { kSocket, kTerminal };
+
   Call(const LoginHost& board, std::vector<std::string> options,
-       const std::map<std::string, std::string>& env = {}) {
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) std::abort();
-    int line = ends[1], caller = ends[0];
+       const std::map<std::string, std::string>& env = {}, Line kind = Line::kSocket) {
     std::vector<std::string> command = {std::string(WMBLS_BINARY_DIR) + "/wmbls-launch"};
     command.insert(command.end(), options.begin(), options.end());
     command.push_back(board.host.hostDir);
     command.push_back(board.host.moduleDir);
+    auto setEnvironment = [&env] {
+      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    };
+    if (kind == Line::kTerminal) {
+      caller_.fd = child_.Start(std::move(command), board.host.hostDir, setEnvironment, true);
+      return;
+    }
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) std::abort();
+    int line = ends[1], caller = ends[0];
     child_.Start(
         std::move(command), board.host.hostDir,
-        [line, caller, &env] {
-          for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        [line, caller, &setEnvironment] {
+          setEnvironment();
           dup2(line, 0);
           dup2(line, 1);
           close(line);
@@ -294,6 +303,22 @@ TEST(LoginCalls, ACallersFileThatCannotServeTurnsEveryCallerAway) {
     EXPECT_EQ(call.errors().rfind(c.report, 0), 0u) << call.errors();
     EXPECT_EQ(board.HostState(), before);
   }
+}
+
+TEST(LoginCalls, OnATerminalAsSshGivesItThePasswordIsNotEchoed) {
+  LoginHost board;
+  Call call(board, {"--login", board.callers, "--charset", "utf-8"}, {}, Call::Line::kTerminal);
+  call.LogIn("Alice Smith", "tulip");
+  ASSERT_TRUE(call.Sees(kTitlePrompt)) << call.Seen();
+  // The terminal was raw for the login: the name came back once, from the
+  // launcher, and the password not at all.
+  EXPECT_EQ(call.caller().find("tulip"), std::string::npos) << call.Seen();
+  EXPECT_NE(call.caller().find("Name: Alice Smith\r\n"), std::string::npos) << call.Seen();
+  EXPECT_EQ(FirstLine(board.host.Read(board.host.hostDir + "MODEM.1")), "Alice Smith");
+  call.Type("x");
+  ASSERT_TRUE(call.Sees(kCommandPrompt)) << call.Seen();
+  call.Type("*");
+  EXPECT_TRUE(EndedWell(call.Ended())) << call.Seen();
 }
 
 TEST(LoginCalls, CallerAndLoginTogetherAreRefused) {

@@ -3,7 +3,8 @@
 # game's directory on a GlusterFS volume (docs/CLUSTER.md). Stands up three
 # GlusterFS hosts in network namespaces on this machine (cluster_lib.sh), a
 # replica-3 volume with the board's settings (or GlusterFS's own with
-# CLUSTER_DEFAULTS=1), runs make load's callers with half the nodes on host
+# CLUSTER_DEFAULTS=1), counts the locked updates of a counter from hosts 1
+# and 2 that are kept, runs make load's callers with half the nodes on host
 # 1 and half on host 2, each in that host's namespaces with the volume at
 # the same path, kills host 2's brick a third of the way in and starts it
 # again a third later, waits for the heal, and checks that the bricks are
@@ -19,8 +20,9 @@
 #   CLUSTER_LIMIT (900)   seconds after which the run is stopped and undone
 #
 # Needs root, the GlusterFS server and client, FUSE and network namespaces;
-# exits 77 saying what is missing without them. Exit status 0 when the
-# ledger holds, the heal ends and the bricks are the same.
+# exits 77 saying what is missing without them. Exit status 0 when no
+# locked update from the two hosts is lost, the ledger holds, the visits
+# end as their callers meant, the heal ends and the bricks are the same.
 set -u
 # The whole run is bounded: at the limit it is stopped (SIGTERM) and undone.
 if [ -z "${CLUSTER_BOUNDED:-}" ]; then
@@ -37,7 +39,7 @@ skip() {
   exit 77
 }
 [ "$(id -u)" = 0 ] || skip "needs root (network namespaces, FUSE mounts, glusterd)"
-for command in glusterd gluster glusterfs ip nsenter unshare timeout; do
+for command in glusterd gluster glusterfs ip nsenter unshare timeout flock; do
   command -v "$command" >/dev/null 2>&1 ||
     skip "$command is missing (tools/install-deps.sh installs glusterfs-server and glusterfs-client)"
 done
@@ -79,6 +81,32 @@ node_host_up 2
 host1=$(cat "$work/host1.pid")
 host2=$(cat "$work/host2.pid")
 
+# Locked updates from two hosts: each of hosts 1 and 2 adds one to a counter
+# 300 times, each time under the counter's lock, reading it and writing it
+# back in place, as the module writes a record. A client that serves the
+# other host's last write from its cache loses updates.
+bump() {
+  local i=0
+  while [ "$i" -lt 300 ]; do
+    flock "$1/counter.LCK" sh -c \
+      'n=$(cat "$1/counter"); printf "%08d" $(expr "$n" + 1) | dd of="$1/counter" conv=notrunc status=none' \
+      sh "$1"
+    i=$((i + 1))
+  done
+}
+printf '%08d' 0 >"$work/mnt1/counter"
+begun=$(date +%s%N)
+bump "$work/mnt1" &
+bumper1=$!
+bump "$work/mnt2" &
+bumper2=$!
+wait "$bumper1" "$bumper2"
+ended=$(date +%s%N)
+kept=$(expr "$(cat "$work/mnt1/counter")" + 0)
+say "600 locked updates from two hosts: $kept kept, $((600000 / ((ended - begun) / 1000000 + 1))) a second"
+updates_status=0
+[ "$kept" = 600 ] || updates_status=1
+
 half=$((nodes / 2))
 [ "$half" -ge 1 ] || fail "CLUSTER_NODES must be 2 or more"
 say "the load: nodes 1-$half on host 1, $((half + 1))-$nodes on host 2, $seconds s"
@@ -101,6 +129,7 @@ gluster_cli 1 volume start "$volume" force >/dev/null && wait_for 60 bricks_onli
   say "host 2's brick started again"
 wait "$load"
 load_status=$?
+[ "$updates_status" = 0 ] || load_status=1
 cat "$work/load.out"
 
 heal_start=$(date +%s)
@@ -114,13 +143,14 @@ else
   load_status=1
 fi
 
-# Each brick's files: name, kind, mode, size and contents; the volume's own
+# Each brick's files: name, kind, mode, size and contents (a directory's
+# size is its own file system's, not the volume's); the volume's own
 # directories (.glusterfs, and the heal's for entries removed while a brick
 # was down), which no client sees, left out.
 brick_list() {
   (cd "$work/h$1/brick" &&
     find . \( -path ./.glusterfs -o -path './.glusterfs-anonymous-inode-*' \) -prune -o \
-      -printf '%p %y %m %s\n' | sort &&
+      \( -type d -printf '%p d %m\n' \) -o -printf '%p %y %m %s\n' | sort &&
     find . \( -path ./.glusterfs -o -path './.glusterfs-anonymous-inode-*' \) -prune -o \
       -type f -print0 | sort -z | xargs -0r sha256sum)
 }

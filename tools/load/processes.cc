@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "gamedata/player_record.h"
 #include "launch/node_files.h"
@@ -54,7 +55,19 @@ fs::path LayOutLoadHost(const LoadOptions& options) {
 // to be finished at their start (that judges by the shop's markers what
 // was made).
 void ReadyPatient(const fs::path& world, int node, int patient) {
-  WriteNodeFiles(world / "host", node, LoadUserName(patient), 1, kMinutesPerVisit);
+  // As a host game would, the load tries again when its write fails: on a
+  // network file system whose client caches names (make cluster with
+  // GlusterFS's defaults) a file another host has just replaced may be
+  // found stale for a moment. Only the module's own files are judged.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      WriteNodeFiles(world / "host", node, LoadUserName(patient), 1, kMinutesPerVisit);
+      break;
+    } catch (const std::runtime_error&) {
+      if (attempt == 5) throw;
+      usleep(20000);
+    }
+  }
   for (const char* note : {"SALE.", "HANDED."})
     if (fs::exists(world / "module" / (note + std::to_string(patient)))) return;
   std::string path = (world / "data" / "PLAYERS.DAT").string();
