@@ -461,6 +461,12 @@ function WebEcho(page, key, echo) {
     wmblsCall.terminal.input(k);
   }), key, echo);
 }
+// Keys a round of the latency's, and how many of them may wait SLOW_ECHO
+// ms or more on the web path; rounds at most.
+const KEYS_A_ROUND = 1000;
+const SLOW_ECHO = 40;
+const MOST_SLOW_ECHOES = 5;
+const ECHO_ROUNDS = 3;
 function Stats(times) {
   const sorted = [...times].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
@@ -608,7 +614,8 @@ async function Run(browser) {
   }
 
   // Key-to-echo latency, the web path and the telnet path in turns, at the
-  // gift question: a letter and Backspace, 100 times each.
+  // gift question: a letter and Backspace in turn, KEYS_A_ROUND keys a
+  // round.
   await ToGiftQuestion(second);
   const telnet = new TelnetCaller(Number(env.TELNET_PORT));
   await telnet.WaitFor(PROMPT);
@@ -616,24 +623,38 @@ async function Run(browser) {
     telnet.socket.write(key);
     await telnet.WaitFor(wanted);
   }
-  const web = [];
-  const tcp = [];
-  for (let i = 0; i < 200; i++) {
-    const [key, echo] = i % 2 === 0 ? ['a', 'a'] : ['\x7f', '\b'];
-    web.push(await WebEcho(second, key, echo));
-    tcp.push(await telnet.Echo(key, echo));
+  // The goal is 2 ms; a loaded machine moves the figures of both paths by
+  // tens of milliseconds. A hop that holds echoes back (a small piece kept
+  // until the last is acknowledged, for 40 ms and more, on a port without
+  // nodelay) does so in bursts, some keys in a hundred in one stretch and
+  // none in the next: over a thousand keys it held 11 to 115 in every run,
+  // where the load of other tests gave a sound front 0 to 2. A round that
+  // a burst of load spoils is run again; a hop that holds echoes back
+  // fails every round.
+  let w;
+  let t;
+  let slow;
+  for (let round = 1; ; round++) {
+    const web = [];
+    const tcp = [];
+    for (let i = 0; i < KEYS_A_ROUND; i++) {
+      const [key, echo] = i % 2 === 0 ? ['a', 'a'] : ['\x7f', '\b'];
+      web.push(await WebEcho(second, key, echo));
+      tcp.push(await telnet.Echo(key, echo));
+    }
+    [w, t] = [Stats(web), Stats(tcp)];
+    slow = web.filter((ms) => ms >= SLOW_ECHO).length;
+    console.log(`key-to-echo over ${KEYS_A_ROUND} keys (round ${round}): web median ${w.median.toFixed(2)} ms, ` +
+      `p99 ${w.p99.toFixed(2)} ms, ${slow} keys ${SLOW_ECHO} ms or more; ` +
+      `telnet median ${t.median.toFixed(2)} ms, p99 ${t.p99.toFixed(2)} ms; ` +
+      `web - telnet at the median ${(w.median - t.median).toFixed(2)} ms`);
+    if ((slow <= MOST_SLOW_ECHOES && w.median - t.median < SLOW_ECHO) || round === ECHO_ROUNDS) break;
   }
   telnet.socket.destroy();
-  const [w, t] = [Stats(web), Stats(tcp)];
-  console.log(`key-to-echo over 200 keys: web median ${w.median.toFixed(2)} ms, p99 ${w.p99.toFixed(2)} ms; ` +
-    `telnet median ${t.median.toFixed(2)} ms, p99 ${t.p99.toFixed(2)} ms; ` +
-    `web - telnet at the median ${(w.median - t.median).toFixed(2)} ms`);
-  // The goal is 2 ms; a loaded machine moves the figures of both paths by
-  // tens of milliseconds, but a hop that holds keys back (a delayed
-  // acknowledgement, a buffer flushed by a timer) costs 40 ms or more on
-  // nearly every key.
-  Check(w.median - t.median < 40, 'the web path is 40 ms or more slower than the telnet path at the median');
-  Check(w.p99 < 40, `on the web path 1 key in 100 waits ${w.p99.toFixed(2)} ms for its echo: a hop holds echoes back`);
+  Check(w.median - t.median < SLOW_ECHO,
+    `the web path is ${SLOW_ECHO} ms or more slower than the telnet path at the median in each of ${ECHO_ROUNDS} rounds`);
+  Check(slow <= MOST_SLOW_ECHOES, `on the web path ${slow} keys of ${KEYS_A_ROUND} waited ${SLOW_ECHO} ms or more ` +
+    `for their echo, more than ${MOST_SLOW_ECHOES} in each of ${ECHO_ROUNDS} rounds: a hop holds echoes back`);
   await second.close();
 }
 
