@@ -13,14 +13,13 @@
 //   PLAY           that front's demo host
 //   TITLE_UTF8     the title screen file converted to UTF-8
 //   TELNET_PORT    a make play-telnet front of another demo host
-//   NGINX          nginx, and LONELY_CONF its configuration for a front
-//   LONELY_PORT    that listens on LONELY_PORT with no board behind it
+//   LONELY_PORT    a front's nginx with no board behind it
 //   LOGIN_URL      the page of make play-web LOGIN=1, LOGIN_PLAY its demo
 //   LOGIN_PASSWORD host and the password of its patient Tess Whitfield
 //   CHROMIUM       the browser
 //   WORK           a private directory for the browser's profile
 // Exit status 0 when every check held.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
@@ -601,17 +600,9 @@ async function Run(browser) {
   Check(NodeBusy(1), 'the call again is not on node 1');
 
   // A page whose board cannot be reached says so.
-  const bridge = spawn(env.NGINX, ['-p', path.dirname(env.LONELY_CONF), '-e', 'stderr',
-    '-c', env.LONELY_CONF, '-g', 'daemon off;'], { stdio: 'ignore' });
-  try {
-    await Until('nginx with no board behind it did not start', () =>
-      spawnSync('socat', ['-T1', '/dev/null', `TCP:127.0.0.1:${env.LONELY_PORT}`]).status === 0);
-    const lonely = await Open(browser, `http://127.0.0.1:${env.LONELY_PORT}/`);
-    await WaitForNotice(lonely, 'The board cannot be reached just now.');
-    await lonely.close();
-  } finally {
-    bridge.kill();
-  }
+  const lonely = await Open(browser, `http://127.0.0.1:${env.LONELY_PORT}/`);
+  await WaitForNotice(lonely, 'The board cannot be reached just now.');
+  await lonely.close();
 
   // Key-to-echo latency, the web path and the telnet path in turns, at the
   // gift question: a letter and Backspace in turn, KEYS_A_ROUND keys a

@@ -64,6 +64,41 @@ def wait(what, condition, seconds):
     return True
 
 
+def start_front(build, play, work):
+    """make play-web's front on ports of its own, once it says where to call
+    (which it does once its servers listen); started again on new ports,
+    four times at most, when one was taken between the choice and the
+    start by a test running at the same time. The front's process and its
+    two ports."""
+    path = os.path.join(work, "front.log")
+    for _ in range(5):
+        web_port, board_port = front_probe.free_port(), front_probe.free_port()
+        while board_port + 1 == web_port:
+            board_port = front_probe.free_port()
+        env = dict(os.environ, BUILD=build, PLAY_DIR=play, WEB_PORT=str(web_port),
+                   BOARD_PORT=str(board_port), WEB_STALL_SECONDS=str(STALL), PLAYER="",
+                   WMBLS_RUNTIME_DIR=os.path.join(work, "monitor"))
+        with open(path, "wb") as log:
+            front = subprocess.Popen([os.path.join(SOURCE, "tools", "play.sh"), "web"], env=env,
+                                     stdin=subprocess.DEVNULL, stdout=log,
+                                     stderr=subprocess.STDOUT, start_new_session=True)
+
+        def said():
+            with open(path, errors="replace") as f:
+                return "Open  http://" in f.read()
+        end = time.monotonic() + 60
+        while front.poll() is None and not said() and time.monotonic() < end:
+            time.sleep(0.1)
+        if front.poll() is None:
+            return front, web_port, board_port
+        with open(path, errors="replace") as f:
+            told = f.read()
+        if "is in use" not in told and "Address already in use" not in told:
+            break
+        print(f"note: a port of the front was taken meanwhile; trying others:\n{told}")
+    return front, web_port, board_port
+
+
 def defaults():
     """The stall time when nothing shortens it: two minutes at the door and
     at the relay, in the package and in make play-web."""
@@ -101,19 +136,12 @@ def main():
 
     work = tempfile.mkdtemp(prefix="front-limits-")
     play = os.path.join(work, "play")
-    web_port, board_port = front_probe.free_port(), front_probe.free_port()
-    while board_port + 1 == web_port:
-        board_port = front_probe.free_port()
-    env = dict(os.environ, BUILD=build, PLAY_DIR=play, WEB_PORT=str(web_port),
-               BOARD_PORT=str(board_port), WEB_STALL_SECONDS=str(STALL), PLAYER="",
-               WMBLS_RUNTIME_DIR=os.path.join(work, "monitor"))
-    log = open(os.path.join(work, "front.log"), "wb")
-    front = subprocess.Popen([os.path.join(SOURCE, "tools", "play.sh"), "web"], env=env,
-                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                             start_new_session=True)
+    front, web_port, board_port = start_front(build, play, work)
     try:
-        if not wait("make play-web does not listen", lambda: listening(web_port), 20):
+        if front.poll() is not None:
+            check(False, "make play-web did not start")
             return 1
+        wait("make play-web does not listen", lambda: listening(web_port), 20)
         wait("the board's port does not listen", lambda: listening(board_port), 10)
         time.sleep(0.5)
         roots = [front.pid]
@@ -160,7 +188,10 @@ def main():
         for call in calls:
             call.close()
     finally:
-        os.killpg(front.pid, signal.SIGTERM)
+        try:
+            os.killpg(front.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
         front.wait()
         if failures:
             for name in ("front.log", "play/nginx.log", "play/socat.log", "play/websocketd.log"):
