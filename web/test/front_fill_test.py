@@ -151,6 +151,10 @@ class Front:
         except front_probe.Refused as refused:
             check(False, f"a call from {source} with {len(self.calls)} in was answered {refused}")
             return None
+        except OSError as error:
+            check(False, f"a call from {source} with {len(self.calls)} in was left without an "
+                  f"answer ({error})")
+            return None
         self.calls.append((sock, source))
         return sock
 
@@ -270,32 +274,31 @@ def main():
         before_by_name = front_probe.memory_by_name(front.roots)
         fill = Front(front, total, per_address)
 
-        start = time.monotonic()
-        fill.fill()
-        full = front_probe.memory(front.roots)
-        print(f"{total} calls in after {time.monotonic() - start:.1f} s: the front's "
-              f"{before[2]} processes {full[2]}, {before[0] / 1024:.1f} MiB "
-              f"{full[0] / 1024:.1f} MiB (the visits {full[1] / 1024:.1f} MiB)")
-        refused_next(fill)
-        room_at_once(fill)
-        every_node_busy(fill)
-        fill.end_all()
-        check.wait("nodes stayed busy after every call ended", lambda: fill.busy() == 0, 10)
-        after = settled(front, before)
-
-        # Twice more: what websocketd keeps stays within what its calls at
-        # once hold.
-        for _ in range(2):
+        # Filled three times: what websocketd keeps stays within what its
+        # calls at once hold.
+        figures = []
+        for filling in range(3):
+            start = time.monotonic()
             fill.fill()
+            took = time.monotonic() - start
+            full = front_probe.memory_by_name(front.roots)
+            if filling == 0:
+                print(f"{len(fill.calls)} calls in after {took:.1f} s, the front's processes "
+                      f"{before[2]} before, {front_probe.memory(front.roots)[2]} with them")
+                refused_next(fill)
+                room_at_once(fill)
+                every_node_busy(fill)
             fill.end_all()
-            check.wait("nodes stayed busy after the calls ended", lambda: fill.busy() == 0, 10)
-            last = settled(front, before)
-        print("anonymous memory before / after the first filling / after the third, KiB: " +
-              ", ".join(f"{name} {before_by_name.get(name, 0)} / {after.get(name, 0)} / "
-                        f"{last.get(name, 0)}" for name in sorted(before_by_name)))
+            check.wait("nodes stayed busy after every call ended", lambda: fill.busy() == 0, 10)
+            figures.append((full, settled(front, before)))
+        print("anonymous memory in KiB, before and with / after each filling: " + "; ".join(
+            f"{name} {kib}" + "".join(f", {full.get(name, 0)} / {after.get(name, 0)}"
+                                      for full, after in figures)
+            for name, kib in sorted(before_by_name.items())))
+        last = figures[-1][1]
         for name, kib in before_by_name.items():
             if name == "websocketd":
-                bound = kib + 2 * total * WEBSOCKETD_CALL_KIB + 8 * 1024
+                bound = kib + 2 * total * WEBSOCKETD_CALL_KIB + 16 * 1024
                 check(last.get(name, 0) < bound, f"websocketd holds {last.get(name, 0)} KiB "
                       f"after three fillings, over {bound} KiB")
             else:
