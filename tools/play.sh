@@ -271,6 +271,18 @@ login_callers() {
   sed 's/^\([^:]*\):\(.*\)$/  \1: \2/' "$PLAY/callers.passwords"
 }
 
+# NODES= as the launcher takes it (FIRST-LAST, or one node), checked
+# before the front listens.
+need_nodes() {
+  case "${NODES:-}" in
+    "" | [1-9] | [1-9][0-9] | [1-9]-[1-9] | [1-9]-[1-9][0-9] | [1-9][0-9]-[1-9][0-9]) ;;
+    *)
+      echo "NODES=$NODES: give the nodes as FIRST-LAST within 1-99, such as NODES=1-12" >&2
+      exit 2
+      ;;
+  esac
+}
+
 # The nodes the fronts hand out, in words.
 node_range() {
   range=${NODES:-1-8}
@@ -304,6 +316,7 @@ front_script() {
 telnet_front() {
   need_build "$LAUNCH"
   need_socat
+  need_nodes
   port=${PORT:-2323}
   need_free_port "$port" "the telnet front's" PORT
   lay_out
@@ -333,6 +346,7 @@ telnet_front() {
 # WEB_STALL_SECONDS (120) is how long a caller may take no byte.
 web_front() {
   need_build "$LAUNCH"
+  need_nodes
   for engine in websocketd nginx; do
     if ! command -v $engine >/dev/null 2>&1 && [ ! -x /usr/sbin/$engine ]; then
       echo "$engine is missing: tools/install-deps.sh installs it" >&2
