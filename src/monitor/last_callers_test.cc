@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wmbls {
@@ -73,6 +77,114 @@ TEST(LastCallers, OneBoardAndFewerCalls) {
   EXPECT_EQ(table[3].substr(0, 20), "2026-05-14 21:12    ");
   EXPECT_EQ(LastCallersTable(calls, 5, "/srv/none"), std::vector<std::string>{kHeading});
   EXPECT_TRUE(CallsOfLogs({"", "no call lines\nat all\n"}).empty());
+}
+
+// A call's first line and its end, at minutes past 20:00 of one day.
+std::string InLine(int minute, const std::string& board, const std::string& node,
+                   const std::string& user) {
+  char time[32];
+  std::snprintf(time, sizeof time, "2026-05-14T20:%02d:00+02:00", minute);
+  return std::string(time) + " call in board=" + board + " node=" + node + " user=" + user +
+         " game=" + user + "_G peer=-\n";
+}
+std::string EndLine(int minute, const std::string& board, const std::string& node,
+                    const std::string& user, const std::string& ended) {
+  char time[32];
+  std::snprintf(time, sizeof time, "2026-05-14T20:%02d:00+02:00", minute);
+  return std::string(time) + " call end board=" + board + " node=" + node + " user=" + user +
+         " game=" + user + "_G peer=- duration=0:01:00 ended=" + ended + "\n";
+}
+
+// Each call's BBS user and how it ends in the table ("Ended"), newest
+// first, the logs read in the order given and the nodes as `nodes` tells
+// them (others not known); `asked` gets the nodes asked of.
+std::vector<std::string> EndedOf(const std::vector<std::string>& logs,
+                                 const std::map<std::pair<std::string, int>, NodeNow>& nodes,
+                                 std::set<std::pair<std::string, int>>& asked) {
+  std::vector<LoggedCall> calls = CallsOfLogs(logs);
+  MarkLostCalls(calls, [&](const std::string& board, int node) {
+    asked.insert({board, node});
+    auto known = nodes.find({board, node});
+    return known == nodes.end() ? NodeNow::kNotKnown : known->second;
+  });
+  std::vector<std::string> ended;
+  for (const std::string& line : LastCallersTable(calls, 100))
+    if (line.size() > 24 && line[0] == '2')
+      ended.push_back(line.substr(24, line.find(' ', 24) - 24) + " " +
+                      line.substr(line.rfind(' ') + 1));
+  return ended;
+}
+
+// A call without an end is lost once a later call came in on its board
+// and node, or once its node is free; else it may still be on.
+TEST(LastCallers, ACallWithoutAnEndIsLostOnlyWhenItIsKnownToBeOver) {
+  const std::string a = "/srv/a", b = "/srv/b";
+  const NodeNow busy = NodeNow::kBusy, free = NodeNow::kFree;
+  const struct Case {
+    const char* what;
+    std::vector<std::string> logs;
+    std::map<std::pair<std::string, int>, NodeNow> nodes;
+    std::vector<std::string> ended;
+    std::set<std::pair<std::string, int>> asked;
+  } cases[] = {
+      {"ended, on a free node",
+       {InLine(1, a, "1", "Ann") + EndLine(2, a, "1", "Ann", "left")},
+       {{{a, 1}, free}},
+       {"Ann left"},
+       {}},
+      {"no end, then a later call on the same node (itself on, the node busy)",
+       {InLine(1, a, "1", "Ann") + InLine(5, a, "1", "Bob")},
+       {{{a, 1}, busy}},
+       {"Bob on", "Ann lost"},
+       {{a, 1}}},
+      {"no end, then the same caller again on the same node: the end is the later call's",
+       {InLine(1, a, "1", "Ann") + InLine(5, a, "1", "Ann") + EndLine(6, a, "1", "Ann", "left")},
+       {},
+       {"Ann left", "Ann lost"},
+       {}},
+      {"no end, later calls on another node and on the same node of another board",
+       {InLine(1, a, "1", "Ann") + InLine(5, a, "2", "Bob") + EndLine(6, a, "2", "Bob", "left"),
+        InLine(7, b, "1", "Cat") + EndLine(8, b, "1", "Cat", "idle")},
+       {},
+       {"Cat idle", "Bob left", "Ann on"},
+       {{a, 1}}},
+      {"no end, the node busy", {InLine(1, a, "3", "Ann")}, {{{a, 3}, busy}}, {"Ann on"}, {{a, 3}}},
+      {"no end, the node free",
+       {InLine(1, a, "3", "Ann")},
+       {{{a, 3}, free}},
+       {"Ann lost"},
+       {{a, 3}}},
+      {"no end, the node not known (another machine's board, a lock not read)",
+       {InLine(1, a, "3", "Ann")},
+       {{{a, 4}, free}, {{b, 3}, free}},
+       {"Ann on"},
+       {{a, 3}}},
+      {"no end and no node", {InLine(1, a, "-", "Ann")}, {}, {"Ann on"}, {}},
+      {"across a rotation: the later call in the new log, and a call's end in it paired",
+       {EndLine(12, a, "2", "Dan", "hung-up") + InLine(13, a, "1", "Bob"),
+        InLine(1, a, "1", "Ann") + InLine(9, a, "2", "Dan")},
+       {{{a, 1}, busy}, {{a, 2}, free}},
+       {"Bob on", "Dan hung-up", "Ann lost"},
+       {{a, 1}}},
+  };
+  for (const Case& c : cases) {
+    std::set<std::pair<std::string, int>> asked;
+    EXPECT_EQ(EndedOf(c.logs, c.nodes, asked), c.ended) << c.what;
+    EXPECT_EQ(asked, c.asked) << c.what;
+  }
+}
+
+// A lost call keeps the table's columns: no length, "lost" where "on" was.
+TEST(LastCallers, ALostCallKeepsTheColumns) {
+  std::vector<LoggedCall> calls = CallsOfLogs({kCurrent, kRotated});
+  MarkLostCalls(calls, [](const std::string& board, int node) {
+    return board == "/srv/quorvex" && node == 2 ? NodeNow::kFree : NodeNow::kBusy;
+  });
+  std::vector<std::string> table = LastCallersTable(calls, 2, "/srv/quorvex");
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_EQ(table[3],
+            "2026-05-14 21:12     2  Neil Bramley           Professor Nib    203.0.113.7:6000     "
+            "        -  lost");
 }
 
 // Names in UTF-8 take their columns by characters, not bytes; longer ones
