@@ -166,6 +166,8 @@ namespace {
 // and busy when it was busy either time.
 class NodeLockReadings {
  public:
+  explicit NodeLockReadings(LocksReader readLocks) : readLocks_(std::move(readLocks)) {}
+
   NodeNow operator()(const std::string& board, int node) {
     NodeNow now = Reading(boards_, board, node);
     if (!readAgain_) {
@@ -190,15 +192,16 @@ class NodeLockReadings {
  private:
   using Boards = std::map<std::string, std::optional<std::map<int, NodeLock>>>;
 
-  static NodeNow Reading(Boards& boards, const std::string& board, int node) {
+  NodeNow Reading(Boards& boards, const std::string& board, int node) {
     auto read = boards.find(board);
-    if (read == boards.end()) read = boards.emplace(board, NodeLocksIn(board)).first;
+    if (read == boards.end()) read = boards.emplace(board, readLocks_(board)).first;
     if (!read->second) return NodeNow::kNotKnown;
     auto lock = read->second->find(node);
     if (lock == read->second->end()) return NodeNow::kNotKnown;
     return lock->second == NodeLock::kFree ? NodeNow::kFree : NodeNow::kBusy;
   }
 
+  LocksReader readLocks_;
   Boards boards_;
   Boards first_;  // the first readings, once read again
   bool anyFree_ = false;
@@ -206,7 +209,7 @@ class NodeLockReadings {
 };
 
 // The texts of the logs at `paths`; false when one cannot be read, which
-// is told when `tell`.
+// is told when `tell` (the first reading).
 bool ReadLogs(const std::vector<std::string>& paths, bool tell, std::vector<std::string>& texts) {
   bool all = true;
   for (const std::string& path : paths) {
@@ -223,6 +226,22 @@ bool ReadLogs(const std::vector<std::string>& paths, bool tell, std::vector<std:
 
 }  // namespace
 
+std::vector<LoggedCall> JudgedCalls(const LogsReader& readLogs, bool again,
+                                    const LocksReader& readLocks, bool& allRead) {
+  std::vector<std::string> texts;
+  allRead = readLogs(texts);
+  std::vector<LoggedCall> calls = CallsOfLogs(texts);
+  NodeLockReadings locks(readLocks);
+  MarkLostCalls(calls, std::ref(locks));
+  if (!allRead || !again || !locks.AnyFree()) return calls;
+  std::vector<std::string> later;
+  if (!readLogs(later)) return calls;
+  locks.ReadAgain();
+  calls = CallsOfLogs(later);
+  MarkLostCalls(calls, std::ref(locks));
+  return calls;
+}
+
 int ShowLastCallers(const std::vector<std::string>& logs, size_t count, const std::string& board) {
   std::vector<std::string> read = logs.empty() ? CallLogsIn(kCallLogDirectory) : logs;
   if (read.empty()) {
@@ -230,23 +249,16 @@ int ShowLastCallers(const std::vector<std::string>& logs, size_t count, const st
                     " (name one with --log <file>).");
     return 0;
   }
-  std::vector<std::string> texts;
-  int status = ReadLogs(read, true, texts) ? 0 : 1;
-  std::vector<LoggedCall> calls = CallsOfLogs(texts);
-  NodeLockReadings locks;
-  MarkLostCalls(calls, std::ref(locks));
-  // A call may have ended in order between the reading of its log and of
-  // its node's lock: where a node was free, files are read once more and
-  // the locks after them, and a call without an end is lost only on a node
-  // free both times. (Standard input is read once.)
-  if (status == 0 && locks.AnyFree() && std::find(read.begin(), read.end(), "-") == read.end()) {
-    std::vector<std::string> again;
-    if (ReadLogs(read, false, again)) {
-      locks.ReadAgain();
-      calls = CallsOfLogs(again);
-      MarkLostCalls(calls, std::ref(locks));
-    }
-  }
+  bool first = true;  // what cannot be read is told the first time
+  bool allRead = true;
+  std::vector<LoggedCall> calls = JudgedCalls(
+      [&](std::vector<std::string>& texts) {
+        bool tell = first;
+        first = false;
+        return ReadLogs(read, tell, texts);
+      },
+      std::find(read.begin(), read.end(), "-") == read.end(), NodeLocksIn, allRead);
+  int status = allRead ? 0 : 1;
   std::vector<std::string> table = LastCallersTable(calls, count, board);
   if (table.size() == 1) {
     std::string named;

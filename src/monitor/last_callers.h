@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "codec/call_log.h"
+#include "platform/node_locks.h"
 
 namespace wmbls {
 
@@ -39,6 +41,22 @@ using NodeNowOf = std::function<NodeNow(const std::string& board, int node)>;
 // call without a node, or on a node not known, may still be under way.
 // `nodeNow` is asked only of the nodes of calls that no later call tells.
 void MarkLostCalls(std::vector<LoggedCall>& calls, const NodeNowOf& nodeNow);
+
+// Reads the logs, their texts added to `texts`: false when one cannot be
+// read.
+using LogsReader = std::function<bool(std::vector<std::string>& texts)>;
+// Reads a board's node locks, as NodeLocksIn does.
+using LocksReader = std::function<std::optional<std::map<int, NodeLock>>(const std::string& board)>;
+
+// The calls of the logs that `readLogs` reads, those without an end judged
+// by the node locks that `readLocks` reads, each board's once. A call may
+// end, or come in, between the reading of its log and of its lock: where a
+// node was free, the logs are read once more when `again` (not standard
+// input), then the locks, and a node is free only when it was free both
+// times (busy when it was busy either time). `allRead` tells whether the
+// first reading read every log.
+std::vector<LoggedCall> JudgedCalls(const LogsReader& readLogs, bool again,
+                                    const LocksReader& readLocks, bool& allRead);
 
 // The table: its heading, then board by board (in order of their latest
 // call) the board's line and its `count` latest calls, newest first; only

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -96,7 +98,17 @@ std::string EndLine(int minute, const std::string& board, const std::string& nod
 }
 
 // Each call's BBS user and how it ends in the table ("Ended"), newest
-// first, the logs read in the order given and the nodes as `nodes` tells
+// first.
+std::vector<std::string> EndedIn(const std::vector<LoggedCall>& calls) {
+  std::vector<std::string> ended;
+  for (const std::string& line : LastCallersTable(calls, 100))
+    if (line.size() > 24 && line[0] == '2')
+      ended.push_back(line.substr(24, line.find(' ', 24) - 24) + " " +
+                      line.substr(line.rfind(' ') + 1));
+  return ended;
+}
+
+// The same, the logs read in the order given and the nodes as `nodes` tells
 // them (others not known); `asked` gets the nodes asked of.
 std::vector<std::string> EndedOf(const std::vector<std::string>& logs,
                                  const std::map<std::pair<std::string, int>, NodeNow>& nodes,
@@ -107,12 +119,7 @@ std::vector<std::string> EndedOf(const std::vector<std::string>& logs,
     auto known = nodes.find({board, node});
     return known == nodes.end() ? NodeNow::kNotKnown : known->second;
   });
-  std::vector<std::string> ended;
-  for (const std::string& line : LastCallersTable(calls, 100))
-    if (line.size() > 24 && line[0] == '2')
-      ended.push_back(line.substr(24, line.find(' ', 24) - 24) + " " +
-                      line.substr(line.rfind(' ') + 1));
-  return ended;
+  return EndedIn(calls);
 }
 
 // A call without an end is lost once a later call came in on its board
@@ -171,6 +178,107 @@ TEST(LastCallers, ACallWithoutAnEndIsLostOnlyWhenItIsKnownToBeOver) {
     std::set<std::pair<std::string, int>> asked;
     EXPECT_EQ(EndedOf(c.logs, c.nodes, asked), c.ended) << c.what;
     EXPECT_EQ(asked, c.asked) << c.what;
+  }
+}
+
+// The logs and the locks read twice where a node was free: a call that
+// ends or comes in meanwhile is not taken for lost.
+TEST(LastCallers, ANodeIsFreeOnlyWhenFreeBeforeAndAfterTheLogsReadAgain) {
+  const std::string a = "/srv/a";
+  const NodeLock held = NodeLock::kHeldHere, free = NodeLock::kFree;
+  const struct Case {
+    const char* what;
+    std::vector<std::string> logs;               // each reading's, the last one for the rest
+    std::vector<std::map<int, NodeLock>> locks;  // each reading's of board a
+    bool again;
+    std::vector<std::string> ended;
+    size_t logReadings, lockReadings;
+  } cases[] = {
+      {"a call ends in order between the reading of its log and of its lock",
+       {InLine(1, a, "1", "Ann"), InLine(1, a, "1", "Ann") + EndLine(2, a, "1", "Ann", "left")},
+       {{{1, free}}},
+       true,
+       {"Ann left"},
+       2,
+       1},  // ended, it needs no second look at its lock
+      {"the same from standard input, read once",
+       {InLine(1, a, "1", "Ann"), InLine(1, a, "1", "Ann") + EndLine(2, a, "1", "Ann", "left")},
+       {{{1, free}}},
+       false,
+       {"Ann lost"},
+       1,
+       1},
+      {"a call comes in on a node free at the first reading",
+       {InLine(1, a, "2", "Cat"), InLine(1, a, "2", "Cat") + InLine(5, a, "1", "Bob")},
+       {{{1, free}, {2, free}}, {{1, held}, {2, free}}},
+       true,
+       {"Bob on", "Cat lost"},
+       2,
+       2},
+      {"a call ends after the second reading of its log",
+       {InLine(1, a, "1", "Ann") + InLine(2, a, "2", "Cat")},
+       {{{1, held}, {2, free}}, {{1, free}, {2, free}}},
+       true,
+       {"Cat lost", "Ann on"},
+       2,
+       2},
+      {"a node the first reading could not read",
+       {InLine(1, a, "1", "Ann") + InLine(2, a, "2", "Cat")},
+       {{{2, free}}, {{1, free}, {2, free}}},
+       true,
+       {"Cat lost", "Ann on"},
+       2,
+       2},
+      {"no node free: each read once",
+       {InLine(1, a, "1", "Ann")},
+       {{{1, held}}, {{1, free}}},
+       true,
+       {"Ann on"},
+       1,
+       1},
+  };
+  for (const Case& c : cases) {
+    size_t logReadings = 0, lockReadings = 0;
+    bool allRead = false;
+    std::vector<LoggedCall> calls = JudgedCalls(
+        [&](std::vector<std::string>& texts) {
+          texts.push_back(c.logs[std::min(logReadings++, c.logs.size() - 1)]);
+          return true;
+        },
+        c.again,
+        [&](const std::string& board) -> std::optional<std::map<int, NodeLock>> {
+          EXPECT_EQ(board, a) << c.what;
+          return c.locks[std::min(lockReadings++, c.locks.size() - 1)];
+        },
+        allRead);
+    EXPECT_TRUE(allRead) << c.what;
+    EXPECT_EQ(EndedIn(calls), c.ended) << c.what;
+    EXPECT_EQ(logReadings, c.logReadings) << c.what;
+    EXPECT_EQ(lockReadings, c.lockReadings) << c.what;
+  }
+}
+
+// A log that cannot be read the first time is told, and nothing is read
+// again; the second time, the first reading stands.
+TEST(LastCallers, ALogNotReadIsNotReadAgain) {
+  const std::string ann = InLine(1, "/srv/a", "1", "Ann");
+  auto freeNode = [](const std::string&) -> std::optional<std::map<int, NodeLock>> {
+    return std::map<int, NodeLock>{{1, NodeLock::kFree}};
+  };
+  for (bool failsFirst : {true, false}) {
+    size_t readings = 0;
+    bool allRead = true;
+    std::vector<LoggedCall> calls = JudgedCalls(
+        [&](std::vector<std::string>& texts) {
+          bool fails = (readings++ == 0) == failsFirst;
+          if (!fails) texts.push_back(ann);
+          return !fails;
+        },
+        true, freeNode, allRead);
+    EXPECT_EQ(allRead, !failsFirst);
+    EXPECT_EQ(readings, failsFirst ? 1u : 2u);
+    EXPECT_EQ(EndedIn(calls),
+              failsFirst ? std::vector<std::string>{} : std::vector<std::string>{"Ann lost"});
   }
 }
 
