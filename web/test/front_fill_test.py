@@ -129,7 +129,7 @@ def answered(sock):
     return len(data) > 0
 
 
-class Front:
+class Filling:
     """The calls of the filling, by source address."""
 
     def __init__(self, front, total, per_address):
@@ -272,7 +272,7 @@ def main():
         running_bounds(front, total)
         before = front_probe.memory(front.roots)
         before_by_name = front_probe.memory_by_name(front.roots)
-        fill = Front(front, total, per_address)
+        fill = Filling(front, total, per_address)
 
         # Filled three times: what websocketd keeps stays within what its
         # calls at once hold.
