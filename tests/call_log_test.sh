@@ -6,7 +6,10 @@
 #   rotation  the package's logrotate file run with `logrotate -f` on the
 #             log (needs logrotate): the calls after it land in the new
 #             file, and so does the end of a call under way across it
-# Usage: call_log_test.sh <build directory> last|rotation
+#   killed    visits killed with SIGKILL leave no end: `--last` shows them
+#             on while they run, lost once their nodes are free or a later
+#             call came in on them, and on where the board is not here
+# Usage: call_log_test.sh <build directory> last|rotation|killed
 set -eu
 
 build=$(cd "$1" && pwd)
@@ -23,8 +26,10 @@ fi
 
 work=$(mktemp -d)
 keeper=""
+visits=""
 cleanup() {
   [ -z "$keeper" ] || kill "$keeper" 2>/dev/null || true
+  for visit in $visits; do kill -9 "$visit" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -135,8 +140,79 @@ rotation() {
   echo "PASSED: logrotate -f with the package's file; the next lines, and the end of a call under way, land in the new log"
 }
 
+# visit <keys fifo> <caller> <fd>: a call under way on the first free
+# node, its keys to come through the fifo, held open on the descriptor
+# <fd>; back once its first line is in the log, with $visit its process
+# (the launcher becomes the module).
+visit() {
+  mkfifo "$1"
+  "$launch" --nodes 1-2 --log "$log" --caller "$2" "$host" "$module" <"$1" >/dev/null &
+  visit=$!
+  eval "exec $3>\"\$1\""
+  visits="$visits $visit"
+  tries=0
+  until grep -q "call in .*user=\"$2\"" "$log" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || fail "the call of $2 never came in: $(cat "$log")"
+    sleep 0.1
+  done
+}
+# ended <table> <user> <node> <time> <ended>: the table's row of the user's
+# newest call.
+ended() {
+  row=$(grep -E " $3  $2 " "$work/$1" | head -n 1)
+  echo "$row" | grep -qE " +$4  $5\$" || fail "$2's call in $1 does not end $4 $5: $row"
+}
+
+killed() {
+  call 'x*'                                   # Tess Whitfield leaves, node 1
+  visit "$work/rex" "Rex Doyle" 3             # node 1
+  rex=$visit
+  visit "$work/velma" "Velma Ortiz" 4         # node 2
+  "$monitor" --last --log "$log" >"$work/running" || fail "wmbls-monitor --last"
+  cat "$work/running"
+  ended running "Rex Doyle" 1 - on
+  ended running "Velma Ortiz" 2 - on
+
+  # Rex's visit killed outright: no end in the log, its node free.
+  kill -9 "$rex"
+  wait "$rex" 2>/dev/null || true
+  exec 3>&-
+  grep -q 'call end .*user="Rex Doyle"' "$log" && fail "a visit killed with SIGKILL wrote its end"
+  "$monitor" --last --log "$log" >"$work/killed" || fail "wmbls-monitor --last"
+  cat "$work/killed"
+  ended killed "Rex Doyle" 1 - lost
+  ended killed "Velma Ortiz" 2 - on
+  ended killed "Tess Whitfield" 1 '[0-9]+:[0-5][0-9]' left
+  # Read from standard input, as from the journal, the same.
+  "$monitor" --last --log - <"$log" >"$work/stdin" || fail "wmbls-monitor --last --log -"
+  cmp -s "$work/killed" "$work/stdin" || fail "standard input gave another table: $(cat "$work/stdin")"
+
+  # Velma's killed too, then a call on node 1 again.
+  kill -9 "$visit"
+  wait "$visit" 2>/dev/null || true
+  exec 4>&-
+  call 'x*'
+  "$monitor" --last --log "$log" >"$work/after" || fail "wmbls-monitor --last"
+  cat "$work/after"
+  ended after "Velma Ortiz" 2 - lost
+  ended after "Rex Doyle" 1 - lost
+
+  # The same log as another machine's board, whose host directory is not
+  # here: only the later call on node 1 tells that Rex's is over.
+  board=$(cd "$host" && pwd -P)
+  sed "s|board=$board |board=$work/elsewhere |" "$log" >"$work/other.log"
+  "$monitor" --last --log "$work/other.log" >"$work/other" || fail "wmbls-monitor --last"
+  cat "$work/other"
+  grep -qx "$work/elsewhere:" "$work/other" || fail "the other board is not in the table"
+  ended other "Velma Ortiz" 2 - on
+  ended other "Rex Doyle" 1 - lost
+  echo "PASSED: visits killed with SIGKILL show on while they run and lost once over; on for a board not here"
+}
+
 case $part in
   last) last ;;
   rotation) rotation ;;
+  killed) killed ;;
   *) fail "no such part: $part" ;;
 esac

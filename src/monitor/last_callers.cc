@@ -1,13 +1,16 @@
 #include "monitor/last_callers.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <tuple>
 
 #include "common/text.h"
 #include "monitor/who_is_on.h"
 #include "platform/call_log.h"
+#include "platform/node_locks.h"
 #include "platform/process.h"
 
 namespace wmbls {
@@ -99,6 +102,25 @@ std::vector<LoggedCall> CallsOfLogs(const std::vector<std::string>& texts) {
   return calls;
 }
 
+void MarkLostCalls(std::vector<LoggedCall>& calls, const NodeNowOf& nodeNow) {
+  // From the latest call back, each board's nodes that a later call came
+  // in on.
+  std::vector<size_t> byTime(calls.size());
+  for (size_t i = 0; i < calls.size(); ++i) byTime[i] = i;
+  std::stable_sort(byTime.begin(), byTime.end(),
+                   [&](size_t a, size_t b) { return calls[a].cameIn < calls[b].cameIn; });
+  std::set<std::pair<std::string, int>> servedLater;
+  for (auto i = byTime.rbegin(); i != byTime.rend(); ++i) {
+    LoggedCall& call = calls[*i];
+    if (!call.first.node) continue;
+    std::pair<std::string, int> node{call.first.board, *call.first.node};
+    if (!call.end)
+      call.lost =
+          servedLater.count(node) != 0 || nodeNow(node.first, node.second) == NodeNow::kFree;
+    servedLater.insert(node);
+  }
+}
+
 std::vector<std::string> LastCallersTable(const std::vector<LoggedCall>& calls, size_t count,
                                           const std::string& board) {
   std::vector<const LoggedCall*> newest;
@@ -123,7 +145,9 @@ std::vector<std::string> LastCallersTable(const std::vector<LoggedCall>& calls, 
     for (const LoggedCall* call : ofBoard[shown]) {
       const CallLine& first = call->first;
       std::string length = call->end ? LengthText(call->end->seconds) : "-";
-      std::string ended = call->end ? CallEndingName(call->end->ending) : "on";
+      std::string ended = call->end    ? CallEndingName(call->end->ending)
+                          : call->lost ? "lost"
+                                       : "on";
       table.push_back(PadText(CameInText(*call), 16) + " " +
                       RightAligned(first.node ? std::to_string(*first.node) : "-", 5) + "  " +
                       PadText(Known(first.user), 22) + " " +
@@ -135,6 +159,89 @@ std::vector<std::string> LastCallersTable(const std::vector<LoggedCall>& calls, 
   return table;
 }
 
+namespace {
+
+// This machine's node locks of the boards asked of, each board read when
+// first asked. Read again, a node is free only when it was free both times
+// and busy when it was busy either time.
+class NodeLockReadings {
+ public:
+  explicit NodeLockReadings(LocksReader readLocks) : readLocks_(std::move(readLocks)) {}
+
+  NodeNow operator()(const std::string& board, int node) {
+    NodeNow now = Reading(boards_, board, node);
+    if (!readAgain_) {
+      anyFree_ = anyFree_ || now == NodeNow::kFree;
+      return now;
+    }
+    NodeNow earlier = first_.count(board) != 0 ? Reading(first_, board, node) : now;
+    if (earlier == NodeNow::kBusy || now == NodeNow::kBusy) return NodeNow::kBusy;
+    return earlier == NodeNow::kFree && now == NodeNow::kFree ? NodeNow::kFree : NodeNow::kNotKnown;
+  }
+
+  // Whether a node asked of was free.
+  bool AnyFree() const { return anyFree_; }
+
+  // Keeps the boards' first readings; the boards are read anew when asked.
+  void ReadAgain() {
+    first_ = std::move(boards_);
+    boards_.clear();
+    readAgain_ = true;
+  }
+
+ private:
+  using Boards = std::map<std::string, std::optional<std::map<int, NodeLock>>>;
+
+  NodeNow Reading(Boards& boards, const std::string& board, int node) {
+    auto read = boards.find(board);
+    if (read == boards.end()) read = boards.emplace(board, readLocks_(board)).first;
+    if (!read->second) return NodeNow::kNotKnown;
+    auto lock = read->second->find(node);
+    if (lock == read->second->end()) return NodeNow::kNotKnown;
+    return lock->second == NodeLock::kFree ? NodeNow::kFree : NodeNow::kBusy;
+  }
+
+  LocksReader readLocks_;
+  Boards boards_;
+  Boards first_;  // the first readings, once read again
+  bool anyFree_ = false;
+  bool readAgain_ = false;
+};
+
+// The texts of the logs at `paths`; false when one cannot be read, which
+// is told when `tell` (the first reading).
+bool ReadLogs(const std::vector<std::string>& paths, bool tell, std::vector<std::string>& texts) {
+  bool all = true;
+  for (const std::string& path : paths) {
+    std::string problem;
+    if (std::optional<std::string> text = ReadCallLog(path, problem)) {
+      texts.push_back(*text);
+    } else {
+      if (tell) WriteErrorLine("wmbls-monitor: " + problem + ".");
+      all = false;
+    }
+  }
+  return all;
+}
+
+}  // namespace
+
+std::vector<LoggedCall> JudgedCalls(const LogsReader& readLogs, bool again,
+                                    const LocksReader& readLocks, bool& allRead) {
+  std::vector<std::string> texts;
+  allRead = readLogs(texts);
+  std::vector<LoggedCall> calls = CallsOfLogs(texts);
+  NodeLockReadings locks(readLocks);
+  MarkLostCalls(calls, std::ref(locks));
+  if (!allRead || !again || !locks.AnyFree()) return calls;
+  std::vector<std::string> later;
+  if (!readLogs(later)) return calls;
+  locks.ReadAgain();
+  calls = CallsOfLogs(later);
+  MarkLostCalls(calls, std::ref(locks));
+  return calls;
+}
+
 int ShowLastCallers(const std::vector<std::string>& logs, size_t count, const std::string& board) {
   std::vector<std::string> read = logs.empty() ? CallLogsIn(kCallLogDirectory) : logs;
   if (read.empty()) {
@@ -142,18 +249,17 @@ int ShowLastCallers(const std::vector<std::string>& logs, size_t count, const st
                     " (name one with --log <file>).");
     return 0;
   }
-  std::vector<std::string> texts;
-  int status = 0;
-  for (const std::string& path : read) {
-    std::string problem;
-    if (std::optional<std::string> text = ReadCallLog(path, problem)) {
-      texts.push_back(*text);
-    } else {
-      WriteErrorLine("wmbls-monitor: " + problem + ".");
-      status = 1;
-    }
-  }
-  std::vector<std::string> table = LastCallersTable(CallsOfLogs(texts), count, board);
+  bool first = true;  // what cannot be read is told the first time
+  bool allRead = true;
+  std::vector<LoggedCall> calls = JudgedCalls(
+      [&](std::vector<std::string>& texts) {
+        bool tell = first;
+        first = false;
+        return ReadLogs(read, tell, texts);
+      },
+      std::find(read.begin(), read.end(), "-") == read.end(), NodeLocksIn, allRead);
+  int status = allRead ? 0 : 1;
+  std::vector<std::string> table = LastCallersTable(calls, count, board);
   if (table.size() == 1) {
     std::string named;
     for (const std::string& path : read) named += (named.empty() ? "" : ", ") + path;

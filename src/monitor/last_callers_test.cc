@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wmbls {
@@ -73,6 +79,220 @@ TEST(LastCallers, OneBoardAndFewerCalls) {
   EXPECT_EQ(table[3].substr(0, 20), "2026-05-14 21:12    ");
   EXPECT_EQ(LastCallersTable(calls, 5, "/srv/none"), std::vector<std::string>{kHeading});
   EXPECT_TRUE(CallsOfLogs({"", "no call lines\nat all\n"}).empty());
+}
+
+// A call's first line and its end, at minutes past 20:00 of one day.
+std::string InLine(int minute, const std::string& board, const std::string& node,
+                   const std::string& user) {
+  char time[32];
+  std::snprintf(time, sizeof time, "2026-05-14T20:%02d:00+02:00", minute);
+  return std::string(time) + " call in board=" + board + " node=" + node + " user=" + user +
+         " game=" + user + "_G peer=-\n";
+}
+std::string EndLine(int minute, const std::string& board, const std::string& node,
+                    const std::string& user, const std::string& ended) {
+  char time[32];
+  std::snprintf(time, sizeof time, "2026-05-14T20:%02d:00+02:00", minute);
+  return std::string(time) + " call end board=" + board + " node=" + node + " user=" + user +
+         " game=" + user + "_G peer=- duration=0:01:00 ended=" + ended + "\n";
+}
+
+// Each call's BBS user and how it ends in the table ("Ended"), newest
+// first.
+std::vector<std::string> EndedIn(const std::vector<LoggedCall>& calls) {
+  std::vector<std::string> ended;
+  for (const std::string& line : LastCallersTable(calls, 100))
+    if (line.size() > 24 && line[0] == '2')
+      ended.push_back(line.substr(24, line.find(' ', 24) - 24) + " " +
+                      line.substr(line.rfind(' ') + 1));
+  return ended;
+}
+
+// The same, the logs read in the order given and the nodes as `nodes` tells
+// them (others not known); `asked` gets the nodes asked of.
+std::vector<std::string> EndedOf(const std::vector<std::string>& logs,
+                                 const std::map<std::pair<std::string, int>, NodeNow>& nodes,
+                                 std::set<std::pair<std::string, int>>& asked) {
+  std::vector<LoggedCall> calls = CallsOfLogs(logs);
+  MarkLostCalls(calls, [&](const std::string& board, int node) {
+    asked.insert({board, node});
+    auto known = nodes.find({board, node});
+    return known == nodes.end() ? NodeNow::kNotKnown : known->second;
+  });
+  return EndedIn(calls);
+}
+
+// A call without an end is lost once a later call came in on its board
+// and node, or once its node is free; else it may still be on.
+TEST(LastCallers, ACallWithoutAnEndIsLostOnlyWhenItIsKnownToBeOver) {
+  const std::string a = "/srv/a", b = "/srv/b";
+  const NodeNow busy = NodeNow::kBusy, free = NodeNow::kFree;
+  const struct Case {
+    const char* what;
+    std::vector<std::string> logs;
+    std::map<std::pair<std::string, int>, NodeNow> nodes;
+    std::vector<std::string> ended;
+    std::set<std::pair<std::string, int>> asked;
+  } cases[] = {
+      {"ended, on a free node",
+       {InLine(1, a, "1", "Ann") + EndLine(2, a, "1", "Ann", "left")},
+       {{{a, 1}, free}},
+       {"Ann left"},
+       {}},
+      {"no end, then a later call on the same node (itself on, the node busy)",
+       {InLine(1, a, "1", "Ann") + InLine(5, a, "1", "Bob")},
+       {{{a, 1}, busy}},
+       {"Bob on", "Ann lost"},
+       {{a, 1}}},
+      {"no end, then the same caller again on the same node: the end is the later call's",
+       {InLine(1, a, "1", "Ann") + InLine(5, a, "1", "Ann") + EndLine(6, a, "1", "Ann", "left")},
+       {},
+       {"Ann left", "Ann lost"},
+       {}},
+      {"no end, later calls on another node and on the same node of another board",
+       {InLine(1, a, "1", "Ann") + InLine(5, a, "2", "Bob") + EndLine(6, a, "2", "Bob", "left"),
+        InLine(7, b, "1", "Cat") + EndLine(8, b, "1", "Cat", "idle")},
+       {},
+       {"Cat idle", "Bob left", "Ann on"},
+       {{a, 1}}},
+      {"no end, the node busy", {InLine(1, a, "3", "Ann")}, {{{a, 3}, busy}}, {"Ann on"}, {{a, 3}}},
+      {"no end, the node free",
+       {InLine(1, a, "3", "Ann")},
+       {{{a, 3}, free}},
+       {"Ann lost"},
+       {{a, 3}}},
+      {"no end, the node not known (another machine's board, a lock not read)",
+       {InLine(1, a, "3", "Ann")},
+       {{{a, 4}, free}, {{b, 3}, free}},
+       {"Ann on"},
+       {{a, 3}}},
+      {"no end and no node", {InLine(1, a, "-", "Ann")}, {}, {"Ann on"}, {}},
+      {"across a rotation: the later call in the new log, and a call's end in it paired",
+       {EndLine(12, a, "2", "Dan", "hung-up") + InLine(13, a, "1", "Bob"),
+        InLine(1, a, "1", "Ann") + InLine(9, a, "2", "Dan")},
+       {{{a, 1}, busy}, {{a, 2}, free}},
+       {"Bob on", "Dan hung-up", "Ann lost"},
+       {{a, 1}}},
+  };
+  for (const Case& c : cases) {
+    std::set<std::pair<std::string, int>> asked;
+    EXPECT_EQ(EndedOf(c.logs, c.nodes, asked), c.ended) << c.what;
+    EXPECT_EQ(asked, c.asked) << c.what;
+  }
+}
+
+// The logs and the locks read twice where a node was free: a call that
+// ends or comes in meanwhile is not taken for lost.
+TEST(LastCallers, ANodeIsFreeOnlyWhenFreeBeforeAndAfterTheLogsReadAgain) {
+  const std::string a = "/srv/a";
+  const NodeLock held = NodeLock::kHeldHere, free = NodeLock::kFree;
+  const struct Case {
+    const char* what;
+    std::vector<std::string> logs;               // each reading's, the last one for the rest
+    std::vector<std::map<int, NodeLock>> locks;  // each reading's of board a
+    bool again;
+    std::vector<std::string> ended;
+    size_t logReadings, lockReadings;
+  } cases[] = {
+      {"a call ends in order between the reading of its log and of its lock",
+       {InLine(1, a, "1", "Ann"), InLine(1, a, "1", "Ann") + EndLine(2, a, "1", "Ann", "left")},
+       {{{1, free}}},
+       true,
+       {"Ann left"},
+       2,
+       1},  // ended, it needs no second look at its lock
+      {"the same from standard input, read once",
+       {InLine(1, a, "1", "Ann"), InLine(1, a, "1", "Ann") + EndLine(2, a, "1", "Ann", "left")},
+       {{{1, free}}},
+       false,
+       {"Ann lost"},
+       1,
+       1},
+      {"a call comes in on a node free at the first reading",
+       {InLine(1, a, "2", "Cat"), InLine(1, a, "2", "Cat") + InLine(5, a, "1", "Bob")},
+       {{{1, free}, {2, free}}, {{1, held}, {2, free}}},
+       true,
+       {"Bob on", "Cat lost"},
+       2,
+       2},
+      {"a call ends after the second reading of its log",
+       {InLine(1, a, "1", "Ann") + InLine(2, a, "2", "Cat")},
+       {{{1, held}, {2, free}}, {{1, free}, {2, free}}},
+       true,
+       {"Cat lost", "Ann on"},
+       2,
+       2},
+      {"a node the first reading could not read",
+       {InLine(1, a, "1", "Ann") + InLine(2, a, "2", "Cat")},
+       {{{2, free}}, {{1, free}, {2, free}}},
+       true,
+       {"Cat lost", "Ann on"},
+       2,
+       2},
+      {"no node free: each read once",
+       {InLine(1, a, "1", "Ann")},
+       {{{1, held}}, {{1, free}}},
+       true,
+       {"Ann on"},
+       1,
+       1},
+  };
+  for (const Case& c : cases) {
+    size_t logReadings = 0, lockReadings = 0;
+    bool allRead = false;
+    std::vector<LoggedCall> calls = JudgedCalls(
+        [&](std::vector<std::string>& texts) {
+          texts.push_back(c.logs[std::min(logReadings++, c.logs.size() - 1)]);
+          return true;
+        },
+        c.again,
+        [&](const std::string& board) -> std::optional<std::map<int, NodeLock>> {
+          EXPECT_EQ(board, a) << c.what;
+          return c.locks[std::min(lockReadings++, c.locks.size() - 1)];
+        },
+        allRead);
+    EXPECT_TRUE(allRead) << c.what;
+    EXPECT_EQ(EndedIn(calls), c.ended) << c.what;
+    EXPECT_EQ(logReadings, c.logReadings) << c.what;
+    EXPECT_EQ(lockReadings, c.lockReadings) << c.what;
+  }
+}
+
+// A log that cannot be read the first time is told, and nothing is read
+// again; the second time, the first reading stands.
+TEST(LastCallers, ALogNotReadIsNotReadAgain) {
+  const std::string ann = InLine(1, "/srv/a", "1", "Ann");
+  auto freeNode = [](const std::string&) -> std::optional<std::map<int, NodeLock>> {
+    return std::map<int, NodeLock>{{1, NodeLock::kFree}};
+  };
+  for (bool failsFirst : {true, false}) {
+    size_t readings = 0;
+    bool allRead = true;
+    std::vector<LoggedCall> calls = JudgedCalls(
+        [&](std::vector<std::string>& texts) {
+          bool fails = (readings++ == 0) == failsFirst;
+          if (!fails) texts.push_back(ann);
+          return !fails;
+        },
+        true, freeNode, allRead);
+    EXPECT_EQ(allRead, !failsFirst);
+    EXPECT_EQ(readings, failsFirst ? 1u : 2u);
+    EXPECT_EQ(EndedIn(calls),
+              failsFirst ? std::vector<std::string>{} : std::vector<std::string>{"Ann lost"});
+  }
+}
+
+// A lost call keeps the table's columns: no length, "lost" where "on" was.
+TEST(LastCallers, ALostCallKeepsTheColumns) {
+  std::vector<LoggedCall> calls = CallsOfLogs({kCurrent, kRotated});
+  MarkLostCalls(calls, [](const std::string& board, int node) {
+    return board == "/srv/quorvex" && node == 2 ? NodeNow::kFree : NodeNow::kBusy;
+  });
+  std::vector<std::string> table = LastCallersTable(calls, 2, "/srv/quorvex");
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_EQ(table[3],
+            "2026-05-14 21:12     2  Neil Bramley           Professor Nib    203.0.113.7:6000     "
+            "        -  lost");
 }
 
 // Names in UTF-8 take their columns by characters, not bytes; longer ones

@@ -7,7 +7,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <sstream>
@@ -38,14 +37,16 @@ std::string ProcLocks() {
 }
 
 // Whether some process holds a lock on the file: a shared lock of ours is
-// refused. (Ours, had, goes again at once.)
-bool Held(int fd) {
+// refused. (Ours, had, goes again at once.) Nothing when the lock cannot
+// be tried.
+std::optional<bool> Held(int fd) {
   for (;;) {
     if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
       flock(fd, LOCK_UN);
       return false;
     }
-    if (errno != EINTR) return errno == EWOULDBLOCK;
+    if (errno == EWOULDBLOCK) return true;
+    if (errno != EINTR) return std::nullopt;
   }
 }
 
@@ -61,12 +62,12 @@ bool LockListed(const std::string& procLocks, unsigned major, unsigned minor, un
   return false;
 }
 
-std::vector<int> NodesHeldElsewhere(const std::string& hostDirectory) {
+std::optional<std::map<int, NodeLock>> NodeLocksIn(const std::string& hostDirectory) {
   std::string directory =
       hostDirectory.empty() || hostDirectory.back() == '/' ? hostDirectory : hostDirectory + "/";
-  std::vector<int> nodes;
   DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return nodes;
+  if (dir == nullptr) return std::nullopt;
+  std::map<int, NodeLock> nodes;
   std::string locks;
   bool locksRead = false;
   while (dirent* entry = readdir(dir)) {
@@ -76,18 +77,31 @@ std::vector<int> NodesHeldElsewhere(const std::string& hostDirectory) {
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat file {};
-    bool busy = fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && Held(fd);
+    std::optional<bool> held;
+    if (fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) held = Held(fd);
     close(fd);
-    if (!busy) continue;
+    if (!held) continue;
+    if (!*held) {
+      nodes[node] = NodeLock::kFree;
+      continue;
+    }
     if (!locksRead) {
       locks = ProcLocks();
       locksRead = true;
     }
-    if (!LockListed(locks, major(file.st_dev), minor(file.st_dev), file.st_ino))
-      nodes.push_back(node);
+    nodes[node] = LockListed(locks, major(file.st_dev), minor(file.st_dev), file.st_ino)
+                      ? NodeLock::kHeldHere
+                      : NodeLock::kHeldElsewhere;
   }
   closedir(dir);
-  std::sort(nodes.begin(), nodes.end());
+  return nodes;
+}
+
+std::vector<int> NodesHeldElsewhere(const std::string& hostDirectory) {
+  std::vector<int> nodes;
+  if (std::optional<std::map<int, NodeLock>> locks = NodeLocksIn(hostDirectory))
+    for (const auto& [node, lock] : *locks)
+      if (lock == NodeLock::kHeldElsewhere) nodes.push_back(node);
   return nodes;
 }
 

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include "testing/platform/temp_dir.h"
 
@@ -50,8 +52,16 @@ TEST(NodeLocks, NodesHeldHereOrFreeAreNotElsewhere) {
   int held = open((dir.path() + "NODE.3.LCK").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   EXPECT_EQ(NodesHeldElsewhere(dir.path()), std::vector<int>{});
+  // Node 3 held by this process, node 4 free; the directory and the link
+  // tell nothing of their nodes.
+  std::optional<std::map<int, NodeLock>> locks = NodeLocksIn(dir.path());
+  ASSERT_TRUE(locks.has_value());
+  EXPECT_EQ(*locks, (std::map<int, NodeLock>{{3, NodeLock::kHeldHere}, {4, NodeLock::kFree}}));
   close(held);
+  EXPECT_EQ(NodeLocksIn(dir.path().substr(0, dir.path().size() - 1)),
+            (std::map<int, NodeLock>{{3, NodeLock::kFree}, {4, NodeLock::kFree}}));
   EXPECT_EQ(NodesHeldElsewhere(dir.path() + "missing/"), std::vector<int>{});
+  EXPECT_EQ(NodeLocksIn(dir.path() + "missing/"), std::nullopt);
 }
 
 }  // namespace
