@@ -115,24 +115,26 @@ call: deps $(BUILD)/build.ninja
 
 # The telnet front for the demo host: telnet localhost 2323 calls in.
 # PORT= picks another port, CHARSET=utf-8 sends UTF-8; LOGIN=1 has each
-# caller log in as a patient of the demo (the passwords are shown).
+# caller log in as a patient of the demo (the passwords are shown);
+# NODES=1-12 hands out other nodes than 1 to 8.
 PORT    ?= 2323
 CHARSET ?=
 LOGIN   ?=
+NODES   ?=
 play-telnet: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target $(PLAY_TARGETS) wmbls-launch
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" PORT=$(PORT) CHARSET=$(CHARSET) LOGIN=$(LOGIN) \
-	  tools/play.sh telnet
+	  NODES=$(NODES) tools/play.sh telnet
 
 # The web front for the demo host: http://127.0.0.1:8023/ calls in from a
 # browser. WEB_PORT= picks another port, BOARD_PORT= the plain port behind it;
-# LOGIN=1 as for play-telnet.
+# LOGIN=1 and NODES= as for play-telnet.
 WEB_PORT   ?= 8023
 BOARD_PORT ?= 2324
 play-web: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target $(PLAY_TARGETS) wmbls-launch web_page
 	@BUILD=$(BUILD) PLAYER="$(PLAYER)" WEB_PORT=$(WEB_PORT) BOARD_PORT=$(BOARD_PORT) \
-	  LOGIN=$(LOGIN) tools/play.sh web
+	  LOGIN=$(LOGIN) NODES=$(NODES) tools/play.sh web
 
 # Each fuzz target under libFuzzer (clang) for FUZZ_SECONDS seconds, one
 # after the other (some sixteen minutes), from its seed corpus in

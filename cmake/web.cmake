@@ -87,6 +87,12 @@ if(Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/test/front_limits_test.py
                    ${CMAKE_BINARY_DIR})
   set_tests_properties(web_front_limits PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
+  # The calls at once in all: the front filled, the next call refused, a
+  # call that ends making room, the shipped numbers agreeing.
+  add_test(NAME web_front_fill
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/test/front_fill_test.py
+                   ${CMAKE_BINARY_DIR})
+  set_tests_properties(web_front_fill PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
 
 # The npm step without a network, on the packages this build installed.

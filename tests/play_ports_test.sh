@@ -3,7 +3,8 @@
 # stops with a word about the port and the variable that picks another,
 # and never tells a caller where to call; on free ports the telnet front
 # says where to call. The ports are taken by socat listeners of the
-# test's own (skipped without socat).
+# test's own (skipped without socat). Nodes the launcher would not take
+# (NODES=) stop a front just as early.
 # Usage: play_ports_test.sh <build directory>
 set -eu
 
@@ -56,11 +57,24 @@ grep -q "call in with" "$work/out" && fail "play-telnet on a taken port told whe
 grep -qF "Port $busy (the telnet front's) is in use" "$work/err" && grep -qF "PORT=<port>" "$work/err" ||
   fail "play-telnet does not say the port is taken: $(cat "$work/err")"
 
-# A free port: it says where to call, and listens (ended by timeout).
+# A free port: it says where to call and which nodes it hands out, and
+# listens (ended by timeout).
 free=$(free_port)
-front telnet PORT="$free"
+front telnet PORT="$free" NODES=3-12
 grep -qF "call in with  telnet localhost $free" "$work/out" ||
   fail "play-telnet on a free port did not say where to call: $(cat "$work/out" "$work/err")"
+grep -qF "Each caller gets a free node of 3 to 12" "$work/out" ||
+  fail "play-telnet with NODES=3-12 did not say which nodes: $(cat "$work/out" "$work/err")"
+
+# Nodes the launcher would not take stop either front before it listens.
+for which in telnet web; do
+  for nodes in 0-5 1-100 abc "1-8 2"; do
+    front "$which" PORT="$(free_port)" WEB_PORT="$(free_port)" NODES="$nodes"
+    [ "$status" = 2 ] && grep -qF "NODES=$nodes: give the nodes as FIRST-LAST within 1-99" "$work/err" ||
+      fail "play-$which with NODES=$nodes: $status, $(cat "$work/out" "$work/err")"
+    grep -q "call in with\|Open " "$work/out" && fail "play-$which with NODES=$nodes told where to call"
+  done
+done
 
 # The web front's two ports, each taken in turn.
 if command -v websocketd >/dev/null 2>&1 && { command -v nginx >/dev/null 2>&1 || [ -x /usr/sbin/nginx ]; }; then
@@ -81,4 +95,4 @@ if command -v websocketd >/dev/null 2>&1 && { command -v nginx >/dev/null 2>&1 |
 else
   echo "note: websocketd or nginx missing; the web front's ports were not tried"
 fi
-echo "PASSED: the demo's fronts refuse taken ports before they tell where to call"
+echo "PASSED: the demo's fronts refuse taken ports and nodes the launcher would not take before they tell where to call"

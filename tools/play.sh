@@ -21,6 +21,8 @@
 # CHARSET=utf-8 makes the telnet front send UTF-8 instead of code page 437.
 # LOGIN=1 makes each caller of the telnet and web fronts log in as one of
 # the demo's patients (see login_callers), instead of all calling as one.
+# NODES=<first>-<last> are the nodes the telnet and web fronts hand out
+# (the launcher's --nodes, 1-8 when not given).
 # After a visit the script tells what it changed in the host's files.
 set -e
 
@@ -269,6 +271,27 @@ login_callers() {
   sed 's/^\([^:]*\):\(.*\)$/  \1: \2/' "$PLAY/callers.passwords"
 }
 
+# NODES= as the launcher takes it (FIRST-LAST, or one node), checked
+# before the front listens.
+need_nodes() {
+  case "${NODES:-}" in
+    "" | [1-9] | [1-9][0-9] | [1-9]-[1-9] | [1-9]-[1-9][0-9] | [1-9][0-9]-[1-9][0-9]) ;;
+    *)
+      echo "NODES=$NODES: give the nodes as FIRST-LAST within 1-99, such as NODES=1-12" >&2
+      exit 2
+      ;;
+  esac
+}
+
+# The nodes the fronts hand out, in words.
+node_range() {
+  range=${NODES:-1-8}
+  case "$range" in
+    *-*) echo "${range%%-*} to ${range#*-}" ;;
+    *) echo "$range" ;;
+  esac
+}
+
 # front_script <name> <command> <argument>...: socat cuts its addresses at
 # blanks, colons and commas, which the launcher's path and the caller's
 # name may hold: a front runs a start script in the demo host that holds
@@ -293,11 +316,13 @@ front_script() {
 telnet_front() {
   need_build "$LAUNCH"
   need_socat
+  need_nodes
   port=${PORT:-2323}
   need_free_port "$port" "the telnet front's" PORT
   lay_out
   set -- "$LAUNCH" --telnet
   [ -n "${CHARSET:-}" ] && set -- "$@" --charset "$CHARSET"
+  [ -n "${NODES:-}" ] && set -- "$@" --nodes "$NODES"
   if [ -n "${LOGIN:-}" ]; then
     login_callers
     set -- "$@" --login callers
@@ -307,7 +332,7 @@ telnet_front() {
   set -- "$@" --log telnet.log host module
   front_script telnet-front.sh "$@"
   echo "Telnet front on 127.0.0.1 port $port: call in with  telnet localhost $port"
-  echo "Each caller gets a free node of 1 to 8; the module's reports go to $PLAY/telnet.log."
+  echo "Each caller gets a free node of $(node_range); the module's reports go to $PLAY/telnet.log."
   echo "Ctrl-C stops the front (visits going on are not cut)."
   cd "$PLAY"
   exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork,nodelay" "EXEC:./telnet-front.sh,nofork"
@@ -321,6 +346,7 @@ telnet_front() {
 # WEB_STALL_SECONDS (120) is how long a caller may take no byte.
 web_front() {
   need_build "$LAUNCH"
+  need_nodes
   for engine in websocketd nginx; do
     if ! command -v $engine >/dev/null 2>&1 && [ ! -x /usr/sbin/$engine ]; then
       echo "$engine is missing: tools/install-deps.sh installs it" >&2
@@ -340,6 +366,7 @@ web_front() {
   lay_out
   stall=${WEB_STALL_SECONDS:-120}
   set -- "$LAUNCH" --charset utf-8
+  [ -n "${NODES:-}" ] && set -- "$@" --nodes "$NODES"
   if [ -n "${LOGIN:-}" ]; then
     login_callers
     set -- "$@" --login callers
@@ -372,7 +399,7 @@ web_front() {
   trap 'exit 130' INT TERM
   echo "Web front on 127.0.0.1 port $web_port (the board's port $board_port behind it)."
   echo "Open  http://127.0.0.1:$web_port/  in a web browser: one visit per tab."
-  echo "Each caller gets a free node of 1 to 8; the module's reports go to $PLAY/web.log."
+  echo "Each caller gets a free node of $(node_range); the module's reports go to $PLAY/web.log."
   echo "Ctrl-C stops the front and hangs up its calls (each visit saved)."
   # Whichever ends first takes the other with it.
   while kill -0 $board_pid 2>/dev/null && kill -0 $relay_pid 2>/dev/null &&

@@ -19,7 +19,6 @@ Usage: front_compare.py <build directory> [typist seconds]
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -30,14 +29,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import front_probe  # noqa: E402
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-
-
-def listening(port):
-    try:
-        socket.create_connection(("127.0.0.1", port), 0.5).close()
-        return True
-    except OSError:
-        return False
 
 
 class Engine:
@@ -110,7 +101,7 @@ class Engine:
             self.spawn(*relay_to(board), log="relay.log")
             self.nginx(relay)
         end = time.monotonic() + 10
-        while not listening(self.web_port):
+        while not front_probe.listening(self.web_port):
             if time.monotonic() > end:
                 raise SystemExit(f"{self.kind} does not listen on {self.web_port}")
             time.sleep(0.1)

@@ -11,57 +11,23 @@
 - Three calls at once from one address; a fourth is refused, one from
   another address is not.
 
+(front_fill_test.py fills the calls at once in all.)
+
 Usage: front_limits_test.py <build directory>. Exit 0 when every check
 held, 77 when an engine is missing.
 """
 
 import os
 import re
-import shutil
-import signal
-import socket
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import front_probe  # noqa: E402
+from play_web import SOURCE, Checks, PlayWeb, missing_engine  # noqa: E402
 
-SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 STALL = 6
-failures = 0
-
-
-def check(holds, what):
-    global failures
-    if not holds:
-        failures += 1
-        print(f"FAILED: {what}")
-    return holds
-
-
-def listening(port):
-    try:
-        socket.create_connection(("127.0.0.1", port), 0.5).close()
-        return True
-    except OSError:
-        return False
-
-
-def node_busy(play, node):
-    lock = os.path.join(play, "host", f"NODE.{node}.LCK")
-    return os.path.exists(lock) and subprocess.run(
-        ["flock", "-n", lock, "true"]).returncode != 0
-
-
-def wait(what, condition, seconds):
-    end = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > end:
-            return check(False, what)
-        time.sleep(0.1)
-    return True
+check = Checks()
 
 
 def defaults():
@@ -84,14 +50,9 @@ def defaults():
 
 
 def main():
-    build = os.path.abspath(sys.argv[1])
-    nginx = shutil.which("nginx") or "/usr/sbin/nginx"
-    for tool in ("websocketd", "socat", "flock"):
-        if not shutil.which(tool):
-            print(f"SKIPPED: {tool} is not installed, so the web front cannot run here")
-            return 77
-    if not os.access(nginx, os.X_OK):
-        print("SKIPPED: nginx is not installed, so the web front cannot run here")
+    missing = missing_engine()
+    if missing:
+        print(f"SKIPPED: {missing} is not installed, so the web front cannot run here")
         return 77
     defaults()
     # The front's growth in anonymous memory: on a busy machine the PSS of
@@ -99,24 +60,10 @@ def main():
     # websocketd's pages ends.
     front_probe.FIELD = "Anonymous"
 
-    work = tempfile.mkdtemp(prefix="front-limits-")
-    play = os.path.join(work, "play")
-    web_port, board_port = front_probe.free_port(), front_probe.free_port()
-    while board_port + 1 == web_port:
-        board_port = front_probe.free_port()
-    env = dict(os.environ, BUILD=build, PLAY_DIR=play, WEB_PORT=str(web_port),
-               BOARD_PORT=str(board_port), WEB_STALL_SECONDS=str(STALL), PLAYER="",
-               WMBLS_RUNTIME_DIR=os.path.join(work, "monitor"))
-    log = open(os.path.join(work, "front.log"), "wb")
-    front = subprocess.Popen([os.path.join(SOURCE, "tools", "play.sh"), "web"], env=env,
-                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                             start_new_session=True)
-    try:
-        if not wait("make play-web does not listen", lambda: listening(web_port), 20):
+    with PlayWeb(sys.argv[1], check, WEB_STALL_SECONDS=STALL) as front:
+        if not front.started():
             return 1
-        wait("the board's port does not listen", lambda: listening(board_port), 10)
-        time.sleep(0.5)
-        roots = [front.pid]
+        web_port, board_port, roots = front.web_port, front.board_port, front.roots
 
         # The typist.
         inner = (board_port, board_port + 1)
@@ -131,7 +78,7 @@ def main():
         check(cut is not None, f"a caller who never reads was not cut off in {STALL + 90} s")
         check(cut is None or cut >= STALL, f"the caller was cut off after {cut} s, before "
               f"the stall time of {STALL} s")
-        wait("the node of the cut-off call stayed busy", lambda: not node_busy(play, 1), 10)
+        check.wait("the node of the cut-off call stayed busy", lambda: not front.node_busy(1), 10)
 
         # The half-open handshakes.
         time.sleep(1)
@@ -159,19 +106,9 @@ def main():
             check(False, f"a call from another address was refused: {refused}")
         for call in calls:
             call.close()
-    finally:
-        os.killpg(front.pid, signal.SIGTERM)
-        front.wait()
-        if failures:
-            for name in ("front.log", "play/nginx.log", "play/socat.log", "play/websocketd.log"):
-                path = os.path.join(work, name)
-                if os.path.exists(path):
-                    with open(path, errors="replace") as f:
-                        print(f"--- {name}:\n" + "".join(f.readlines()[-15:]))
-        shutil.rmtree(work, ignore_errors=True)
-    if failures == 0:
+    if check.failures == 0:
         print("PASSED: the web front's bounds")
-    return 0 if failures == 0 else 1
+    return 0 if check.failures == 0 else 1
 
 
 if __name__ == "__main__":

@@ -39,6 +39,15 @@ def free_port():
         port += 1
 
 
+def listening(port):
+    """Whether something takes connections on 127.0.0.1 `port`."""
+    try:
+        socket.create_connection(("127.0.0.1", port), 0.5).close()
+        return True
+    except OSError:
+        return False
+
+
 def connect(port, source="127.0.0.1", receive_buffer=None):
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     if receive_buffer:
@@ -190,6 +199,16 @@ def memory(roots):
             front += memory_kib(pid)
             count += 1
     return front, module, count
+
+
+def memory_by_name(roots):
+    """KiB of each of the front's own programs under the given process ids,
+    by program name (the launchers and modules apart)."""
+    kib = {}
+    for pid in tree(roots):
+        if name(pid) not in MODULE_NAMES:
+            kib[name(pid)] = kib.get(name(pid), 0) + memory_kib(pid)
+    return kib
 
 
 def socket_kib(ports, inner_ports=()):
