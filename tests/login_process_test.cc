@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -319,6 +320,64 @@ TEST(LoginCalls, OnATerminalAsSshGivesItThePasswordIsNotEchoed) {
   ASSERT_TRUE(call.Sees(kCommandPrompt)) << call.Seen();
   call.Type("*");
   EXPECT_TRUE(EndedWell(call.Ended())) << call.Seen();
+}
+
+// Runs a shell command line; its exit status.
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+// The guide's own steps on the callers file, with Debian's tools: a caller
+// added with htpasswd -B (the password typed, here on standard input) and
+// with mkpasswd -m yescrypt, a password changed, a caller removed. Each
+// step counts from the next call, and htpasswd keeps the file's mode.
+TEST(LoginCalls, TheSysopsToolsAddChangeAndRemoveCallers) {
+  if (Shell("command -v htpasswd >/dev/null && command -v mkpasswd >/dev/null") != 0) {
+    GTEST_SKIP() << "htpasswd (apache2-utils) or mkpasswd (whois) is missing: "
+                    "tools/install-deps.sh installs them";
+  }
+  LoginHost board;
+  const std::string file = "'" + board.callers + "'";
+  board.host.Write(board.callers, "# <BBS user name>:<hash>\n");
+  chmod(board.callers.c_str(), 0640);
+  auto reachesTheTitle = [&](const std::string& name, const std::string& password) {
+    Call call(board, {"--login", board.callers});
+    call.LogIn(name, password);
+    bool in =
+        call.Sees(kTitlePrompt, 1, 10) && call.caller().find("Wrong name") == std::string::npos;
+    call.HangUp();
+    EXPECT_TRUE(EndedWell(call.Ended())) << call.Seen();
+    return in;
+  };
+  auto refused = [&](const std::string& name, const std::string& password) {
+    Call call(board, {"--login", board.callers});
+    call.LogIn(name, password);
+    bool wrong = call.Sees("Wrong name or password.\r\n");
+    call.HangUp();
+    EXPECT_TRUE(EndedWell(call.Ended())) << call.Seen();
+    return wrong;
+  };
+
+  ASSERT_EQ(Shell("printf 'rose garden' | htpasswd -i -B " + file + " 'Bob Jones' 2>/dev/null"), 0);
+  struct stat info {};
+  ASSERT_EQ(stat(board.callers.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_NE(board.host.Read(board.callers).find("Bob Jones:$2y$"), std::string::npos)
+      << board.host.Read(board.callers);
+  EXPECT_TRUE(reachesTheTitle("bob jones", "rose garden"));
+
+  ASSERT_EQ(
+      Shell("printf 'Alice Smith:%s\\n' \"$(printf tulip | mkpasswd -m yescrypt -s)\" >>" + file),
+      0);
+  EXPECT_TRUE(reachesTheTitle("Alice Smith", "tulip"));
+
+  ASSERT_EQ(Shell("printf 'new rose' | htpasswd -i -B " + file + " 'Bob Jones' 2>/dev/null"), 0);
+  EXPECT_TRUE(refused("Bob Jones", "rose garden"));
+  EXPECT_TRUE(reachesTheTitle("Bob Jones", "new rose"));
+
+  ASSERT_EQ(Shell("htpasswd -D " + file + " 'Bob Jones' 2>/dev/null"), 0);
+  EXPECT_TRUE(refused("Bob Jones", "new rose"));
+  EXPECT_TRUE(reachesTheTitle("Alice Smith", "tulip"));
+  ASSERT_EQ(stat(board.callers.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 TEST(LoginCalls, CallerAndLoginTogetherAreRefused) {

@@ -33,9 +33,10 @@ have_cmd npm || need="$need npm"
 have_cmd chromium || have_cmd chromium-browser || [ -n "${CHROMIUM:-}" ] || need="$need chromium"
 have_pkg fonts-dejavu-core || need="$need fonts-dejavu-core"
 # The launcher's login: libxcrypt's header, mkpasswd (whois) for the demo's
-# callers, and fail2ban-regex for the test of the shipped filter.
+# callers, htpasswd (apache2-utils) for the test of the guide's steps, and fail2ban-regex for the test of the shipped filter.
 have_pkg libcrypt-dev || need="$need libcrypt-dev"
 have_cmd mkpasswd || need="$need whois"
+have_cmd htpasswd || need="$need apache2-utils"
 have_cmd fail2ban-regex || need="$need fail2ban"
 # make cluster: GlusterFS's server and FUSE client, network namespaces.
 have_cmd glusterd || need="$need glusterfs-server"

@@ -87,7 +87,9 @@ TEST_F(SetupSafety, ADirectoryOthersMayWriteInIsRefusedWithTheChmodThatMendsIt) 
         << open;
     EXPECT_EQ(FileBytes(host + "IGM.DAT"), kList);
     EXPECT_FALSE(fs::exists(news + "NEWS.TXT"));
-    if (open == host) EXPECT_FALSE(fs::exists(host + "IGM.DAT.LCK"));
+    if (open == host) {
+      EXPECT_FALSE(fs::exists(host + "IGM.DAT.LCK"));
+    }
     chmod(open.c_str(), 0755);
   }
   ASSERT_TRUE(OpenToAll(host, false));
