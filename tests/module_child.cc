@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace wmbls {
@@ -31,6 +32,14 @@ int ModuleChild::Start(std::vector<std::string> argv, const std::string& hostDir
     pid_ = fork();
   }
   if (pid_ == 0) {
+    // The signals as a program started from a login shell has them, however
+    // the tests were started (a shell's background job ignores SIGINT and
+    // SIGQUIT, nohup SIGHUP): the tests send them.
+    for (int number = 1; number < NSIG; ++number)
+      if (number != SIGKILL && number != SIGSTOP) std::signal(number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     dup2(errorPipe[1], 2);
     close(errorPipe[0]);
     close(errorPipe[1]);
