@@ -214,13 +214,20 @@ TEST(LineOnStdio, PipesHangUpSignalIsCarrierLoss) {
 class StdioPty : public ::testing::Test {
  protected:
   void Start(std::map<std::string, std::string> env = {}) {
+    // The settings a new terminal starts with, as the module's will: read
+    // from one of the test's own, since the module may have changed its
+    // own by the time the test could look.
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(tcgetattr(slave, &before_), 0);
+    close(slave);
+    close(master);
     env["WMBLS_COM1"] = "stdio";
     module.Start(
         host, env, [] {}, true);
     // A second look at the terminal's settings, through its slave side.
     slave_ = open(ptsname(module.callerEnd()), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave_, 0);
-    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
   }
   void TearDown() override {
     if (slave_ >= 0) close(slave_);
