@@ -75,7 +75,8 @@ on_screen login "$last" || fail "make play-web LOGIN=1 did not show the password
 
 "$build/cp437_to_utf8" <"$web_play/module/WIMBLEST.ANS" >"$work/title.utf8"
 # A page whose board cannot be reached: the front's own nginx, on a port of
-# its own, passing the line to a port where nothing listens.
+# its own, passing the line to a port where nothing listens (where the
+# browser test later holds calls, to fill the front).
 lonely_port=$(free_port)
 dead_port=$(free_port)
 mkdir "$work/lonely"
@@ -89,7 +90,7 @@ status=0
 WEB_URL="http://127.0.0.1:$web_port/" PLAY="$web_play" TITLE_UTF8="$work/title.utf8" \
   PAGE_COLOURS="$build/web/page/pc-colours.js" \
   TELNET_PORT="$telnet_port" LONELY_PORT="$lonely_port" CHROMIUM="$chromium" WORK="$work" \
-  NGINX="$nginx" LONELY_CONF="$work/lonely/nginx.conf" \
+  NGINX="$nginx" LONELY_CONF="$work/lonely/nginx.conf" DEAD_PORT="$dead_port" \
   LOGIN_URL="http://127.0.0.1:$login_web_port/" LOGIN_PLAY="$login_play" \
   LOGIN_PASSWORD="$login_password" \
   node "$work/browser/browser_test.mjs" || status=$?

@@ -2,11 +2,12 @@
 // through its DevTools protocol: the title as drawn (cells, glyphs and
 // colours in a screenshot), keys as a terminal sends them, two tabs on two
 // nodes, a closed tab's visit saved and its node freed, the notices of an
-// ended call and of a board that cannot be reached, the screen scaled to
-// the window, and the key-to-echo latency of the web path beside that of
-// the telnet front; then the screen reader switch, and a phone's window in
-// portrait and landscape with its key row; then a login on the page of a
-// front whose callers log in.
+// ended call, of a board that cannot be reached and of a front without
+// room for the call, the screen scaled to the window, and the key-to-echo
+// latency of the web path beside that of the telnet front; then the
+// screen reader switch, and a phone's window in portrait and landscape
+// with its key row; then a login on the page of a front whose callers log
+// in.
 //
 // Settings, from the environment:
 //   WEB_URL        the page of make play-web
@@ -15,6 +16,7 @@
 //   TELNET_PORT    a make play-telnet front of another demo host
 //   NGINX          nginx, and LONELY_CONF its configuration for a front
 //   LONELY_PORT    that listens on LONELY_PORT with no board behind it
+//   DEAD_PORT      (on DEAD_PORT, where the test holds calls to fill it)
 //   LOGIN_URL      the page of make play-web LOGIN=1, LOGIN_PLAY its demo
 //   LOGIN_PASSWORD host and the password of its patient Tess Whitfield
 //   CHROMIUM       the browser
@@ -229,6 +231,60 @@ async function Until(what, check, ms = TIMEOUT) {
     await new Promise((done) => setTimeout(done, 50));
   }
   return true;
+}
+
+// The lonely front filled: a board on DEAD_PORT that takes each call and
+// never answers holds it in nginx, counted by the front's bounds. With the
+// calls of this address at their bound, and then with every call the
+// front takes in (from other addresses, named as a front proxy names
+// them), a page's call is refused, and the page tells which; once they
+// have ended the board is unreachable again.
+function Bound(zone) {
+  const found = fs.readFileSync(env.LONELY_CONF, 'utf8').match(new RegExp(`limit_conn ${zone} (\\d+);`));
+  Require(found, `the front's configuration has no limit_conn ${zone}`);
+  return Number(found[1]);
+}
+async function CrowdedFront(browser) {
+  const held = [];
+  const board = net.createServer((sock) => held.push(sock));
+  await new Promise((done) => board.listen(Number(env.DEAD_PORT), '127.0.0.1', done));
+  const calls = [];
+  function Hold(count, from) {
+    for (let i = 0; i < count; i++) {
+      const sock = net.connect(Number(env.LONELY_PORT), '127.0.0.1');
+      sock.on('error', () => {});
+      sock.write(`GET /line HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n` +
+        `Connection: Upgrade\r\nSec-WebSocket-Key: ${Buffer.from('sixteen bytes ok').toString('base64')}\r\n` +
+        `Sec-WebSocket-Version: 13\r\n${from ? `X-Forwarded-For: ${from(i)}\r\n` : ''}\r\n`);
+      calls.push(sock);
+    }
+  }
+  async function Refused(text) {
+    await Until(`the held calls did not all reach the board (${held.length} of ${calls.length})`,
+      () => held.length === calls.length);
+    const page = await Open(browser, `http://127.0.0.1:${env.LONELY_PORT}/`);
+    await WaitForNotice(page, text);
+    await page.close();
+  }
+  function EndAll() {
+    for (const sock of calls.splice(0)) sock.destroy();
+    for (const sock of held.splice(0)) sock.destroy();
+  }
+  try {
+    const perAddress = Bound('wmbls_address');
+    Hold(perAddress);
+    await Refused('This address has its calls open already. Close one first.');
+    EndAll();
+    const total = Bound('wmbls_all');
+    Hold(total, (i) => `127.0.1.${1 + Math.floor(i / perAddress)}`);
+    await Refused('Every line is busy just now. Try again in a little while.');
+  } finally {
+    EndAll();
+    await new Promise((done) => board.close(done));
+  }
+  const lonely = await Open(browser, `http://127.0.0.1:${env.LONELY_PORT}/`);
+  await WaitForNotice(lonely, 'The board cannot be reached just now.');
+  await lonely.close();
 }
 
 // ---------------------------------------------------------------------------
@@ -603,6 +659,7 @@ async function Run(browser) {
     const lonely = await Open(browser, `http://127.0.0.1:${env.LONELY_PORT}/`);
     await WaitForNotice(lonely, 'The board cannot be reached just now.');
     await lonely.close();
+    await CrowdedFront(browser);
   } finally {
     bridge.kill();
   }
