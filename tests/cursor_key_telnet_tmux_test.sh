@@ -19,10 +19,12 @@ cleanup_more() { wait_for_visits_to_end; }
 # A make of its own, as typed in a shell, not a part of an outer make.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
-port=$(free_port)
-
-start front "make play-telnet BUILD='$build' PLAY_DIR='$play' PORT=$port"
-wait_for front "call in with  telnet localhost $port"
+start_front() {
+  port=$(free_port)
+  ready="call in with  telnet localhost $port"
+  start front "make play-telnet BUILD='$build' PLAY_DIR='$play' PORT=$port"
+}
+front_on_free_ports front start_front
 
 not_a_feature="That doesn't appear to be a feature"
 start caller "telnet localhost $port"

@@ -209,13 +209,11 @@ call() {
   keys '*'
   wait_for "Connection closed by foreign host."
 }
-wait_listening() {
-  tries=0
-  until socat -T1 /dev/null "TCP:127.0.0.1:$1" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 100 ] || fail "nothing listens on port $1: $(cat "$2")"
-    sleep 0.1
-  done
+# serve START LOG: the server START starts, listening on $port (see
+# on_free_port), and ended with the test.
+serve() {
+  on_free_port "$1" "$2" || fail "nothing listens on port $port: $(cat "$2")"
+  services="$services $server"
 }
 
 # The socket unit's Accept=yes, as systemd runs it: one service per
@@ -226,14 +224,15 @@ unit="$units/wmbls-telnet@.service"
   fail "the service does not run as the package's user wmbls"
 command_line=$(stand_in "$(sed -n 's/^ExecStart=//p' "$unit")")
 environment=$(stand_in "$(sed -n 's/^Environment=//p' "$unit")")
-port=$(free_port)
 if command -v systemd-socket-activate >/dev/null 2>&1; then
-  # shellcheck disable=SC2086
-  systemd-socket-activate --listen="127.0.0.1:$port" --accept --inetd \
-    setpriv --reuid=nobody --regid=nogroup --clear-groups env $environment $command_line \
-    >"$work/unit.log" 2>&1 &
-  services="$services $!"
-  wait_listening "$port" "$work/unit.log"
+  socket_unit() {
+    # shellcheck disable=SC2086
+    systemd-socket-activate --listen="127.0.0.1:$port" --accept --inetd \
+      setpriv --reuid=nobody --regid=nogroup --clear-groups env $environment $command_line \
+      >"$work/unit.log" 2>&1 &
+    server=$!
+  }
+  serve socket_unit "$work/unit.log"
   call "$port" unit
   echo "a caller of the socket unit's service saw the title"
 else
@@ -247,7 +246,6 @@ set -- $line
 [ "$5" = wmbls ] || fail "the inetd line does not run as the package's user wmbls: $line"
 shift 5
 inetd_command=$(stand_in "$*")
-port=$(free_port)
 # The monitor's sockets in a directory of the user's own, as the visit's
 # default directory would be.
 mkdir -m 700 "$work/inetd-run"
@@ -255,20 +253,24 @@ chown nobody:nogroup "$work/inetd-run"
 export WMBLS_RUNTIME_DIR="$work/inetd-run"
 inetd=$(command -v inetd || command -v "${WMBLS_INETD:-inetd}" || true)
 if [ -n "$inetd" ]; then
-  echo "127.0.0.1:$port stream tcp nowait nobody $inetd_command" >"$work/inetd.conf"
-  "$inetd" -d "$work/inetd.conf" >"$work/inetd.log" 2>&1 &
-  services="$services $!"
+  inetd_line() {
+    echo "127.0.0.1:$port stream tcp nowait nobody $inetd_command" >"$work/inetd.conf"
+    "$inetd" -d "$work/inetd.conf" >"$work/inetd.log" 2>&1 &
+    server=$!
+  }
   how="inetd ($inetd)"
 else
   # As inetd runs it: the connection on standard input, output and error.
   program=${inetd_command%% *}
   arguments=${inetd_command#* }
-  socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" \
-    "EXEC:$program ${arguments#* },nofork,stderr,su=nobody" >"$work/inetd.log" 2>&1 &
-  services="$services $!"
+  inetd_line() {
+    socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" \
+      "EXEC:$program ${arguments#* },nofork,stderr,su=nobody" >"$work/inetd.log" 2>&1 &
+    server=$!
+  }
   how="socat as inetd runs it (no inetd here)"
 fi
-wait_listening "$port" "$work/inetd.log"
+serve inetd_line "$work/inetd.log"
 call "$port" inetd
 [ -f "$work/log/telnet.log" ] || fail "the inetd line's --log wrote nothing to the log directory"
 echo "a caller of the inetd line through $how saw the title"

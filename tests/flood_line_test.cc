@@ -5,8 +5,10 @@
 // passed, and a hang-up signal ends the visit at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -97,6 +99,20 @@ class FloodedModule {
 
   bool Sees(const std::string& text, int times = 1, double seconds = 10) {
     return caller_.Await(text, times, seconds, [this] { child_.PumpErrors(); });
+  }
+  // Waits, reading the module's output meanwhile, until the module has
+  // read all that the line holds of what the caller sent, for at most
+  // `seconds`.
+  bool LineRead(double seconds) {
+    auto start = SteadyClock::now();
+    for (;;) {
+      int unread = 0;
+      if (ioctl(caller_.fd, SIOCOUTQ, &unread) != 0) return false;
+      if (unread == 0) return true;
+      if (SecondsSince(start) > seconds) return false;
+      caller_.Pump(20);
+      child_.PumpErrors();
+    }
   }
   void Type(const std::string& bytes) const {
     ASSERT_EQ(write(caller_.fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -226,10 +242,14 @@ TEST(FloodedLine, APasteWithoutEndAtTheNameField) {
   const std::string words = "quite a long paste of words that never ends ";
   size_t sent = module.Flood(FloodSeconds(), kPasteBytesPerSecond, words);
   EXPECT_GT(sent, 1000000u);
+  // The module reads what the line still holds of the paste at its own
+  // pace, never waiting for more (within a minute even on a machine busy
+  // with other tests). Enter comes after that, as a caller's Enter after
+  // the paste: one typed while the paste still pours in finds the module's
+  // hold full and is dropped with the paste.
+  ASSERT_TRUE(module.LineRead(kDrainSeconds)) << module.errors();
   // Enter ends the name; nobody is called that, and the prompt comes back
-  // once what the line still holds of the paste is read (within a minute
-  // even on a machine busy with other tests: the module reads the rest at
-  // its own pace, never waiting for more).
+  // once the module has taken what it holds of the paste.
   module.Type("\r");
   ASSERT_TRUE(module.Sees("never seen that patient", 1, kDrainSeconds)) << module.errors();
   ASSERT_TRUE(module.Sees(kCommand, 3));

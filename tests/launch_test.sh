@@ -227,24 +227,24 @@ links() {
   echo "PASSED: no node file through another user's link, the files private, one warning line"
 }
 
-. "$source_dir/tests/free_port.sh"
-
-# call <node> <socat's second address>: a front on a free port, and one
+# call <node> <socat's second address>: a front on a port the kernel
+# picks (port 0, which socat's notices tell), and one
 # caller, who waits for the title; the node's modem file must name Velma
 # Ortiz. The caller then hangs up, and the node is freed.
 call() {
   node=$1
   address=$2
   rm -f "$host/MODEM.$node"
-  port=$(free_port)
-  socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" "$address" 2>"$work/front.err" &
+  socat -d -d "TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork" "$address" 2>"$work/front.err" &
   front=$!
   pids="$pids $front"
   tries=0
-  until socat -T1 /dev/null "TCP:127.0.0.1:$port" 2>/dev/null; do
+  port=
+  until [ -n "$port" ]; do
     tries=$((tries + 1))
     [ "$tries" -lt 100 ] || fail "the front did not listen: $(cat "$work/front.err")"
     sleep 0.1
+    port=$(sed -n 's/.* listening on AF=2 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/front.err")
   done
   : >"$work/seen"
   # The caller's keys: a pipe held open, so the line stays up until the

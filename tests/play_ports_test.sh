@@ -27,16 +27,14 @@ fail() {
 }
 . "$source_dir/tests/free_port.sh"
 
-# take <port>: a listener on the port until the test ends.
+# take: a listener of the test's own on a port ($port) until the test ends.
+listener() {
+  socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" /dev/null 2>"$work/take.log" &
+  server=$!
+}
 take() {
-  socat "TCP-LISTEN:$1,bind=127.0.0.1,reuseaddr,fork" /dev/null 2>/dev/null &
-  pids="$pids $!"
-  tries=0
-  until socat -T1 /dev/null "TCP:127.0.0.1:$1" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 100 ] || fail "the test's listener on port $1 did not listen"
-    sleep 0.1
-  done
+  on_free_port listener "$work/take.log" || fail "the test's listener did not listen: $(cat "$work/take.log")"
+  pids="$pids $server"
 }
 
 # front <telnet|web> <variables...>: the front with a demo host of its
@@ -49,8 +47,8 @@ front() {
     >"$work/out" 2>"$work/err" </dev/null || status=$?
 }
 
-busy=$(free_port)
-take "$busy"
+take
+busy=$port
 front telnet PORT="$busy"
 [ "$status" = 1 ] || fail "play-telnet on a taken port ended with $status: $(cat "$work/out" "$work/err")"
 grep -q "call in with" "$work/out" && fail "play-telnet on a taken port told where to call"
@@ -58,9 +56,13 @@ grep -qF "Port $busy (the telnet front's) is in use" "$work/err" && grep -qF "PO
   fail "play-telnet does not say the port is taken: $(cat "$work/err")"
 
 # A free port: it says where to call and which nodes it hands out, and
-# listens (ended by timeout).
-free=$(free_port)
-front telnet PORT="$free" NODES=3-12
+# listens (ended by timeout); again on another when a test running at the
+# same time took it meanwhile.
+for attempt in 1 2 3 4 5; do
+  free=$(free_port)
+  front telnet PORT="$free" NODES=3-12
+  grep -qE "is in use|Address already in use" "$work/err" || break
+done
 grep -qF "call in with  telnet localhost $free" "$work/out" ||
   fail "play-telnet on a free port did not say where to call: $(cat "$work/out" "$work/err")"
 grep -qF "Each caller gets a free node of 3 to 12" "$work/out" ||
@@ -78,16 +80,17 @@ done
 
 # The web front's two ports, each taken in turn.
 if command -v websocketd >/dev/null 2>&1 && { command -v nginx >/dev/null 2>&1 || [ -x /usr/sbin/nginx ]; }; then
-  web=$(free_port)
+  take
+  web=$port
   board=$(free_port)
-  take "$web"
   front web WEB_PORT="$web" BOARD_PORT="$board"
   [ "$status" = 1 ] && grep -qF "Port $web (the web page's) is in use" "$work/err" &&
     grep -qF "WEB_PORT=<port>" "$work/err" ||
     fail "play-web on a taken page port: $status, $(cat "$work/out" "$work/err")"
   grep -q "Open " "$work/out" && fail "play-web on a taken port told where to call"
+  take
+  board=$port
   web=$(free_port)
-  take "$board"
   front web WEB_PORT="$web" BOARD_PORT="$board"
   [ "$status" = 1 ] && grep -qF "Port $board (the board's, behind the page) is in use" "$work/err" &&
     grep -qF "BOARD_PORT=<port>" "$work/err" ||

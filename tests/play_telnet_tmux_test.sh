@@ -29,12 +29,18 @@ fail_more() {
   fi
 }
 
-port=$(free_port)
-port_utf8=$(free_port)
-
+# front T CHARSET [PLAYER]: the front on terminal T, on a port of its own
+# ($port).
 front() {
-  start "$1" "make play-telnet BUILD='$build' PLAY_DIR='$play' PORT=$2 CHARSET=$3 PLAYER='${4:-}'"
-  wait_for "$1" "call in with  telnet localhost $2"
+  front_charset=$2
+  front_player=${3:-}
+  front_on_free_ports "$1" start_front
+}
+start_front() {
+  port=$(free_port)
+  ready="call in with  telnet localhost $port"
+  start "$front_terminal" \
+    "make play-telnet BUILD='$build' PLAY_DIR='$play' PORT=$port CHARSET=$front_charset PLAYER='$front_player'"
 }
 # Neither raw negotiation bytes (IAC is ÿ in Latin-1) nor the marks of bytes
 # a UTF-8 terminal could not read.
@@ -46,7 +52,7 @@ prompt="PresS AnY KeY To ContinuE"
 # ---------------------------------------------------------------------------
 # Code page 437, as a BBS terminal program shows it; here the text only.
 
-front front "$port" ""
+front front ""
 start caller1 "telnet localhost $port"
 wait_for caller1 "$prompt"
 wait_for caller1 "The Quorvex Asylum, East Wing"
@@ -98,8 +104,8 @@ players=$(tr -c '[:print:]' '\n' <"$play/data/PLAYERS.DAT" | grep -c 'Tessa Tumb
 # UTF-8: a front that sends glyphs, a caller on a UTF-8 terminal.
 
 # This front's callers play as a BBS user whose name holds a blank.
-front front8 "$port_utf8" utf-8 "Velma Ortiz"
-start caller3 "telnet localhost $port_utf8"
+front front8 utf-8 "Velma Ortiz"
+start caller3 "telnet localhost $port"
 wait_for caller3 "$prompt"
 [ "$(head -n 1 "$play/host/MODEM.1" | tr -d '\r')" = "Velma Ortiz" ] ||
   fail "MODEM.1 does not name PLAYER's Velma Ortiz" caller3

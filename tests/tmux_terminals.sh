@@ -11,9 +11,10 @@
 # screens and runs `fail_more` when the test defines one), and
 # wait_for_visits_to_end (for cleanup_more: visits that lost their callers
 # save before their demo host may go); free_port (from free_port.sh: a
-# port nobody listens on) and start T COMMAND... (a
+# port nobody listens on), start T COMMAND... (a
 # terminal T of 80x25 in $source_dir running COMMAND, kept open two minutes
-# after it ends).
+# after it ends) and front_on_free_ports T START (a front started again
+# on new ports when another program took one of its ports meanwhile).
 
 need_utf8_locale() {
   if ! locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$'; then
@@ -74,3 +75,28 @@ wait_until() {
   done
 }
 wait_for() { wait_until "no \"$2\" on the screen of $1" "$1" on_screen "$1" "$2"; }
+
+# front_on_free_ports T START: START, a function of the test's, takes the
+# front's ports with free_port, sets `ready` to what terminal T shows once
+# the front listens, and starts T. A front that ends first because one of
+# its ports was taken between free_port and its start (by a test of
+# another tree running at the same time) is started again on new ports,
+# four times at most; any other end fails the test.
+front_on_free_ports() {
+  front_terminal=$1
+  front_tries=0
+  while :; do
+    "$2"
+    wait_until "no \"$ready\" on the screen of $front_terminal" "$front_terminal" \
+      eval 'on_screen "$front_terminal" "$ready" || on_screen "$front_terminal" "[exit "'
+    on_screen "$front_terminal" "$ready" && return 0
+    if [ "$front_tries" -lt 4 ] && tmux_ capture-pane -p -J -t "$front_terminal" |
+      grep -qE 'is in use on this machine|Address already in use'; then
+      front_tries=$((front_tries + 1))
+      echo "note: a port of $front_terminal was taken meanwhile; started again on new ports"
+      tmux_ kill-session -t "$front_terminal"
+      continue
+    fi
+    fail "the front of $front_terminal ended" "$front_terminal"
+  done
+}

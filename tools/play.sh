@@ -66,16 +66,48 @@ need_build() {
   done
 }
 
-# port_in_use <port>: something listens on that TCP port, of 127.0.0.1 or
-# of every address, as the kernel's tables tell (state 0A is LISTEN).
-port_in_use() {
+# listeners <port>: the inodes of the sockets that listen on that TCP
+# port, of 127.0.0.1 or of every address, as the kernel's tables tell
+# (state 0A is LISTEN).
+listeners() {
   hex=$(printf '%04X' "$1")
   for table in /proc/net/tcp /proc/net/tcp6; do
     [ -r "$table" ] || continue
-    awk -v port=":$hex" 'NR > 1 && $4 == "0A" && substr($2, length($2) - 4) == port { found = 1 }
-      END { exit !found }' "$table" && return 0
+    awk -v port=":$hex" 'NR > 1 && $4 == "0A" && substr($2, length($2) - 4) == port { print $10 }' "$table"
+  done
+}
+
+# port_in_use <port>: something listens on that TCP port.
+port_in_use() { [ -n "$(listeners "$1")" ]; }
+
+# listens <pid> <port>: the process holds a socket that listens on the
+# port (its own, not another program's that took the port first).
+listens() {
+  for inode in $(listeners "$2"); do
+    ls -l "/proc/$1/fd" 2>/dev/null | grep -qF "socket:[$inode]" && return 0
   done
   return 1
+}
+
+# until_listening <what> <log> <pid> <port> [<pid> <port>...]: waits until
+# each server listens on its port; when one ends first (a port taken
+# meanwhile by another program), says so with the end of its log and
+# stops the script.
+until_listening() {
+  what=$1
+  log=$2
+  shift 2
+  while [ $# -gt 0 ]; do
+    until listens "$1" "$2"; do
+      if ! kill -0 "$1" 2>/dev/null; then
+        echo "$what ended before it listened on port $2:" >&2
+        tail -n 5 "$log" >&2
+        exit 1
+      fi
+      sleep 0.05
+    done
+    shift 2
+  done
 }
 
 # need_free_port <port> <what> <variable>: stops, saying so, when the port
@@ -331,10 +363,19 @@ telnet_front() {
   fi
   set -- "$@" --log telnet.log host module
   front_script telnet-front.sh "$@"
-  echo "Telnet front on 127.0.0.1 port $port: call in with  telnet localhost $port"
-  echo "Each caller gets a free node of $(node_range); the module's reports go to $PLAY/telnet.log."
-  echo "Ctrl-C stops the front (visits going on are not cut)."
   cd "$PLAY"
+  # Where to call is told once socat, which this shell becomes, listens;
+  # when it cannot (the port taken meanwhile), its own word says why.
+  front=$$
+  (
+    while ! listens $front "$port"; do
+      kill -0 $front 2>/dev/null || exit 0
+      sleep 0.05
+    done
+    echo "Telnet front on 127.0.0.1 port $port: call in with  telnet localhost $port"
+    echo "Each caller gets a free node of $(node_range); the module's reports go to $PLAY/telnet.log."
+    echo "Ctrl-C stops the front (visits going on are not cut)."
+  ) &
   exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork,nodelay" "EXEC:./telnet-front.sh,nofork"
 }
 
@@ -397,6 +438,10 @@ web_front() {
   door_pid=$!
   trap 'kill $board_pid $relay_pid $door_pid 2>/dev/null || true' EXIT
   trap 'exit 130' INT TERM
+  # Where to call is told once all three listen.
+  until_listening websocketd websocketd.log $board_pid $((board_port + 1))
+  until_listening socat socat.log $relay_pid "$board_port"
+  until_listening nginx nginx.log $door_pid "$web_port"
   echo "Web front on 127.0.0.1 port $web_port (the board's port $board_port behind it)."
   echo "Open  http://127.0.0.1:$web_port/  in a web browser: one visit per tab."
   echo "Each caller gets a free node of $(node_range); the module's reports go to $PLAY/web.log."

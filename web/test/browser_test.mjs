@@ -14,15 +14,15 @@
 //   PLAY           that front's demo host
 //   TITLE_UTF8     the title screen file converted to UTF-8
 //   TELNET_PORT    a make play-telnet front of another demo host
-//   NGINX          nginx, and LONELY_CONF its configuration for a front
-//   LONELY_PORT    that listens on LONELY_PORT with no board behind it
-//   DEAD_PORT      (on DEAD_PORT, where the test holds calls to fill it)
+//   LONELY_PORT    a front's nginx with no board behind it
+//   CROWDED_PORT   one whose board holds each call unanswered, CROWDED_CONF
+//                  its configuration
 //   LOGIN_URL      the page of make play-web LOGIN=1, LOGIN_PLAY its demo
 //   LOGIN_PASSWORD host and the password of its patient Tess Whitfield
 //   CHROMIUM       the browser
 //   WORK           a private directory for the browser's profile
 // Exit status 0 when every check held.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
@@ -233,25 +233,23 @@ async function Until(what, check, ms = TIMEOUT) {
   return true;
 }
 
-// The lonely front filled: a board on DEAD_PORT that takes each call and
-// never answers holds it in nginx, counted by the front's bounds. With the
-// calls of this address at their bound, and then with every call the
-// front takes in (from other addresses, named as a front proxy names
-// them), a page's call is refused, and the page tells which; once they
-// have ended the board is unreachable again.
+// The crowded front filled with calls its board holds unanswered, counted
+// by the front's bounds: with the calls of this address at their bound,
+// and then with every call the front takes in (from other addresses, named
+// as a front proxy names them), a page's call is refused, and the page
+// tells which. Whether a bound is reached is seen from here as the page
+// asks it (room/address, room/all).
 function Bound(zone) {
-  const found = fs.readFileSync(env.LONELY_CONF, 'utf8').match(new RegExp(`limit_conn ${zone} (\\d+);`));
+  const found = fs.readFileSync(env.CROWDED_CONF, 'utf8').match(new RegExp(`limit_conn ${zone} (\\d+);`));
   Require(found, `the front's configuration has no limit_conn ${zone}`);
   return Number(found[1]);
 }
 async function CrowdedFront(browser) {
-  const held = [];
-  const board = net.createServer((sock) => held.push(sock));
-  await new Promise((done) => board.listen(Number(env.DEAD_PORT), '127.0.0.1', done));
+  const front = `http://127.0.0.1:${env.CROWDED_PORT}/`;
   const calls = [];
   function Hold(count, from) {
     for (let i = 0; i < count; i++) {
-      const sock = net.connect(Number(env.LONELY_PORT), '127.0.0.1');
+      const sock = net.connect(Number(env.CROWDED_PORT), '127.0.0.1');
       sock.on('error', () => {});
       sock.write(`GET /line HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n` +
         `Connection: Upgrade\r\nSec-WebSocket-Key: ${Buffer.from('sixteen bytes ok').toString('base64')}\r\n` +
@@ -259,32 +257,39 @@ async function CrowdedFront(browser) {
       calls.push(sock);
     }
   }
+  async function Room(where, wanted) {
+    const end = Date.now() + TIMEOUT;
+    let status;
+    do {
+      status = (await fetch(new URL(where, front), { method: 'HEAD' })).status;
+      if (status === wanted) return;
+      await new Promise((done) => setTimeout(done, 50));
+    } while (Date.now() < end);
+    throw new Fatal(`${where} of the crowded front answers ${status}, not ${wanted}`);
+  }
   async function Refused(text) {
-    await Until(`the held calls did not all reach the board (${held.length} of ${calls.length})`,
-      () => held.length === calls.length);
-    const page = await Open(browser, `http://127.0.0.1:${env.LONELY_PORT}/`);
+    const page = await Open(browser, front);
     await WaitForNotice(page, text);
     await page.close();
   }
   function EndAll() {
     for (const sock of calls.splice(0)) sock.destroy();
-    for (const sock of held.splice(0)) sock.destroy();
   }
   try {
     const perAddress = Bound('wmbls_address');
     Hold(perAddress);
+    await Room('room/address', 429);
     await Refused('This address has its calls open already. Close one first.');
     EndAll();
-    const total = Bound('wmbls_all');
-    Hold(total, (i) => `127.0.1.${1 + Math.floor(i / perAddress)}`);
+    await Room('room/address', 200);
+    Hold(Bound('wmbls_all'), (i) => `127.0.1.${1 + Math.floor(i / perAddress)}`);
+    await Room('room/all', 429);
     await Refused('Every line is busy just now. Try again in a little while.');
+    EndAll();
+    await Room('room/all', 200);
   } finally {
     EndAll();
-    await new Promise((done) => board.close(done));
   }
-  const lonely = await Open(browser, `http://127.0.0.1:${env.LONELY_PORT}/`);
-  await WaitForNotice(lonely, 'The board cannot be reached just now.');
-  await lonely.close();
 }
 
 // ---------------------------------------------------------------------------
@@ -517,6 +522,12 @@ function WebEcho(page, key, echo) {
     wmblsCall.terminal.input(k);
   }), key, echo);
 }
+// Keys a round of the latency's, and how many of them may wait SLOW_ECHO
+// ms or more on the web path; rounds at most.
+const KEYS_A_ROUND = 1000;
+const SLOW_ECHO = 40;
+const MOST_SLOW_ECHOES = 5;
+const ECHO_ROUNDS = 3;
 function Stats(times) {
   const sorted = [...times].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
@@ -651,21 +662,15 @@ async function Run(browser) {
   Check(NodeBusy(1), 'the call again is not on node 1');
 
   // A page whose board cannot be reached says so.
-  const bridge = spawn(env.NGINX, ['-p', path.dirname(env.LONELY_CONF), '-e', 'stderr',
-    '-c', env.LONELY_CONF, '-g', 'daemon off;'], { stdio: 'ignore' });
-  try {
-    await Until('nginx with no board behind it did not start', () =>
-      spawnSync('socat', ['-T1', '/dev/null', `TCP:127.0.0.1:${env.LONELY_PORT}`]).status === 0);
-    const lonely = await Open(browser, `http://127.0.0.1:${env.LONELY_PORT}/`);
-    await WaitForNotice(lonely, 'The board cannot be reached just now.');
-    await lonely.close();
-    await CrowdedFront(browser);
-  } finally {
-    bridge.kill();
-  }
+  const lonely = await Open(browser, `http://127.0.0.1:${env.LONELY_PORT}/`);
+  await WaitForNotice(lonely, 'The board cannot be reached just now.');
+  await lonely.close();
+  // One whose call finds no room says which bound it met.
+  await CrowdedFront(browser);
 
   // Key-to-echo latency, the web path and the telnet path in turns, at the
-  // gift question: a letter and Backspace, 100 times each.
+  // gift question: a letter and Backspace in turn, KEYS_A_ROUND keys a
+  // round.
   await ToGiftQuestion(second);
   const telnet = new TelnetCaller(Number(env.TELNET_PORT));
   await telnet.WaitFor(PROMPT);
@@ -673,24 +678,38 @@ async function Run(browser) {
     telnet.socket.write(key);
     await telnet.WaitFor(wanted);
   }
-  const web = [];
-  const tcp = [];
-  for (let i = 0; i < 200; i++) {
-    const [key, echo] = i % 2 === 0 ? ['a', 'a'] : ['\x7f', '\b'];
-    web.push(await WebEcho(second, key, echo));
-    tcp.push(await telnet.Echo(key, echo));
+  // The goal is 2 ms; a loaded machine moves the figures of both paths by
+  // tens of milliseconds. A hop that holds echoes back (a small piece kept
+  // until the last is acknowledged, for 40 ms and more, on a port without
+  // nodelay) does so in bursts, some keys in a hundred in one stretch and
+  // none in the next: over a thousand keys it held 11 to 115 in every run,
+  // where the load of other tests gave a sound front 0 to 2. A round that
+  // a burst of load spoils is run again; a hop that holds echoes back
+  // fails every round.
+  let w;
+  let t;
+  let slow;
+  for (let round = 1; ; round++) {
+    const web = [];
+    const tcp = [];
+    for (let i = 0; i < KEYS_A_ROUND; i++) {
+      const [key, echo] = i % 2 === 0 ? ['a', 'a'] : ['\x7f', '\b'];
+      web.push(await WebEcho(second, key, echo));
+      tcp.push(await telnet.Echo(key, echo));
+    }
+    [w, t] = [Stats(web), Stats(tcp)];
+    slow = web.filter((ms) => ms >= SLOW_ECHO).length;
+    console.log(`key-to-echo over ${KEYS_A_ROUND} keys (round ${round}): web median ${w.median.toFixed(2)} ms, ` +
+      `p99 ${w.p99.toFixed(2)} ms, ${slow} keys ${SLOW_ECHO} ms or more; ` +
+      `telnet median ${t.median.toFixed(2)} ms, p99 ${t.p99.toFixed(2)} ms; ` +
+      `web - telnet at the median ${(w.median - t.median).toFixed(2)} ms`);
+    if ((slow <= MOST_SLOW_ECHOES && w.median - t.median < SLOW_ECHO) || round === ECHO_ROUNDS) break;
   }
   telnet.socket.destroy();
-  const [w, t] = [Stats(web), Stats(tcp)];
-  console.log(`key-to-echo over 200 keys: web median ${w.median.toFixed(2)} ms, p99 ${w.p99.toFixed(2)} ms; ` +
-    `telnet median ${t.median.toFixed(2)} ms, p99 ${t.p99.toFixed(2)} ms; ` +
-    `web - telnet at the median ${(w.median - t.median).toFixed(2)} ms`);
-  // The goal is 2 ms; a loaded machine moves the figures of both paths by
-  // tens of milliseconds, but a hop that holds keys back (a delayed
-  // acknowledgement, a buffer flushed by a timer) costs 40 ms or more on
-  // nearly every key.
-  Check(w.median - t.median < 40, 'the web path is 40 ms or more slower than the telnet path at the median');
-  Check(w.p99 < 40, `on the web path 1 key in 100 waits ${w.p99.toFixed(2)} ms for its echo: a hop holds echoes back`);
+  Check(w.median - t.median < SLOW_ECHO,
+    `the web path is ${SLOW_ECHO} ms or more slower than the telnet path at the median in each of ${ECHO_ROUNDS} rounds`);
+  Check(slow <= MOST_SLOW_ECHOES, `on the web path ${slow} keys of ${KEYS_A_ROUND} waited ${SLOW_ECHO} ms or more ` +
+    `for their echo, more than ${MOST_SLOW_ECHOES} in each of ${ECHO_ROUNDS} rounds: a hop holds echoes back`);
   await second.close();
 }
 

@@ -58,6 +58,19 @@ class PlayWeb:
         self.checks = checks
         self.work = tempfile.mkdtemp(prefix="play-web-")
         self.play = os.path.join(self.work, "play")
+        self.log = None
+        # Once the front says where to call, its servers listen. One that
+        # cannot, because a port was taken between the choice and the start
+        # (by a test running at the same time), ends saying so: it is
+        # started again on new ports, four times at most.
+        for _ in range(5):
+            self._start(build, settings)
+            if self._said_where_to_call() or not self._port_taken():
+                break
+            print(f"note: a port of the front was taken meanwhile; trying others:\n"
+                  f"{self.log_tail('front.log')}")
+
+    def _start(self, build, settings):
         self.web_port, self.board_port = front_probe.free_port(), front_probe.free_port()
         while self.board_port + 1 == self.web_port:
             self.board_port = front_probe.free_port()
@@ -65,16 +78,33 @@ class PlayWeb:
                    WEB_PORT=str(self.web_port), BOARD_PORT=str(self.board_port), PLAYER="",
                    WMBLS_RUNTIME_DIR=os.path.join(self.work, "monitor"))
         env.update({key: str(value) for key, value in settings.items()})
+        if self.log:
+            self.log.close()
         self.log = open(os.path.join(self.work, "front.log"), "wb")
         self.front = subprocess.Popen([os.path.join(SOURCE, "tools", "play.sh"), "web"],
                                       env=env, stdin=subprocess.DEVNULL, stdout=self.log,
                                       stderr=subprocess.STDOUT, start_new_session=True)
+
+    def _said_where_to_call(self, seconds=60):
+        end = time.monotonic() + seconds
+        while self.front.poll() is None and time.monotonic() < end:
+            if "Open  http://" in self.log_tail("front.log"):
+                return True
+            time.sleep(0.1)
+        return False
+
+    def _port_taken(self):
+        told = self.log_tail("front.log")
+        return self.front.poll() is not None and (
+            "is in use" in told or "Address already in use" in told)
 
     def __enter__(self):
         return self
 
     def started(self):
         """Whether the front listens on its ports (a failed check if not)."""
+        if not self.checks(self.front.poll() is None, "make play-web ended"):
+            return False
         if not self.checks.wait("make play-web does not listen",
                                 lambda: front_probe.listening(self.web_port), 20):
             return False
@@ -107,7 +137,10 @@ class PlayWeb:
             return "".join(f.readlines()[-lines:])
 
     def __exit__(self, *_):
-        os.killpg(self.front.pid, signal.SIGTERM)
+        try:
+            os.killpg(self.front.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
         self.front.wait()
         self.log.close()
         if self.checks.failures:
