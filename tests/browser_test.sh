@@ -29,7 +29,7 @@ need_utf8_locale
 web_play="$work/web demo"
 telnet_play="$work/telnet demo"
 cleanup_more() {
-  kill ${lonely_pid:-} ${closed_pid:-} 2>/dev/null || true
+  kill ${lonely_pid:-} ${crowded_pid:-} ${holder_pid:-} ${closed_pid:-} 2>/dev/null || true
   wait_for_visits_to_end
 }
 fail_more() {
@@ -81,31 +81,55 @@ on_screen login "$last" || fail "make play-web LOGIN=1 did not show the password
 
 "$build/cp437_to_utf8" <"$web_play/module/WIMBLEST.ANS" >"$work/title.utf8"
 # A page whose board cannot be reached: the front's own nginx, on a port of
-# its own, passing the line to a port where nothing listens.
+# its own, passing the line to a port where nothing listens. And a front
+# the browser test fills: the same, passing the line to a board that takes
+# each call and never answers, so that nginx holds it.
 closed_port "$work/dead.port" || fail "no port could be held closed" web
 dead_port=$(cat "$work/dead.port")
-mkdir "$work/lonely"
-start_lonely() {
-  lonely_port=$(free_port)
-  sed -e "s|$web_play/web-run/|$work/lonely/|g" -e "s|127\.0\.0\.1:$web_port|127.0.0.1:$lonely_port|" \
-    -e "s|127\.0\.0\.1:$board_port|127.0.0.1:$dead_port|" "$web_play/web-run/nginx.conf" >"$work/lonely/nginx.conf"
-  "$nginx" -p "$work/lonely" -e stderr -c "$work/lonely/nginx.conf" -g 'daemon off;' \
-    2>"$work/lonely/nginx.log" &
-  lonely_pid=$!
+python3 -c 'import socket
+board = socket.socket()
+board.bind(("127.0.0.1", 0))
+board.listen(64)
+print(board.getsockname()[1], flush=True)
+calls = []
+while True:
+    calls.append(board.accept()[0])' >"$work/held.port" 2>/dev/null &
+holder_pid=$!
+while [ ! -s "$work/held.port" ] && kill -0 "$holder_pid" 2>/dev/null; do sleep 0.05; done
+[ -s "$work/held.port" ] || fail "no board that holds calls could start" web
+held_port=$(cat "$work/held.port")
+# start_front <name> <board port>: nginx of make play-web's configuration
+# in $work/<name>, on a free port (front_port), its line to the port given.
+start_front() {
+  front_port=$(free_port)
+  sed -e "s|$web_play/web-run/|$work/$1/|g" -e "s|127\.0\.0\.1:$web_port|127.0.0.1:$front_port|" \
+    -e "s|127\.0\.0\.1:$board_port|127.0.0.1:$2|" "$web_play/web-run/nginx.conf" >"$work/$1/nginx.conf"
+  "$nginx" -p "$work/$1" -e stderr -c "$work/$1/nginx.conf" -g 'daemon off;' \
+    2>"$work/$1/nginx.log" &
+  front_pid=$!
   waited=0
-  until listens "$lonely_pid" "$lonely_port"; do
-    kill -0 "$lonely_pid" 2>/dev/null || return 1
+  until listens "$front_pid" "$front_port"; do
+    kill -0 "$front_pid" 2>/dev/null || return 1
     waited=$((waited + 1))
-    [ "$waited" -lt 400 ] || fail "nginx with no board behind it did not listen in 20 s" web
+    [ "$waited" -lt 400 ] || fail "the $1 front's nginx did not listen in 20 s" web
     sleep 0.05
   done
 }
-lonely_tries=0
-until start_lonely; do
-  lonely_tries=$((lonely_tries + 1))
-  grep -q "Address already in use" "$work/lonely/nginx.log" && [ "$lonely_tries" -lt 5 ] ||
-    fail "nginx with no board behind it did not start: $(cat "$work/lonely/nginx.log")" web
-done
+run_front() {
+  mkdir "$work/$1"
+  tries=0
+  until start_front "$1" "$2"; do
+    tries=$((tries + 1))
+    grep -q "Address already in use" "$work/$1/nginx.log" && [ "$tries" -lt 5 ] ||
+      fail "the $1 front's nginx did not start: $(cat "$work/$1/nginx.log")" web
+  done
+}
+run_front lonely "$dead_port"
+lonely_pid=$front_pid
+lonely_port=$front_port
+run_front crowded "$held_port"
+crowded_pid=$front_pid
+crowded_port=$front_port
 # The test beside the build's npm packages, where node finds them.
 mkdir "$work/browser"
 ln -s "$build/web/node_modules" "$work/browser/node_modules"
@@ -114,6 +138,7 @@ status=0
 WEB_URL="http://127.0.0.1:$web_port/" PLAY="$web_play" TITLE_UTF8="$work/title.utf8" \
   PAGE_COLOURS="$build/web/page/pc-colours.js" \
   TELNET_PORT="$telnet_port" LONELY_PORT="$lonely_port" CHROMIUM="$chromium" WORK="$work" \
+  CROWDED_PORT="$crowded_port" CROWDED_CONF="$work/crowded/nginx.conf" \
   LOGIN_URL="http://127.0.0.1:$login_web_port/" LOGIN_PLAY="$login_play" \
   LOGIN_PASSWORD="$login_password" \
   node "$work/browser/browser_test.mjs" || status=$?

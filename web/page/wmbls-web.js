@@ -227,27 +227,60 @@
     return address.href;
   }
 
+  // A refused handshake shows the page no status, so the web server is
+  // asked beside the line whether it has room: each of its two places
+  // answers 429 while the line's bound of the same name is reached (the
+  // calls from this address first, which the caller can do something
+  // about), and anything else, or nothing, leaves the board unreachable.
+  const UNREACHABLE = 'The board cannot be reached just now.';
+  const ROOM = [
+    ['room/address', 'This address has its calls open already. Close one first.'],
+    ['room/all', 'Every line is busy just now. Try again in a little while.'],
+  ];
+  async function Refused(path) {
+    try {
+      const answer = await fetch(new URL(path, window.location.href),
+        { method: 'HEAD', cache: 'no-store' });
+      return answer.status === 429;
+    } catch {
+      return false;
+    }
+  }
+  async function WhyRefused() {
+    const refused = await Promise.all(ROOM.map(([path]) => Refused(path)));
+    const found = ROOM.find((_, i) => refused[i]);
+    return found ? found[1] : UNREACHABLE;
+  }
+
   function Call() {
     notice.hidden = true;
     terminal.reset();
     terminal.focus();
+    let opened = false;
     let heard = false;
     const line = new WebSocket(BoardAddress());
     line.binaryType = 'arraybuffer';
+    line.onopen = () => {
+      opened = true;
+    };
     line.onmessage = (event) => {
       heard = true;
       terminal.write(new Uint8Array(event.data));
     };
-    line.onclose = () => {
+    line.onclose = async () => {
+      if (socket !== line) return;
+      // The web server takes the WebSocket before it reaches the board; a
+      // line closed before the board said anything never got through, and
+      // one whose handshake was refused may have found no room.
+      if (heard) {
+        socket = null;
+        Tell('The call has ended.', 'Call again');
+        return;
+      }
+      const why = opened ? UNREACHABLE : await WhyRefused();
       if (socket !== line) return;
       socket = null;
-      // The web server takes the WebSocket before it reaches the board; a
-      // line closed before the board said anything never got through.
-      if (heard) {
-        Tell('The call has ended.', 'Call again');
-      } else {
-        Tell('The board cannot be reached just now.', 'Try again');
-      }
+      Tell(why, 'Try again');
     };
     socket = line;
   }

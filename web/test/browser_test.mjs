@@ -2,11 +2,12 @@
 // through its DevTools protocol: the title as drawn (cells, glyphs and
 // colours in a screenshot), keys as a terminal sends them, two tabs on two
 // nodes, a closed tab's visit saved and its node freed, the notices of an
-// ended call and of a board that cannot be reached, the screen scaled to
-// the window, and the key-to-echo latency of the web path beside that of
-// the telnet front; then the screen reader switch, and a phone's window in
-// portrait and landscape with its key row; then a login on the page of a
-// front whose callers log in.
+// ended call, of a board that cannot be reached and of a front without
+// room for the call, the screen scaled to the window, and the key-to-echo
+// latency of the web path beside that of the telnet front; then the
+// screen reader switch, and a phone's window in portrait and landscape
+// with its key row; then a login on the page of a front whose callers log
+// in.
 //
 // Settings, from the environment:
 //   WEB_URL        the page of make play-web
@@ -14,6 +15,8 @@
 //   TITLE_UTF8     the title screen file converted to UTF-8
 //   TELNET_PORT    a make play-telnet front of another demo host
 //   LONELY_PORT    a front's nginx with no board behind it
+//   CROWDED_PORT   one whose board holds each call unanswered, CROWDED_CONF
+//                  its configuration
 //   LOGIN_URL      the page of make play-web LOGIN=1, LOGIN_PLAY its demo
 //   LOGIN_PASSWORD host and the password of its patient Tess Whitfield
 //   CHROMIUM       the browser
@@ -228,6 +231,65 @@ async function Until(what, check, ms = TIMEOUT) {
     await new Promise((done) => setTimeout(done, 50));
   }
   return true;
+}
+
+// The crowded front filled with calls its board holds unanswered, counted
+// by the front's bounds: with the calls of this address at their bound,
+// and then with every call the front takes in (from other addresses, named
+// as a front proxy names them), a page's call is refused, and the page
+// tells which. Whether a bound is reached is seen from here as the page
+// asks it (room/address, room/all).
+function Bound(zone) {
+  const found = fs.readFileSync(env.CROWDED_CONF, 'utf8').match(new RegExp(`limit_conn ${zone} (\\d+);`));
+  Require(found, `the front's configuration has no limit_conn ${zone}`);
+  return Number(found[1]);
+}
+async function CrowdedFront(browser) {
+  const front = `http://127.0.0.1:${env.CROWDED_PORT}/`;
+  const calls = [];
+  function Hold(count, from) {
+    for (let i = 0; i < count; i++) {
+      const sock = net.connect(Number(env.CROWDED_PORT), '127.0.0.1');
+      sock.on('error', () => {});
+      sock.write(`GET /line HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n` +
+        `Connection: Upgrade\r\nSec-WebSocket-Key: ${Buffer.from('sixteen bytes ok').toString('base64')}\r\n` +
+        `Sec-WebSocket-Version: 13\r\n${from ? `X-Forwarded-For: ${from(i)}\r\n` : ''}\r\n`);
+      calls.push(sock);
+    }
+  }
+  async function Room(where, wanted) {
+    const end = Date.now() + TIMEOUT;
+    let status;
+    do {
+      status = (await fetch(new URL(where, front), { method: 'HEAD' })).status;
+      if (status === wanted) return;
+      await new Promise((done) => setTimeout(done, 50));
+    } while (Date.now() < end);
+    throw new Fatal(`${where} of the crowded front answers ${status}, not ${wanted}`);
+  }
+  async function Refused(text) {
+    const page = await Open(browser, front);
+    await WaitForNotice(page, text);
+    await page.close();
+  }
+  function EndAll() {
+    for (const sock of calls.splice(0)) sock.destroy();
+  }
+  try {
+    const perAddress = Bound('wmbls_address');
+    Hold(perAddress);
+    await Room('room/address', 429);
+    await Refused('This address has its calls open already. Close one first.');
+    EndAll();
+    await Room('room/address', 200);
+    Hold(Bound('wmbls_all'), (i) => `127.0.1.${1 + Math.floor(i / perAddress)}`);
+    await Room('room/all', 429);
+    await Refused('Every line is busy just now. Try again in a little while.');
+    EndAll();
+    await Room('room/all', 200);
+  } finally {
+    EndAll();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -603,6 +665,8 @@ async function Run(browser) {
   const lonely = await Open(browser, `http://127.0.0.1:${env.LONELY_PORT}/`);
   await WaitForNotice(lonely, 'The board cannot be reached just now.');
   await lonely.close();
+  // One whose call finds no room says which bound it met.
+  await CrowdedFront(browser);
 
   // Key-to-echo latency, the web path and the telnet path in turns, at the
   // gift question: a letter and Backspace in turn, KEYS_A_ROUND keys a

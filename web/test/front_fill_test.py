@@ -3,17 +3,21 @@
 `make play-web`'s own engines.
 
 - The bound is the same number everywhere it is shipped: nginx's
-  `limit_conn wmbls_all`, the relay socket's MaxConnections, websocketd's
-  --maxforks in its unit and in make play-web, and socat's max-children
-  there (also as the running engines have it); and it leaves callers over
-  the unit's nodes, so that they are told every node is busy.
+  `limit_conn wmbls_all` (for the line and for room/all), the relay
+  socket's MaxConnections, websocketd's --maxforks in its unit and in make
+  play-web, and socat's max-children there (also as the running engines
+  have it); and it leaves callers over the unit's nodes, so that they are
+  told every node is busy. The bound per address is one number for the
+  line and for room/address.
 - The front filled: as many calls as the bound, three (the bound per
   address) from each of 127.0.0.2, 127.0.0.3, ..., on one node more than
   that (NODES=), so that each call is held in a visit of its own. They all
   call as the demo's caller of MODEM.CFG: one is inside, the others are
   held at Glitch's words that they are already in.
 - The next call, from an address of its own, is answered 429 at once, by
-  the bound in all.
+  the bound in all; so is a request for room/all (which a refused page
+  asks), while room/address answers 200 there and 429 to an address at
+  its bound. With no call in, both answer 200.
 - A call that ends makes room at once: a call made as it ends is let in
   and gets a visit.
 - A call let in when every node is busy (the nodes held as visits of
@@ -46,20 +50,25 @@ WEBSOCKETD_CALL_KIB = 10 * 1024
 BUSY = b"Every node is busy. Please call again later."
 
 
-def shipped(path, pattern, what):
+def shipped(path, pattern, what, times=1):
+    """The number `pattern` finds in `path`, named `times` times, the same
+    each time."""
     with open(os.path.join(SOURCE, path)) as f:
         found = re.findall(pattern, f.read(), re.M)
-    check(len(found) == 1, f"{path} does not name {what} once (found {found})")
+    check(len(found) == times and len(set(found)) == 1,
+          f"{path} does not name {what} {times} times alike (found {found})")
     return int(found[0]) if found else None
 
 
 def bounds():
     """The calls at once in all and per address, checked to agree wherever
     they are shipped."""
+    # The line's bounds and those of the place that tells a refused page
+    # which it met.
     total = shipped("sysop/wmbls-web-nginx.conf", r"^\s*limit_conn wmbls_all (\d+);",
-                    "the calls at once in all")
+                    "the calls at once in all", 2)
     per_address = shipped("sysop/wmbls-web-nginx.conf", r"^\s*limit_conn wmbls_address (\d+);",
-                          "the calls at once per address")
+                          "the calls at once per address", 2)
     others = {
         "the relay socket's MaxConnections":
             shipped("sysop/wmbls-web.socket", r"^MaxConnections=(\d+)$", "MaxConnections"),
@@ -181,6 +190,23 @@ class Filling:
             self.end_one()
 
 
+def room(fill, source):
+    """What the places that tell a refused page why answer `source`: the
+    status of room/all and of room/address."""
+    statuses = []
+    for path in ("/room/all", "/room/address"):
+        sock = front_probe.connect(fill.front.web_port, source)
+        try:
+            sock.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                         "Connection: close\r\n\r\n".encode())
+            head, _ = read_for(sock, 5, first=True)
+        finally:
+            sock.close()
+        status = head.split(b"\r\n", 1)[0].split(b" ")
+        statuses.append(int(status[1]) if len(status) > 1 and status[1].isdigit() else None)
+    return tuple(statuses)
+
+
 def refused_next(fill):
     """The call over the bound: 429 at once, by the bound in all."""
     start = time.monotonic()
@@ -199,6 +225,15 @@ def refused_next(fill):
     check.wait("nginx's log does not say the calls at once in all were the bound",
                lambda: 'by zone "wmbls_all"' in fill.front.log_tail("play/nginx.log", 50), 3)
     check(fill.busy() == fill.total, "the refused call changed the nodes in use")
+    # A page refused so is told every line is busy; a page from an address
+    # at its own bound as well is told that first.
+    answers = room(fill, fill.spare_source())
+    check(answers == (429, 200), f"with the front full, room/all and room/address answered "
+          f"{answers} to another address, not 429 and 200")
+    answers = room(fill, fill.source(0))
+    check(answers == (429, 429), f"with the front full, room/all and room/address answered "
+          f"{answers} to an address at its bound, not 429 twice")
+    check(fill.busy() == fill.total, "asking for room changed the nodes in use")
 
 
 def room_at_once(fill, times=3):
@@ -273,6 +308,9 @@ def main():
         before = front_probe.memory(front.roots)
         before_by_name = front_probe.memory_by_name(front.roots)
         fill = Filling(front, total, per_address)
+        answers = room(fill, fill.source(0))
+        check(answers == (200, 200), f"with no call in, room/all and room/address answered "
+              f"{answers}, not 200")
 
         # Filled three times: what websocketd keeps stays within what its
         # calls at once hold.
