@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/whole_number.h"
 #include "common/host_config.h"
 #include "common/item_reader.h"
 #include "common/text.h"
@@ -89,15 +90,9 @@ struct Options {
 };
 
 int NumberArgument(const std::string& text, const std::string& what) {
-  size_t used = 0;
-  int value = -1;
-  try {
-    value = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != text.size() || value < 0) Misused(what + " must be a number, not \"" + text + "\"");
-  return value;
+  std::optional<int> value = WholeNumber(text);
+  if (!value || *value < 0) Misused(what + " must be a number, not \"" + text + "\"");
+  return *value;
 }
 
 // The longest BBS user name taken: a line of the name list gives it

@@ -1,24 +1,19 @@
 #include "load/options.h"
 
 #include <algorithm>
-#include <exception>
+#include <optional>
 
+#include "codec/whole_number.h"
 #include "launch/node_files.h"
 
 namespace wmbls {
 namespace {
 
 int Number(const std::string& text, const std::string& what, int low, int high) {
-  size_t used = 0;
-  int value = 0;
-  try {
-    value = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != text.size() || value < low || value > high)
+  std::optional<int> value = WholeNumber(text);
+  if (!value || *value < low || *value > high)
     Fail(what + " must be a number from " + std::to_string(low) + " to " + std::to_string(high));
-  return value;
+  return *value;
 }
 
 }  // namespace

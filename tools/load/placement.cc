@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <exception>
+#include <optional>
 
+#include "codec/whole_number.h"
 #include "launch/node_files.h"
 
 namespace fs = std::filesystem;
@@ -16,15 +17,9 @@ namespace wmbls {
 namespace {
 
 int Whole(const std::string& text, const std::string& what) {
-  size_t used = 0;
-  int value = 0;
-  try {
-    value = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != text.size() || value < 1) Fail(what + " is not a number: " + text);
-  return value;
+  std::optional<int> value = WholeNumber(text);
+  if (!value || *value < 1) Fail(what + " is not a number: " + text);
+  return *value;
 }
 
 int OpenNamespace(pid_t pid, const char* which) {

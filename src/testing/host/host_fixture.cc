@@ -3,18 +3,11 @@
 #include <utility>
 
 #include "program/run_visit.h"
-#include "testing/platform/confined_disk.h"
 
 namespace wmbls {
 
 VisitRun::VisitRun(HostFixture& fixture, std::vector<double> fractions)
-    : host(fixture),
-      lockWait(MakePlatformLockWait(world.clock, world, world.serial)),
-      systemDisk(std::make_unique<ConfinedDisk>(MakeSystemDisk(fixture.hostDir, *lockWait),
-                                                fixture.hostDir, fixture.RootDir())),
-      disk(std::make_unique<RecordingDisk>(*systemDisk)),
-      recorder(static_cast<RecordingDisk&>(*disk)),
-      random(std::move(fractions)),
+    : FixtureRig(fixture, std::move(fractions)),
       platform(world.Make(*disk)),
       visit(platform, random) {}
 

@@ -13,6 +13,7 @@
 #include "platform/lock_wait.h"
 #include "program/visit.h"
 #include "shop/shop_visit.h"
+#include "testing/gamedata/caller_rig.h"
 #include "testing/gamedata/host_files.h"
 #include "testing/platform/fake_platform.h"
 #include "testing/platform/recording_disk.h"
@@ -20,7 +21,7 @@
 namespace wmbls {
 
 // One visit of a fixture's caller, on the fake platform.
-class VisitRun {
+class VisitRun : public FixtureRig {
  public:
   explicit VisitRun(HostFixture& fixture, std::vector<double> fractions = {0.0});
   // Runs the visit with the given tail ("N0 #<module directory>" by default).
@@ -32,23 +33,11 @@ class VisitRun {
   // For tests of single routines: the caller's line open, as after start-up.
   void OpenLine();
 
-  HostFixture& host;
-  FakeWorld world;
-  // Locks held by other processes are waited for on the fake clock.
-  std::unique_ptr<LockWait> lockWait;
-  // The real disk on the fixture's directories; no path outside them.
-  std::unique_ptr<Disk> systemDisk;
-  std::unique_ptr<Disk> disk;  // what the visit uses: `recorder` over systemDisk
-  RecordingDisk& recorder;
-  FixedRandom random;
   Platform platform;
   Visit visit;
   // The shop's parts of the visit, for tests of the shop's screens.
   ShopVisit shop = ShopOf(visit);
 
-  // Bytes the caller received, and the local screen's rows.
-  const std::string& Sent() const { return world.serial.sent; }
-  std::string Row(int row) { return world.console.Screen().RowText(row); }
   // The local screen rows 1..25 joined with line breaks.
   std::string ScreenText();
 };

@@ -10,9 +10,8 @@
 
 namespace wmbls {
 
-// Sets up the visit as the start-up leaves it: the caller's line open, the
-// directories and news file known, the item tables read, the caller's
-// record loaded (markers normalised) under `gameName`, the status line on.
+// The caller's line open, then the visit as TakeShopCaller
+// (testing/gamedata/caller_rig.h) leaves it.
 void EnterShop(VisitRun& run, const std::string& gameName = "Bobby");
 
 }  // namespace wmbls
