@@ -13,7 +13,7 @@ tmux_target=front
 needs="the telnet front cannot be called here"
 . "$source_dir/tests/tmux_harness.sh"
 . "$source_dir/tests/tmux_terminals.sh"
-need_tools "the telnet front cannot be called here" socat make telnet
+need_tools "$needs" socat make telnet
 play="$work/demo"
 cleanup_more() { wait_for_visits_to_end; }
 # A make of its own, as typed in a shell, not a part of an outer make.

@@ -46,7 +46,7 @@ TEST(DemoItemTables, LoadWithAllFourteenGroupsAndNothingLeftOver) {
   constexpr int kGroupSizes[14] = {13, 13, 13, 13, 12, 12, 12, 12, 12, 12, 12, 11, 12, 11};
   constexpr bool kTextGroup[14] = {true,  true,  true,  true,  false, false, false,
                                    false, false, false, false, false, false, true};
-  ItemReader reader(ReadBytes(kSampleDir + "STUFF.DAT"));
+  ItemReader reader(FileBytes(kSampleDir + "STUFF.DAT"));
   for (int group = 0; group < 14; ++group) {
     for (int i = 0; i < kGroupSizes[group]; ++i) {
       ASSERT_FALSE(reader.AtEnd()) << "group " << group + 1 << " ends at item " << i + 1;
@@ -542,7 +542,7 @@ TEST(CallerScreen, HighCharactersBecomeUtf8AndTheRestPassesUnchanged) {
   std::ofstream(dir.path() + "in", std::ios::binary) << input;
   std::string command = "'" + kToUtf8 + "' < '" + dir.path() + "in' > '" + dir.path() + "out'";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(ReadBytes(dir.path() + "out"), expected);
+  EXPECT_EQ(FileBytes(dir.path() + "out"), expected);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ tmux_target=front
 needs="the telnet front cannot be called here"
 . "$source_dir/tests/tmux_harness.sh"
 . "$source_dir/tests/tmux_terminals.sh"
-need_tools "the telnet front cannot be called here" socat make telnet flock
+need_tools "$needs" socat make telnet flock
 need_utf8_locale
 # socat cuts addresses at blanks, colons and commas; the demo host's path
 # holds each.

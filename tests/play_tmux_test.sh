@@ -16,7 +16,7 @@ tmux_target=local
 needs="the demo cannot be played here"
 . "$source_dir/tests/tmux_harness.sh"
 . "$source_dir/tests/tmux_terminals.sh"
-need_tools "the demo cannot be played here" socat make
+need_tools "$needs" socat make
 need_utf8_locale
 # socat cuts addresses at blanks, colons and commas; the demo host's path
 # holds each.

@@ -91,7 +91,7 @@ bool LocalScreenUnderstands(const Sequence& s) {
   }
 }
 
-std::vector<std::string> TitleLines() { return SplitLines(ReadBytes(kSysopDir + "WIMBLEST.ANS")); }
+std::vector<std::string> TitleLines() { return SplitLines(FileBytes(kSysopDir + "WIMBLEST.ANS")); }
 
 TEST(TitleScreen, UsesOnlySequencesTheLocalScreenReadsLikeATerminal) {
   std::vector<std::string> lines = TitleLines();
@@ -159,7 +159,7 @@ TEST(TitleScreen, ShowsOnRowsOneToTwentyThreeWithTheShopAndTheHostGame) {
 // Inventions and the survey.
 
 TEST(Inventions, TheCountNamesEveryLineAndEachCanBeDrawn) {
-  std::vector<std::string> lines = SplitLines(ReadBytes(kSysopDir + "INVENTS.DAT"));
+  std::vector<std::string> lines = SplitLines(FileBytes(kSysopDir + "INVENTS.DAT"));
   ASSERT_GT(lines.size(), 1u);
   size_t count = static_cast<size_t>(ValueOf(lines[0]));
   EXPECT_EQ(count, lines.size() - 1);
@@ -183,7 +183,7 @@ TEST(Inventions, TheCountNamesEveryLineAndEachCanBeDrawn) {
 }
 
 TEST(Survey, TheCountFitsThreeCharactersAndEveryQuestionHasThreeAnswers) {
-  std::vector<std::string> lines = SplitLines(ReadBytes(kSysopDir + "GLITCH.DAT"));
+  std::vector<std::string> lines = SplitLines(FileBytes(kSysopDir + "GLITCH.DAT"));
   ASSERT_FALSE(lines.empty());
   EXPECT_LE(lines[0].size(), 3u);
   EXPECT_TRUE(AllDigits(lines[0], 3)) << lines[0];

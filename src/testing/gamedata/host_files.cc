@@ -1,10 +1,10 @@
 #include "testing/gamedata/host_files.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "gamedata/player_file.h"
+#include "testing/platform/file_modes.h"
 
 namespace wmbls {
 
@@ -59,16 +59,10 @@ HostFixture::HostFixture() {
 }
 
 void HostFixture::Write(const std::string& path, const std::string& contents) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << contents;
+  WriteBytes(path, contents);
 }
 
-std::string HostFixture::Read(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string HostFixture::Read(const std::string& path) const { return FileBytes(path); }
 
 bool HostFixture::Exists(const std::string& path) const { return fs::exists(path); }
 

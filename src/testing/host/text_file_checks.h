@@ -5,23 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "terminal/colour_text.h"
+#include "testing/platform/file_modes.h"
 
 namespace wmbls {
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Every line ends in CR LF, the last one included.
 inline void ExpectCrLfLines(const std::string& file) {
-  std::string text = ReadBytes(file);
+  std::string text = FileBytes(file);
   ASSERT_FALSE(text.empty()) << file;
   EXPECT_TRUE(text.ends_with("\r\n")) << file;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -1,8 +1,8 @@
 #include "testing/platform/disk_rig.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "testing/platform/file_modes.h"
 
 namespace wmbls {
 
@@ -15,16 +15,10 @@ DiskRig::DiskRig()
 }
 
 void DiskRig::Write(const std::string& path, const std::string& contents) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << contents;
+  WriteBytes(path, contents);
 }
 
-std::string DiskRig::Read(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string DiskRig::Read(const std::string& path) const { return FileBytes(path); }
 
 bool DiskRig::Exists(const std::string& path) const { return std::filesystem::exists(path); }
 

@@ -22,9 +22,14 @@ inline std::string FileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Writes `contents` to `path` (through a link there), the file made anew.
+inline void WriteBytes(const std::string& path, const std::string& contents) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+}
+
 // Writes `contents` to `path` (through a link there) and gives it `mode`.
 inline void PutFile(const std::string& path, const std::string& contents, mode_t mode) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+  WriteBytes(path, contents);
   chmod(path.c_str(), mode);
 }
 
